@@ -1,0 +1,34 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test deps configure build bench asan-test clean
+
+deps:
+	./scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./scripts/run-app $(BUILD)
+
+test: build
+	./scripts/run-tests $(BUILD)
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINDAREX_BUILD_BENCH=ON -DQUINDAREX_BUILD_GUI=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	./scripts/run-bench $(BUILD)-bench
+
+asan-test: deps
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUINDAREX_SANITIZE=ON -DQUINDAREX_BUILD_GUI=OFF
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	./scripts/run-tests $(BUILD)-asan
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench

@@ -1,0 +1,10 @@
+# Build settings: hosts, pins and endpoints of the outside services.
+set(QUINDAREX_API_HOST "api.quindarex.io" CACHE STRING "Host of the maker's HTTP API")
+set(QUINDAREX_STREAM_HOST "stream.quindarex.io" CACHE STRING "Host of the maker's stream service")
+set(QUINDAREX_WEB_HOST "app.quindarex.io" CACHE STRING "Host of the maker's web site")
+set(QUINDAREX_SPKI_PIN_1 "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=" CACHE STRING "SHA-256 of a pinned SubjectPublicKeyInfo, base64")
+set(QUINDAREX_SPKI_PIN_2 "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBA=" CACHE STRING "Backup SPKI pin, base64")
+set(QUINDAREX_DEFAULT_RPC_URL "https://api.mainnet-beta.solana.com" CACHE STRING "Public Solana JSON-RPC endpoint used when none is set")
+set(QUINDAREX_HELIUS_SENDER_HOST "sender.helius-rpc.com" CACHE STRING "Host of the Helius Sender service")
+set(QUINDAREX_ASTRALANE_HOST "gateway.astralane.io" CACHE STRING "Host of the Astralane gateway (after the region)")
+set(QUINDAREX_CA_BUNDLE "/etc/ssl/certs/ca-certificates.crt" CACHE FILEPATH "CA bundle compiled into the HTTPS client")

@@ -1,0 +1,104 @@
+#include "commands/config/settings_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/json/parse.hpp"
+#include "platform/paths.hpp"
+#include "state/app_config_json.hpp"
+
+namespace quindarex {
+
+namespace fs = std::filesystem;
+
+fs::path config_dir() {
+    auto home = platform::home_dir();
+    if (!home) return fs::path(".quindarex-app");
+    return *home / ".quindarex-app";
+}
+
+namespace {
+std::optional<std::string> read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+std::string os_error(int e) { return std::strerror(e); }
+}  // namespace
+
+AppConfig load_config_from_disk() {
+    auto text = read_text(config_dir() / "config.json");
+    if (!text) return AppConfig::default_config();
+    auto c = config_from_text(*text);  // invalid UTF-8 fails inside the reader
+    if (!c.ok()) return AppConfig::default_config();
+    return std::move(c).value();
+}
+
+Result<void> write_file_atomically(const fs::path& dir, std::string_view tmp_name, std::string_view final_name,
+                                   std::string_view text, std::string_view write_prefix,
+                                   std::string_view rename_prefix) {
+    fs::path tmp = dir / fs::path(std::string(tmp_name));
+    fs::path dst = dir / fs::path(std::string(final_name));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return err(std::string(write_prefix) + os_error(errno));
+    // A temporary file left by someone else keeps its old mode under O_CREAT; narrow it before any byte lands.
+    if (::fchmod(fd, 0600) != 0) {
+        int e = errno;
+        ::close(fd);
+        return err(std::string(write_prefix) + os_error(e));
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return err(std::string(write_prefix) + os_error(e));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
+        return err(std::string(write_prefix) + os_error(e));
+    }
+    if (::close(fd) != 0) return err(std::string(write_prefix) + os_error(errno));
+    if (::rename(tmp.c_str(), dst.c_str()) != 0) return err(std::string(rename_prefix) + os_error(errno));
+    return ok();
+}
+
+Result<void> save_config_to_disk(const AppConfig& config) {
+    fs::path dir = config_dir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return err("Failed to create config dir: " + ec.message());
+    return write_file_atomically(dir, "config.json.tmp", "config.json", config_to_file_text(config),
+                                 "Write error: ", "Rename error: ");
+}
+
+bool read_bool_from_disk(std::string_view key, bool fallback) {
+    auto text = read_text(config_dir() / "config.json");
+    if (!text) return fallback;
+    auto v = json::parse(*text);
+    if (!v.ok() || !v->is_object()) return fallback;
+    // The last occurrence wins here, as a plain JSON reader would keep it.
+    const json::Value* found = nullptr;
+    for (const auto& [k, m] : v->members()) {
+        if (k == key) found = &m;
+    }
+    if (!found || !found->is_bool()) return fallback;
+    return found->as_bool();
+}
+
+}  // namespace quindarex

@@ -1,0 +1,8 @@
+#include "commands/registry.hpp"
+
+namespace quindarex {
+
+// The commands of this family are not built yet; the dispatcher answers them as not available.
+void register_wallet_commands(CommandTable&) {}
+
+}  // namespace quindarex

@@ -1,0 +1,61 @@
+#include "core/encoding/base58.hpp"
+
+#include <algorithm>
+
+namespace quindarex {
+
+namespace {
+constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+
+int digit_of(char c) {
+    const char* p = std::find(kAlphabet, kAlphabet + 58, c);
+    return p == kAlphabet + 58 ? -1 : static_cast<int>(p - kAlphabet);
+}
+}  // namespace
+
+std::string base58_encode(std::span<const std::uint8_t> bytes) {
+    std::size_t zeros = 0;
+    while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
+    std::vector<std::uint8_t> digits;  // base-58 digits, least significant first
+    digits.reserve(bytes.size() * 138 / 100 + 1);
+    for (std::size_t i = zeros; i < bytes.size(); ++i) {
+        unsigned carry = bytes[i];
+        for (auto& d : digits) {
+            carry += static_cast<unsigned>(d) << 8;
+            d = static_cast<std::uint8_t>(carry % 58);
+            carry /= 58;
+        }
+        while (carry) {
+            digits.push_back(static_cast<std::uint8_t>(carry % 58));
+            carry /= 58;
+        }
+    }
+    std::string out(zeros, '1');
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(kAlphabet[*it]);
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> base58_decode(std::string_view text) {
+    std::size_t ones = 0;
+    while (ones < text.size() && text[ones] == '1') ++ones;
+    std::vector<std::uint8_t> bytes;  // least significant first
+    for (std::size_t i = ones; i < text.size(); ++i) {
+        int d = digit_of(text[i]);
+        if (d < 0) return std::nullopt;
+        unsigned carry = static_cast<unsigned>(d);
+        for (auto& b : bytes) {
+            carry += static_cast<unsigned>(b) * 58;
+            b = static_cast<std::uint8_t>(carry & 0xFF);
+            carry >>= 8;
+        }
+        while (carry) {
+            bytes.push_back(static_cast<std::uint8_t>(carry & 0xFF));
+            carry >>= 8;
+        }
+    }
+    std::vector<std::uint8_t> out(ones, 0);
+    out.insert(out.end(), bytes.rbegin(), bytes.rend());
+    return out;
+}
+
+}  // namespace quindarex

@@ -1,0 +1,422 @@
+#include "core/json/parse.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace quindarex::json {
+
+std::string SyntaxError::text() const {
+    return message + " at line " + std::to_string(position.line) + " column " + std::to_string(position.column);
+}
+
+namespace {
+
+class Parser {
+public:
+    Parser(std::string_view text, ParseOptions opts) : t_(text), opts_(opts) {}
+
+    bool run(Value& out, SyntaxError& error) {
+        if (!parse_value(out, 0)) {
+            error = SyntaxError{msg_, pos()};
+            return false;
+        }
+        skip_ws();
+        if (i_ < t_.size()) {
+            advance();
+            error = SyntaxError{"trailing characters", pos()};
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Position pos() const { return Position{line_, col_}; }
+
+    void advance() {
+        if (i_ >= t_.size()) return;
+        if (t_[i_] == '\n') {
+            ++line_;
+            col_ = 0;
+        } else {
+            ++col_;
+        }
+        ++i_;
+    }
+
+    bool fail(const char* m) {
+        msg_ = m;
+        return false;
+    }
+
+    void skip_ws() {
+        while (i_ < t_.size()) {
+            char c = t_[i_];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                advance();
+            } else {
+                break;
+            }
+        }
+    }
+
+    bool parse_value(Value& out, unsigned depth) {
+        skip_ws();
+        if (i_ >= t_.size()) return fail("EOF while parsing a value");
+        char c = t_[i_];
+        bool okv = false;
+        switch (c) {
+            case 'n':
+                okv = literal("null");
+                if (okv) out = Value::null();
+                break;
+            case 't':
+                okv = literal("true");
+                if (okv) out = Value::boolean(true);
+                break;
+            case 'f':
+                okv = literal("false");
+                if (okv) out = Value::boolean(false);
+                break;
+            case '"': {
+                std::string s;
+                okv = parse_string(s);
+                if (okv) out = Value::string(std::move(s));
+                break;
+            }
+            case '[':
+                okv = parse_array(out, depth + 1);
+                break;
+            case '{':
+                okv = parse_object(out, depth + 1);
+                break;
+            default:
+                if (c == '-' || (c >= '0' && c <= '9')) {
+                    okv = parse_number(out);
+                } else {
+                    advance();
+                    return fail("expected value");
+                }
+        }
+        if (okv) out.set_end_position(pos());
+        return okv;
+    }
+
+    bool literal(std::string_view word) {
+        for (char w : word) {
+            if (i_ >= t_.size()) return fail("EOF while parsing a value");
+            if (t_[i_] != w) {
+                advance();
+                return fail("expected ident");
+            }
+            advance();
+        }
+        return true;
+    }
+
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool parse_number(Value& out) {
+        std::size_t start = i_;
+        bool negative = false;
+        if (t_[i_] == '-') {
+            negative = true;
+            advance();
+        }
+        if (i_ >= t_.size()) return fail("EOF while parsing a value");
+        if (!is_digit(t_[i_])) {
+            advance();
+            return fail("invalid number");
+        }
+        if (t_[i_] == '0') {
+            advance();
+            if (i_ < t_.size() && is_digit(t_[i_])) {
+                advance();
+                return fail("invalid number");
+            }
+        } else {
+            while (i_ < t_.size() && is_digit(t_[i_])) advance();
+        }
+        bool is_float = false;
+        if (i_ < t_.size() && t_[i_] == '.') {
+            is_float = true;
+            advance();
+            if (i_ >= t_.size()) return fail("EOF while parsing a value");
+            if (!is_digit(t_[i_])) {
+                advance();
+                return fail("invalid number");
+            }
+            while (i_ < t_.size() && is_digit(t_[i_])) advance();
+        }
+        if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+            is_float = true;
+            advance();
+            if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-')) advance();
+            if (i_ >= t_.size()) return fail("EOF while parsing a value");
+            if (!is_digit(t_[i_])) {
+                advance();
+                return fail("invalid number");
+            }
+            while (i_ < t_.size() && is_digit(t_[i_])) advance();
+        }
+        std::string_view lex = t_.substr(start, i_ - start);
+        if (!is_float) {
+            if (negative) {
+                std::int64_t v = 0;
+                auto r = std::from_chars(lex.data(), lex.data() + lex.size(), v);
+                if (r.ec == std::errc() && r.ptr == lex.data() + lex.size()) {
+                    out = Value::integer(v);
+                    return true;
+                }
+            } else {
+                std::uint64_t v = 0;
+                auto r = std::from_chars(lex.data(), lex.data() + lex.size(), v);
+                if (r.ec == std::errc() && r.ptr == lex.data() + lex.size()) {
+                    out = Value::uinteger(v);
+                    return true;
+                }
+            }
+            // Beyond 64 bits: the reader keeps it as a floating-point number.
+        }
+        std::string buf(lex);
+        errno = 0;
+        char* end = nullptr;
+        double d = std::strtod(buf.c_str(), &end);
+        if (end != buf.c_str() + buf.size()) return fail("invalid number");
+        if (std::isinf(d)) return fail("number out of range");
+        out = Value::floating(d);
+        return true;
+    }
+
+    static void put_utf8(std::string& s, std::uint32_t cp) {
+        if (cp < 0x80) {
+            s.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    bool hex4(std::uint32_t& v) {
+        v = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (i_ >= t_.size()) return fail("EOF while parsing a string");
+            char c = t_[i_];
+            advance();
+            v <<= 4;
+            if (c >= '0' && c <= '9') {
+                v |= static_cast<std::uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                v |= static_cast<std::uint32_t>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                v |= static_cast<std::uint32_t>(c - 'A' + 10);
+            } else {
+                return fail("invalid escape");
+            }
+        }
+        return true;
+    }
+
+    // Copies one UTF-8 encoded character; refuses malformed sequences.
+    bool utf8_char(std::string& s) {
+        auto b0 = static_cast<unsigned char>(t_[i_]);
+        int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i_ + static_cast<std::size_t>(len) > t_.size()) return fail("invalid unicode code point");
+        std::uint32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+        for (int k = 1; k < len; ++k) {
+            auto b = static_cast<unsigned char>(t_[i_ + static_cast<std::size_t>(k)]);
+            if ((b >> 6) != 0x2) return fail("invalid unicode code point");
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr std::uint32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return fail("invalid unicode code point");
+        }
+        s.append(t_.substr(i_, static_cast<std::size_t>(len)));
+        for (int k = 0; k < len; ++k) advance();
+        return true;
+    }
+
+    bool parse_string(std::string& s) {
+        advance();  // opening quote
+        while (true) {
+            if (i_ >= t_.size()) return fail("EOF while parsing a string");
+            char c = t_[i_];
+            if (c == '"') {
+                advance();
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) {
+                advance();
+                return fail("control character (\\u0000-\\u001F) found while parsing a string");
+            }
+            if (c != '\\') {
+                if (!utf8_char(s)) return false;
+                continue;
+            }
+            advance();
+            if (i_ >= t_.size()) return fail("EOF while parsing a string");
+            char e = t_[i_];
+            advance();
+            switch (e) {
+                case '"':
+                    s.push_back('"');
+                    break;
+                case '\\':
+                    s.push_back('\\');
+                    break;
+                case '/':
+                    s.push_back('/');
+                    break;
+                case 'b':
+                    s.push_back('\b');
+                    break;
+                case 'f':
+                    s.push_back('\f');
+                    break;
+                case 'n':
+                    s.push_back('\n');
+                    break;
+                case 'r':
+                    s.push_back('\r');
+                    break;
+                case 't':
+                    s.push_back('\t');
+                    break;
+                case 'u': {
+                    std::uint32_t cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        if (i_ + 1 >= t_.size() || t_[i_] != '\\' || t_[i_ + 1] != 'u') {
+                            if (i_ >= t_.size()) return fail("EOF while parsing a string");
+                            return fail("unexpected end of hex escape");
+                        }
+                        advance();
+                        advance();
+                        std::uint32_t lo = 0;
+                        if (!hex4(lo)) return false;
+                        if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    }
+                    put_utf8(s, cp);
+                    break;
+                }
+                default:
+                    return fail("invalid escape");
+            }
+        }
+    }
+
+    bool parse_array(Value& out, unsigned depth) {
+        if (depth > opts_.max_depth) {
+            advance();
+            return fail("recursion limit exceeded");
+        }
+        advance();  // [
+        std::vector<Value> items;
+        skip_ws();
+        if (i_ >= t_.size()) return fail("EOF while parsing a list");
+        if (t_[i_] == ']') {
+            advance();
+            out = Value::array(std::move(items));
+            return true;
+        }
+        while (true) {
+            Value item;
+            if (!parse_value(item, depth)) return false;
+            items.push_back(std::move(item));
+            skip_ws();
+            if (i_ >= t_.size()) return fail("EOF while parsing a list");
+            char c = t_[i_];
+            advance();
+            if (c == ']') break;
+            if (c != ',') return fail("expected `,` or `]`");
+            skip_ws();
+            if (i_ < t_.size() && t_[i_] == ']') {
+                advance();
+                return fail("trailing comma");
+            }
+        }
+        out = Value::array(std::move(items));
+        return true;
+    }
+
+    bool parse_object(Value& out, unsigned depth) {
+        if (depth > opts_.max_depth) {
+            advance();
+            return fail("recursion limit exceeded");
+        }
+        advance();  // {
+        std::vector<Value::Member> members;
+        skip_ws();
+        if (i_ >= t_.size()) return fail("EOF while parsing an object");
+        if (t_[i_] == '}') {
+            advance();
+            out = Value::object(std::move(members));
+            return true;
+        }
+        while (true) {
+            skip_ws();
+            if (i_ >= t_.size()) return fail("EOF while parsing an object");
+            if (t_[i_] != '"') {
+                advance();
+                return fail(t_[i_ - 1] == '}' ? "trailing comma" : "key must be a string");
+            }
+            std::string key;
+            if (!parse_string(key)) return false;
+            skip_ws();
+            if (i_ >= t_.size()) return fail("EOF while parsing an object");
+            if (t_[i_] != ':') {
+                advance();
+                return fail("expected `:`");
+            }
+            advance();
+            Value v;
+            if (!parse_value(v, depth)) return false;
+            members.emplace_back(std::move(key), std::move(v));
+            skip_ws();
+            if (i_ >= t_.size()) return fail("EOF while parsing an object");
+            char c = t_[i_];
+            advance();
+            if (c == '}') break;
+            if (c != ',') return fail("expected `,` or `}`");
+        }
+        out = Value::object(std::move(members));
+        return true;
+    }
+
+    std::string_view t_;
+    ParseOptions opts_;
+    std::size_t i_ = 0;
+    std::uint32_t line_ = 1;
+    std::uint32_t col_ = 0;
+    std::string msg_;
+};
+
+}  // namespace
+
+bool parse_detailed(std::string_view text, Value& out, SyntaxError& error, ParseOptions options) {
+    Parser p(text, options);
+    return p.run(out, error);
+}
+
+Result<Value> parse(std::string_view text, ParseOptions options) {
+    Value v;
+    SyntaxError e;
+    if (!parse_detailed(text, v, e, options)) return err(e.text());
+    return v;
+}
+
+}  // namespace quindarex::json

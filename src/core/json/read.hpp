@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/value.hpp"
+#include "core/result.hpp"
+
+// Strict readers of typed values from a parsed Value, with the usual reader wording:
+// "invalid type: {found}, expected {what}", "invalid value: {found}, expected {what}",
+// "missing field `x`", "duplicate field `x`", "invalid length N, expected {what}".
+namespace quindarex::json {
+
+Error invalid_type(const Value& found, std::string_view expected);
+Error invalid_value(const Value& found, std::string_view expected);
+Error missing_field(std::string_view name);
+Error duplicate_field(std::string_view name);
+Error invalid_length(std::size_t n, std::string_view expected);
+
+template <class T>
+struct Reader;
+
+template <class T>
+Result<T> read(const Value& v) {
+    return Reader<T>::read(v);
+}
+
+template <class U>
+struct UnsignedReader {
+    static Result<U> read(const Value& v) {
+        constexpr auto name = sizeof(U) == 8 ? "u64" : sizeof(U) == 4 ? "u32" : sizeof(U) == 2 ? "u16" : "u8";
+        if (v.kind() == Value::Kind::UInt) {
+            if (v.as_uint() > std::numeric_limits<U>::max()) return invalid_value(v, name);
+            return static_cast<U>(v.as_uint());
+        }
+        if (v.kind() == Value::Kind::Int) return invalid_value(v, name);
+        return invalid_type(v, name);
+    }
+};
+
+template <>
+struct Reader<std::uint64_t> : UnsignedReader<std::uint64_t> {};
+template <>
+struct Reader<std::uint32_t> : UnsignedReader<std::uint32_t> {};
+template <>
+struct Reader<std::uint16_t> : UnsignedReader<std::uint16_t> {};
+template <>
+struct Reader<std::uint8_t> : UnsignedReader<std::uint8_t> {};
+
+template <>
+struct Reader<std::int64_t> {
+    static Result<std::int64_t> read(const Value& v) {
+        if (v.kind() == Value::Kind::Int) return v.as_int();
+        if (v.kind() == Value::Kind::UInt) {
+            if (v.as_uint() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                return invalid_value(v, "i64");
+            }
+            return static_cast<std::int64_t>(v.as_uint());
+        }
+        return invalid_type(v, "i64");
+    }
+};
+
+template <>
+struct Reader<double> {
+    static Result<double> read(const Value& v) {
+        if (!v.is_number()) return invalid_type(v, "f64");
+        return v.as_number();
+    }
+};
+
+template <>
+struct Reader<bool> {
+    static Result<bool> read(const Value& v) {
+        if (!v.is_bool()) return invalid_type(v, "a boolean");
+        return v.as_bool();
+    }
+};
+
+template <>
+struct Reader<std::string> {
+    static Result<std::string> read(const Value& v) {
+        if (!v.is_string()) return invalid_type(v, "a string");
+        return v.as_string();
+    }
+};
+
+// Any JSON value, held for its content (keys sorted; a repeated key keeps its last value).
+template <>
+struct Reader<nlohmann::json> {
+    static Result<nlohmann::json> read(const Value& v);
+};
+
+template <class T>
+struct Reader<std::optional<T>> {
+    static Result<std::optional<T>> read(const Value& v) {
+        if (v.is_null()) return std::optional<T>{};
+        QX_TRY(T inner, Reader<T>::read(v));
+        return std::optional<T>(std::move(inner));
+    }
+};
+
+template <class T>
+struct Reader<std::vector<T>> {
+    static Result<std::vector<T>> read(const Value& v) {
+        if (!v.is_array()) return invalid_type(v, "a sequence");
+        std::vector<T> out;
+        out.reserve(v.items().size());
+        for (const auto& item : v.items()) {
+            QX_TRY(T x, Reader<T>::read(item));
+            out.push_back(std::move(x));
+        }
+        return out;
+    }
+};
+
+// A record read from an object (by key) or from an array (by position, in declared order).
+// Required: must be present. Default: takes its default when absent. Nullable: an optional value that is
+// none when its key is absent, but whose position must still be filled (null) in the array form.
+enum class Presence { Required, Default, Nullable };
+
+template <class T>
+struct RecordField {
+    std::string_view name;
+    Presence presence;
+    std::function<Result<void>(const Value&, T&)> read;
+};
+
+template <class T, class M>
+RecordField<T> field(std::string_view name, Presence presence, M T::*member) {
+    return RecordField<T>{name, presence, [member](const Value& v, T& rec) -> Result<void> {
+                              QX_TRY(auto x, Reader<M>::read(v));
+                              rec.*member = std::move(x);
+                              return ok();
+                          }};
+}
+
+// `defaults` holds every member's missing-key default; required members are checked for presence.
+template <class T>
+Result<T> read_record(const Value& v, std::string_view struct_name, const std::vector<RecordField<T>>& fields,
+                      T defaults) {
+    T rec = std::move(defaults);
+    if (v.is_object()) {
+        std::vector<bool> seen(fields.size(), false);
+        for (const auto& [k, mv] : v.members()) {
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                if (fields[f].name != k) continue;
+                if (seen[f]) return duplicate_field(k);
+                seen[f] = true;
+                QX_TRY_VOID(fields[f].read(mv, rec));
+                break;
+            }
+        }
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (!seen[f] && fields[f].presence == Presence::Required) return missing_field(fields[f].name);
+        }
+        return rec;
+    }
+    if (v.is_array()) {
+        const auto& items = v.items();
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (f < items.size()) {
+                QX_TRY_VOID(fields[f].read(items[f], rec));
+            } else if (fields[f].presence != Presence::Default) {
+                return invalid_length(items.size(), "struct " + std::string(struct_name) + " with " +
+                                                        std::to_string(fields.size()) + " elements");
+            }
+        }
+        if (items.size() > fields.size()) return invalid_length(items.size(), "fewer elements in array");
+        return rec;
+    }
+    return invalid_type(v, "struct " + std::string(struct_name));
+}
+
+}  // namespace quindarex::json

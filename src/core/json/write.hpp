@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/json/value.hpp"
+
+namespace quindarex::json {
+
+// Shortest text that reads back as the same double: plain notation while the decimal exponent of the
+// first digit lies in [-5, 15] with at least one digit after the point (25.0, 0.00001), otherwise an
+// exponent with its sign (1e+16, 2.5e-7). Not finite: "null".
+std::string format_double(double d);
+
+// Appends s as a JSON string: \" \\ \b \f \n \r \t, other controls as \u00xx (lower case), the rest as is.
+void append_escaped(std::string& out, std::string_view s);
+
+// Builds a JSON text member by member in the order the caller gives, compact or in the settings file's
+// layout (two spaces per level, one member or element per line, "[]" / "{}" for empty containers,
+// no trailing newline).
+class Writer {
+public:
+    explicit Writer(bool pretty = false) : pretty_(pretty) {}
+
+    Writer& begin_object();
+    Writer& end_object();
+    Writer& begin_array();
+    Writer& end_array();
+    Writer& key(std::string_view k);
+
+    Writer& null();
+    Writer& boolean(bool b);
+    Writer& uinteger(std::uint64_t u);
+    Writer& integer(std::int64_t i);
+    Writer& floating(double d);
+    Writer& string(std::string_view s);
+    // An already written JSON text, inserted as one value (re-laid out when pretty).
+    Writer& raw(std::string_view json_text);
+    Writer& value(const Value& v);
+    Writer& value(const nlohmann::json& v);
+
+    const std::string& str() const { return out_; }
+    std::string take() { return std::move(out_); }
+
+private:
+    void before_value();
+    void newline_indent();
+
+    struct Frame {
+        bool array;
+        bool empty;
+    };
+    bool pretty_;
+    bool after_key_ = false;
+    std::string out_;
+    std::vector<Frame> stack_;
+};
+
+// nlohmann values (keys sorted) written with this system's number and string rules.
+std::string dump(const nlohmann::json& v, bool pretty = false);
+std::string dump(const Value& v, bool pretty = false);
+
+// Conversions between the two forms; duplicate keys keep the last value in nlohmann form.
+nlohmann::json to_nlohmann(const Value& v);
+Value from_nlohmann(const nlohmann::json& v);
+
+}  // namespace quindarex::json

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <boost/asio/async_result.hpp>
+
+#include "core/runtime/asio.hpp"
+
+namespace quindarex {
+
+enum class SendStatus { Sent, Full, Closed };
+
+namespace detail {
+
+template <class T>
+struct QueueCore {
+    using Handler = asio::any_completion_handler<void(boost::system::error_code, std::optional<T>)>;
+
+    explicit QueueCore(std::size_t cap) : capacity(cap) {}
+
+    SendStatus push(T v) {
+        std::unique_lock lk(m);
+        if (closed || receiver_gone) return SendStatus::Closed;
+        if (capacity != 0 && items.size() >= capacity) return SendStatus::Full;
+        items.push_back(std::move(v));
+        wake(lk);
+        return SendStatus::Sent;
+    }
+
+    void close() {
+        std::unique_lock lk(m);
+        closed = true;
+        wake(lk);
+    }
+
+    void wake(std::unique_lock<std::mutex>& lk) {
+        if (!waiter) return;
+        Handler h = std::move(*waiter);
+        Executor ex = waiter_ex;
+        waiter.reset();
+        std::optional<T> v;
+        if (!items.empty()) {
+            v = std::move(items.front());
+            items.pop_front();
+        }
+        lk.unlock();
+        asio::post(ex, [h = std::move(h), v = std::move(v)]() mutable {
+            std::move(h)(boost::system::error_code{}, std::move(v));
+        });
+    }
+
+    template <class H>
+    void receive(H&& handler) {
+        std::unique_lock lk(m);
+        if (!items.empty() || closed) {
+            std::optional<T> v;
+            if (!items.empty()) {
+                v = std::move(items.front());
+                items.pop_front();
+            }
+            lk.unlock();
+            auto ex = asio::get_associated_executor(handler);
+            asio::post(ex, [h = std::move(handler), v = std::move(v)]() mutable {
+                std::move(h)(boost::system::error_code{}, std::move(v));
+            });
+            return;
+        }
+        auto slot = asio::get_associated_cancellation_slot(handler);
+        waiter_ex = asio::get_associated_executor(handler);
+        waiter.emplace(std::move(handler));
+        if (slot.is_connected()) {
+            slot.assign([this](asio::cancellation_type) {
+                std::unique_lock lk2(m);
+                if (!waiter) return;
+                Handler h = std::move(*waiter);
+                Executor ex = waiter_ex;
+                waiter.reset();
+                lk2.unlock();
+                asio::post(ex, [h = std::move(h)]() mutable {
+                    std::move(h)(asio::error::operation_aborted, std::nullopt);
+                });
+            });
+        }
+    }
+
+    std::mutex m;
+    std::size_t capacity;  // 0: unbounded
+    std::deque<T> items;
+    bool closed = false;
+    bool receiver_gone = false;
+    std::size_t senders = 0;
+    std::optional<Handler> waiter;
+    Executor waiter_ex;
+};
+
+}  // namespace detail
+
+// Sending side; copies share the queue, and releasing the last one closes it.
+template <class T>
+class QueueSender {
+public:
+    QueueSender() = default;
+    explicit QueueSender(std::shared_ptr<detail::QueueCore<T>> c) : core_(std::move(c)) { attach(); }
+    QueueSender(const QueueSender& o) : core_(o.core_) { attach(); }
+    QueueSender(QueueSender&& o) noexcept : core_(std::move(o.core_)) {}
+    QueueSender& operator=(QueueSender o) noexcept {
+        detach();
+        core_ = std::move(o.core_);
+        return *this;
+    }
+    ~QueueSender() { detach(); }
+
+    // Never waits: a full bounded queue answers Full, a closed one Closed; the value is dropped then.
+    SendStatus try_send(T v) const { return core_ ? core_->push(std::move(v)) : SendStatus::Closed; }
+    bool valid() const { return core_ != nullptr; }
+    std::size_t pending() const {
+        if (!core_) return 0;
+        std::lock_guard lk(core_->m);
+        return core_->items.size();
+    }
+
+    // Applies f to the pending items under the queue's lock (for coalescing updates).
+    template <class F>
+    void with_pending(F&& f) const {
+        if (!core_) return;
+        std::lock_guard lk(core_->m);
+        f(core_->items);
+    }
+
+private:
+    void attach() {
+        if (!core_) return;
+        std::lock_guard lk(core_->m);
+        ++core_->senders;
+    }
+    void detach() {
+        if (!core_) return;
+        bool last = false;
+        {
+            std::lock_guard lk(core_->m);
+            last = --core_->senders == 0;
+        }
+        if (last) core_->close();
+        core_.reset();
+    }
+    std::shared_ptr<detail::QueueCore<T>> core_;
+};
+
+// Receiving side (one consumer). recv answers nullopt once the queue is closed and drained.
+template <class T>
+class QueueReceiver {
+public:
+    QueueReceiver() = default;
+    explicit QueueReceiver(std::shared_ptr<detail::QueueCore<T>> c) : core_(std::move(c)) {}
+    QueueReceiver(QueueReceiver&&) noexcept = default;
+    QueueReceiver& operator=(QueueReceiver&&) noexcept = default;
+    ~QueueReceiver() {
+        if (!core_) return;
+        std::lock_guard lk(core_->m);
+        core_->receiver_gone = true;
+        core_->items.clear();
+    }
+
+    Task<std::optional<T>> recv() {
+        auto core = core_;
+        co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                                void(boost::system::error_code, std::optional<T>)>(
+            [core](auto handler) { core->receive(std::move(handler)); }, asio::use_awaitable);
+    }
+
+    std::optional<T> try_recv() {
+        std::lock_guard lk(core_->m);
+        if (core_->items.empty()) return std::nullopt;
+        T v = std::move(core_->items.front());
+        core_->items.pop_front();
+        return v;
+    }
+
+private:
+    std::shared_ptr<detail::QueueCore<T>> core_;
+};
+
+template <class T>
+std::pair<QueueSender<T>, QueueReceiver<T>> bounded_queue(std::size_t capacity) {
+    auto core = std::make_shared<detail::QueueCore<T>>(capacity);
+    return {QueueSender<T>(core), QueueReceiver<T>(core)};
+}
+
+template <class T>
+std::pair<QueueSender<T>, QueueReceiver<T>> unbounded_queue() {
+    return bounded_queue<T>(0);
+}
+
+}  // namespace quindarex

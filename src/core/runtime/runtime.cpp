@@ -1,0 +1,46 @@
+#include "core/runtime/runtime.hpp"
+
+namespace quindarex {
+
+Runtime::Runtime(unsigned threads) : work_(asio::make_work_guard(io_)) {
+    if (threads == 0) threads = std::max(4u, std::thread::hardware_concurrency());
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+        threads_.emplace_back([this] { io_.run(); });
+    }
+}
+
+Runtime::~Runtime() { stop(); }
+
+void Runtime::stop() {
+    work_.reset();
+    io_.stop();
+    for (auto& t : threads_) {
+        if (t.joinable()) t.join();
+    }
+    threads_.clear();
+}
+
+void spawn_detached(Executor ex, Task<void> task) {
+    asio::co_spawn(ex, std::move(task), [](std::exception_ptr) {});
+}
+
+void run_blocking(Executor ex, Task<void> task) {
+    std::promise<void> p;
+    auto f = p.get_future();
+    asio::co_spawn(ex, std::move(task), [&p](std::exception_ptr e) {
+        if (e) {
+            p.set_exception(e);
+        } else {
+            p.set_value();
+        }
+    });
+    f.get();
+}
+
+Task<void> sleep_for(std::chrono::milliseconds d) {
+    asio::steady_timer t(co_await asio::this_coro::executor, d);
+    co_await t.async_wait(asio::use_awaitable);
+}
+
+}  // namespace quindarex

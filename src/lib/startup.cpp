@@ -1,0 +1,104 @@
+#include "lib/startup.hpp"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "commands/config/settings_file.hpp"
+
+namespace quindarex {
+
+Prepared prepare_settings() {
+    Prepared p;
+    p.config = load_config_from_disk();
+    p.tray_flag = read_bool_from_disk("show_tray_icon", true);
+    migrate_legacy_keystore(p.config);
+    if (p.config.wallet_pubkeys.empty()) {
+        auto found = scan_wallets_for_startup();
+        if (!found.empty()) {
+            p.config.wallet_pubkeys = std::move(found);
+            (void)save_config_to_disk(p.config);
+        }
+    }
+    return p;
+}
+
+Result<ApplicationContext> application_context() {
+    ApplicationContext c;
+    c.identifier = "io.quindarex.Quindarex";
+    c.window_title = "Quindarex";
+    return c;
+}
+
+namespace {
+struct ContextThread {
+    Result<ApplicationContext> result = err("not built");
+};
+
+void* context_thread_main(void* arg) {
+    auto* t = static_cast<ContextThread*>(arg);
+    t->result = application_context();
+    if (!t->result.ok()) {
+        std::fprintf(stderr, "the generated application context failed during its creation: %s\n",
+                     t->result.error().c_str());
+        std::fflush(stderr);
+        std::_Exit(101);
+    }
+    return nullptr;
+}
+}  // namespace
+
+ApplicationContext build_context_on_thread() {
+    ContextThread t;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+    pthread_t th;
+    if (pthread_create(&th, &attr, context_thread_main, &t) != 0) {
+        pthread_attr_destroy(&attr);
+        std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+        std::exit(101);
+    }
+    pthread_setname_np(th, "app-context");
+    pthread_attr_destroy(&attr);
+    pthread_join(th, nullptr);
+    return std::move(t.result).value();
+}
+
+std::optional<platform::WindowSize> grown_window_size(std::optional<platform::WindowSize> outer,
+                                                      std::optional<double> scale) {
+    platform::WindowSize size = outer.value_or(platform::WindowSize{1100, 700});
+    double s = scale.value_or(1.0);
+    auto to_u32 = [](double v) -> std::uint32_t {
+        if (!(v > 0)) return 0;
+        if (v >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+            return std::numeric_limits<std::uint32_t>::max();
+        }
+        return static_cast<std::uint32_t>(v);
+    };
+    std::uint32_t min_w = to_u32(s * 900.0);
+    std::uint32_t min_h = to_u32(s * 600.0);
+    if (size.width >= min_w && size.height >= min_h) return std::nullopt;
+    return platform::WindowSize{std::max(size.width, min_w), std::max(size.height, min_h)};
+}
+
+Result<void> run_setup(PlatformServices& platform, Executor ex, bool tray_flag) {
+    platform::Window* w = platform.app ? platform.app->window("main") : nullptr;
+    if (!w) return err("main window not found");
+    if (auto grown = grown_window_size(w->outer_size(), w->scale_factor())) (void)w->set_size(*grown);
+    if (!w->apply_vibrancy().ok()) return err("Failed to apply vibrancy");
+    request_notification_auth(platform);
+    QX_TRY_VOID(build_app_menu(platform));
+    w->on_close_requested([w] {
+        (void)w->hide();
+        return true;
+    });
+    if (tray_flag) QX_TRY_VOID(build_tray(platform));
+    start_error_log_load(ex);
+    return ok();
+}
+
+}  // namespace quindarex

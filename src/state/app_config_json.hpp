@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "core/json/read.hpp"
+#include "core/json/write.hpp"
+#include "state/app_config.hpp"
+
+namespace quindarex {
+
+// The record's JSON form: every member in declared order; api_key and astralane_api_key as null when
+// none, a watched wallet's label left out when none.
+void write_config(json::Writer& w, const AppConfig& c);
+void write_strategy(json::Writer& w, const StrategyConfig& s);
+void write_watch_wallet(json::Writer& w, const WatchWalletConfig& ww);
+
+// The settings file's layout (pretty) and the compact layout of command answers.
+std::string config_to_file_text(const AppConfig& c);
+std::string config_to_compact(const AppConfig& c);
+
+// Strict reading from a text: exactly one JSON value, only JSON whitespace after it.
+Result<AppConfig> config_from_text(std::string_view text);
+
+}  // namespace quindarex
+
+namespace quindarex::json {
+
+template <>
+struct Reader<TakeProfitLevel> {
+    static Result<TakeProfitLevel> read(const Value& v);
+};
+template <>
+struct Reader<StrategyConfig> {
+    static Result<StrategyConfig> read(const Value& v);
+};
+template <>
+struct Reader<WatchWalletConfig> {
+    static Result<WatchWalletConfig> read(const Value& v);
+};
+template <>
+struct Reader<AppConfig> {
+    static Result<AppConfig> read(const Value& v);
+};
+
+}  // namespace quindarex::json

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quindarex::test {
+
+// A fresh HOME (and XDG_DATA_HOME inside it) for the lifetime of the object; removed afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path config_dir() const { return path_ / ".quindarex-app"; }
+    void write(const std::filesystem::path& rel, const std::string& text) const;
+    std::string read(const std::filesystem::path& rel) const;
+
+private:
+    std::filesystem::path path_;
+    std::string old_home_;
+    bool had_home_ = false;
+    std::string old_xdg_;
+    bool had_xdg_ = false;
+};
+
+}  // namespace quindarex::test
