@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+#include "core/runtime/asio.hpp"
+
+namespace quindarex::tls {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The process-wide HTTPS client: one connection pool, compiled-in roots, the maker's hosts pinned.
+// A transport failure answers its description, which never carries a URL's query or user-info.
+// Redirects are not followed: a 3xx answer comes back as it is.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual Task<Result<HttpResponse>> send(HttpRequest request) = 0;
+};
+
+// Built once, on first use.
+HttpClient& client();
+
+}  // namespace quindarex::tls
