@@ -51,6 +51,14 @@ private:
         return false;
     }
 
+    bool observe(const TopLevelStep& step) {
+        if (!opts_.on_top_level) return true;
+        auto verdict = opts_.on_top_level(step);
+        if (!verdict) return true;
+        msg_ = std::move(*verdict);
+        return false;
+    }
+
     void skip_ws() {
         while (i_ < t_.size()) {
             char c = t_[i_];
@@ -320,7 +328,7 @@ private:
     }
 
     bool parse_array(Value& out, unsigned depth) {
-        if (depth > opts_.max_depth) {
+        if (depth >= opts_.max_depth) {
             advance();
             return fail("recursion limit exceeded");
         }
@@ -336,6 +344,7 @@ private:
         while (true) {
             Value item;
             if (!parse_value(item, depth)) return false;
+            if (depth == 1 && items.empty() && !observe(TopLevelStep{true, {}, &item})) return false;
             items.push_back(std::move(item));
             skip_ws();
             if (i_ >= t_.size()) return fail("EOF while parsing a list");
@@ -354,7 +363,7 @@ private:
     }
 
     bool parse_object(Value& out, unsigned depth) {
-        if (depth > opts_.max_depth) {
+        if (depth >= opts_.max_depth) {
             advance();
             return fail("recursion limit exceeded");
         }
@@ -376,6 +385,7 @@ private:
             }
             std::string key;
             if (!parse_string(key)) return false;
+            if (depth == 1 && !observe(TopLevelStep{false, key, nullptr})) return false;
             skip_ws();
             if (i_ >= t_.size()) return fail("EOF while parsing an object");
             if (t_[i_] != ':') {
@@ -385,6 +395,7 @@ private:
             advance();
             Value v;
             if (!parse_value(v, depth)) return false;
+            if (depth == 1 && !observe(TopLevelStep{false, key, &v})) return false;
             members.emplace_back(std::move(key), std::move(v));
             skip_ws();
             if (i_ >= t_.size()) return fail("EOF while parsing an object");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,20 @@
 
 namespace quindarex::json {
 
+// One step of the outermost object or array, as the reader meets it.
+struct TopLevelStep {
+    bool array_element = false;    // the outermost array's first element (key unused)
+    std::string_view key;          // a member key of the outermost object
+    const Value* value = nullptr;  // null right after the key is read; the member's value once it is read
+};
+
 struct ParseOptions {
-    // Arrays and objects nested this deep fail with "recursion limit exceeded" (the outermost counts as 1).
+    // Arrays and objects nested this many levels deep fail with "recursion limit exceeded" (the outermost
+    // counts as the first level).
     unsigned max_depth = 128;
+    // Lets a caller judge a member the moment it is read: a returned text ends the parse as a failure
+    // where the reader stands, before anything behind it is looked at.
+    std::function<std::optional<std::string>(const TopLevelStep&)> on_top_level;
 };
 
 // A syntax failure: the reader's own message and where it stood.
@@ -25,7 +38,8 @@ struct SyntaxError {
 // The failure text carries " at line L column C".
 Result<Value> parse(std::string_view text, ParseOptions options = {});
 
-// The same, with the failure kept apart from its position.
+// The same, with the failure kept apart from its position. On a "trailing characters" failure `out` holds
+// the value read before them.
 bool parse_detailed(std::string_view text, Value& out, SyntaxError& error, ParseOptions options = {});
 
 }  // namespace quindarex::json

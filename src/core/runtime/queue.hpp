@@ -165,10 +165,13 @@ public:
     }
 
     Task<std::optional<T>> recv() {
-        auto core = core_;
-        co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
-                                                void(boost::system::error_code, std::optional<T>)>(
-            [core](auto handler) { core->receive(std::move(handler)); }, asio::use_awaitable);
+        // Named, not a temporary of the co_await expression: GCC 12 may destroy such temporaries twice.
+        detail::QueueCore<T>* core = core_.get();
+        auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
+        std::optional<T> v = co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                                           void(boost::system::error_code, std::optional<T>)>(
+            initiation, asio::use_awaitable);
+        co_return v;
     }
 
     std::optional<T> try_recv() {

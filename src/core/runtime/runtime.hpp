@@ -30,6 +30,9 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// A coroutine made from a capturing lambda reads its captures through the lambda object, which dies at the end
+// of the spawning statement: pass what the task needs as parameters of the lambda (they live in the frame).
+
 // Spawns a task detached; an exception escaping it is swallowed (tasks answer errors as values).
 void spawn_detached(Executor ex, Task<void> task);
 

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/parse.hpp"
+#include "core/json/read.hpp"
+#include "core/json/write.hpp"
+
+namespace quindarex::json {
+namespace {
+
+TEST(FormatDouble, ShortestRoundTripWithSystemLayout) {
+    struct Case {
+        double in;
+        const char* out;
+    } cases[] = {
+        {25.0, "25.0"},         {0.1, "0.1"},
+        {1.0, "1.0"},           {0.0, "0.0"},
+        {-0.0, "-0.0"},         {0.00001, "0.00001"},
+        {0.000001, "1e-6"},     {2.5e-7, "2.5e-7"},
+        {1e-7, "1e-7"},         {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},        {123456.789, "123456.789"},
+        {-5.5, "-5.5"},         {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {0.30000000000000004, "0.30000000000000004"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_double(c.in), c.out) << c.in;
+    EXPECT_EQ(format_double(std::numeric_limits<double>::quiet_NaN()), "null");
+    EXPECT_EQ(format_double(std::numeric_limits<double>::infinity()), "null");
+}
+
+TEST(Parse, KeepsOrderDuplicatesAndFullIntegers) {
+    auto v = parse(R"({"b":1,"a":18446744073709551615,"b":-9223372036854775808,"c":18446744073709551616})");
+    ASSERT_TRUE(v.ok()) << v.error();
+    const auto& m = v->members();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0].first, "b");
+    EXPECT_EQ(m[1].second.kind(), Value::Kind::UInt);
+    EXPECT_EQ(m[1].second.as_uint(), 18446744073709551615ull);
+    EXPECT_EQ(m[2].second.kind(), Value::Kind::Int);
+    EXPECT_EQ(m[2].second.as_int(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(m[3].second.kind(), Value::Kind::Float);  // beyond 64 bits
+}
+
+TEST(Parse, StringEscapesAndUnicode) {
+    auto v = parse(R"("a\"b\\c\n\u00e9\ud83d\ude00/")");
+    ASSERT_TRUE(v.ok()) << v.error();
+    EXPECT_EQ(v->as_string(), "a\"b\\c\n\xc3\xa9\xf0\x9f\x98\x80/");
+}
+
+TEST(Parse, FailureTextsNameTheProblemAndPosition) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "EOF while parsing a value"},
+        {"{", "EOF while parsing an object"},
+        {"[1,2", "EOF while parsing a list"},
+        {"\"abc", "EOF while parsing a string"},
+        {"{} x", "trailing characters"},
+        {"{}{}", "trailing characters"},
+        {"x", "expected value"},
+        {"tru", "EOF while parsing a value"},
+        {"trux", "expected ident"},
+        {"{\"a\" 1}", "expected `:`"},
+        {"{\"a\":1 \"b\":2}", "expected `,` or `}`"},
+        {"[1 2]", "expected `,` or `]`"},
+        {"{1:2}", "key must be a string"},
+        {"[1,]", "trailing comma"},
+        {"01", "invalid number"},
+        {"1e999", "number out of range"},
+        {"\"\\x\"", "invalid escape"},
+        {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string"},
+        {"\"\xff\"", "invalid unicode code point"},
+    };
+    for (const auto& c : cases) {
+        Value v;
+        SyntaxError e;
+        EXPECT_FALSE(parse_detailed(c.text, v, e)) << c.text;
+        EXPECT_EQ(e.message, c.message) << c.text;
+    }
+    auto r = parse("{\n  \"a\": x}");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "expected value at line 2 column 8");
+}
+
+TEST(Parse, NestingLimit) {
+    std::string ok_text(127, '[');
+    ok_text += std::string(127, ']');
+    EXPECT_TRUE(parse(ok_text).ok());
+    std::string deep(128, '[');
+    deep += std::string(128, ']');
+    Value v;
+    SyntaxError e;
+    EXPECT_FALSE(parse_detailed(deep, v, e));
+    EXPECT_EQ(e.message, "recursion limit exceeded");
+    // No stack exhaustion on hostile depth.
+    EXPECT_FALSE(parse(std::string(100000, '[')).ok());
+}
+
+TEST(Writer, CompactAndPrettyLayouts) {
+    auto build = [](Writer& w) {
+        w.begin_object();
+        w.key("a").uinteger(1);
+        w.key("list").begin_array().floating(0.5).string("x\"y").end_array();
+        w.key("empty").begin_array().end_array();
+        w.key("obj").begin_object().end_object();
+        w.key("n").null();
+        w.end_object();
+    };
+    Writer compact;
+    build(compact);
+    EXPECT_EQ(compact.str(), R"({"a":1,"list":[0.5,"x\"y"],"empty":[],"obj":{},"n":null})");
+    Writer pretty(true);
+    build(pretty);
+    EXPECT_EQ(pretty.str(),
+              "{\n  \"a\": 1,\n  \"list\": [\n    0.5,\n    \"x\\\"y\"\n  ],\n  \"empty\": [],\n  \"obj\": {},\n"
+              "  \"n\": null\n}");
+}
+
+TEST(Writer, EscapesControlsInLowerCaseHexAndKeepsUtf8) {
+    std::string out;
+    append_escaped(out, std::string("\x01\x1f\b\f\n\r\t\xc3\xa9", 9));
+    EXPECT_EQ(out, "\"\\u0001\\u001f\\b\\f\\n\\r\\t\xc3\xa9\"");
+}
+
+TEST(Dump, SortedKeysWithSystemNumbers) {
+    auto j = nlohmann::json::parse(R"({"z":1e-7,"a":{"y":25.0,"b":[1,-2,18446744073709551615]}})");
+    EXPECT_EQ(dump(j), R"({"a":{"b":[1,-2,18446744073709551615],"y":25.0},"z":1e-7})");
+}
+
+TEST(Read, IntegersMustBeIntegralAndInRange) {
+    struct Case {
+        const char* text;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {"70000", "invalid value: integer `70000`, expected u16"},
+        {"65535", ""},
+        {"-1", "invalid value: integer `-1`, expected u16"},
+        {"1000000.0", "invalid type: floating point `1000000.0`, expected u16"},
+        {"1e3", "invalid type: floating point `1000.0`, expected u16"},
+        {"\"5\"", "invalid type: string \"5\", expected u16"},
+        {"true", "invalid type: boolean `true`, expected u16"},
+        {"null", "invalid type: null, expected u16"},
+        {"[]", "invalid type: sequence, expected u16"},
+        {"{}", "invalid type: map, expected u16"},
+    };
+    for (const auto& c : cases) {
+        auto v = parse(c.text);
+        ASSERT_TRUE(v.ok());
+        auto r = read<std::uint16_t>(*v);
+        if (*c.error == 0) {
+            EXPECT_TRUE(r.ok()) << c.text;
+        } else {
+            ASSERT_FALSE(r.ok()) << c.text;
+            EXPECT_EQ(r.error(), c.error);
+        }
+    }
+    auto big = parse("9223372036854775808");
+    EXPECT_EQ(read<std::int64_t>(*big).error(), "invalid value: integer `9223372036854775808`, expected i64");
+    auto f = parse("25");
+    EXPECT_EQ(read<double>(*f).value(), 25.0);
+}
+
+}  // namespace
+}  // namespace quindarex::json

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "core/runtime/abort.hpp"
+#include "core/runtime/async_mutex.hpp"
+#include "core/runtime/queue.hpp"
+#include "core/runtime/runtime.hpp"
+#include "core/secret/keypair.hpp"
+
+namespace quindarex {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AsyncMutex, WaitersAreServedFirstComeFirstServed) {
+    Runtime rt(4);
+    AsyncMutex m;
+    std::mutex order_m;
+    std::vector<int> order;
+    run_blocking(rt.executor(), [&]() -> Task<void> {
+        auto first = co_await m.lock();
+        // Queue up waiters one by one so their arrival order is known.
+        for (int i = 0; i < 5; ++i) {
+            spawn_detached(rt.executor(),
+                           [](AsyncMutex& m, std::mutex& order_m, std::vector<int>& order, int i) -> Task<void> {
+                               auto g = co_await m.lock();
+                               std::lock_guard lk(order_m);
+                               order.push_back(i);
+                           }(m, order_m, order, i));
+            co_await sleep_for(5ms);
+        }
+        first.unlock();
+        co_await sleep_for(100ms);
+    }());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(AsyncMutex, GuardsCountersAcrossThreads) {
+    Runtime rt(4);
+    Locked<int> counter(0);
+    std::atomic<int> done{0};
+    for (int t = 0; t < 8; ++t) {
+        spawn_detached(rt.executor(), [](Locked<int>& counter, std::atomic<int>& done) -> Task<void> {
+            for (int i = 0; i < 200; ++i) {
+                auto c = co_await counter.lock();
+                int v = *c;
+                *c = v + 1;
+            }
+            ++done;
+        }(counter, done));
+    }
+    while (done < 8) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(counter.unsafe_unlocked(), 1600);
+}
+
+TEST(AbortHandle, AbortedTaskStopsAtItsNextWaitAndReleasesWhatItOwns) {
+    Runtime rt(2);
+    AsyncMutex m;
+    std::atomic<bool> end_step_ran{false};
+    std::atomic<bool> started{false};
+    auto h = spawn_abortable(rt.executor(),
+                             [](AsyncMutex& m, std::atomic<bool>& started, std::atomic<bool>& end_step_ran) -> Task<void> {
+                                 auto g = co_await m.lock();
+                                 started = true;
+                                 co_await sleep_for(10s);
+                                 end_step_ran = true;
+                             }(m, started, end_step_ran));
+    while (!started) std::this_thread::sleep_for(1ms);
+    h.abort();
+    EXPECT_TRUE(h.aborted());
+    // The lock it held is free again.
+    bool locked = run_blocking(rt.executor(), [&]() -> Task<bool> {
+        auto g = co_await m.lock();
+        co_return g.owns();
+    }());
+    EXPECT_TRUE(locked);
+    EXPECT_FALSE(end_step_ran);
+}
+
+TEST(AbortHandle, AbortWhileWaitingForALockLeavesTheQueue) {
+    Runtime rt(2);
+    AsyncMutex m;
+    std::atomic<bool> got{false};
+    run_blocking(rt.executor(), [&]() -> Task<void> {
+        auto g = co_await m.lock();
+        auto h = spawn_abortable(rt.executor(), [](AsyncMutex& m, std::atomic<bool>& got) -> Task<void> {
+            auto inner = co_await m.lock();
+            got = true;
+        }(m, got));
+        co_await sleep_for(20ms);
+        h.abort();
+        co_await sleep_for(20ms);
+    }());
+    EXPECT_FALSE(got);
+    EXPECT_TRUE(m.try_lock());
+}
+
+TEST(Queues, BoundedRefusesWhenFullAndClosesWithTheLastSender) {
+    auto [tx, rx] = bounded_queue<int>(2);
+    EXPECT_EQ(tx.try_send(1), SendStatus::Sent);
+    EXPECT_EQ(tx.try_send(2), SendStatus::Sent);
+    EXPECT_EQ(tx.try_send(3), SendStatus::Full);
+    Runtime rt(2);
+    auto first = run_blocking(rt.executor(), rx.recv());
+    EXPECT_EQ(first, 1);
+    {
+        auto copy = tx;
+        tx = QueueSender<int>();
+        EXPECT_EQ(copy.try_send(4), SendStatus::Sent);
+    }
+    // Every sender is gone: the rest drains, then the queue answers closed.
+    EXPECT_EQ(run_blocking(rt.executor(), rx.recv()), 2);
+    EXPECT_EQ(run_blocking(rt.executor(), rx.recv()), 4);
+    EXPECT_EQ(run_blocking(rt.executor(), rx.recv()), std::nullopt);
+}
+
+TEST(Queues, UnboundedWakesAWaitingReceiverAndRefusesAfterTheReceiverIsGone) {
+    Runtime rt(2);
+    auto [tx, rx] = unbounded_queue<std::string>();
+    std::thread sender([tx = tx] {
+        std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 100; ++i) tx.try_send(std::to_string(i));
+    });
+    auto got = run_blocking(rt.executor(), [&]() -> Task<int> {
+        int n = 0;
+        while (n < 100) {
+            auto v = co_await rx.recv();
+            if (!v) break;
+            ++n;
+        }
+        co_return n;
+    }());
+    sender.join();
+    EXPECT_EQ(got, 100);
+    { auto gone = std::move(rx); }
+    EXPECT_EQ(tx.try_send("late"), SendStatus::Closed);
+}
+
+TEST(Keypair, SignsVerifiablyAndRejectsAMismatchedPublicHalf) {
+    Keypair kp = Keypair::generate();
+    std::uint8_t msg[] = {1, 2, 3};
+    auto sig = kp.sign(msg);
+    auto again = Keypair::from_bytes(std::span(kp.secret_bytes().data(), 64));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->pubkey(), kp.pubkey());
+    EXPECT_EQ(again->sign(msg), sig);
+    std::array<std::uint8_t, 64> bad{};
+    std::copy(kp.secret_bytes().data(), kp.secret_bytes().data() + 64, bad.begin());
+    bad[40] ^= 1;
+    auto r = Keypair::from_bytes(bad);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "signature error");
+}
+
+}  // namespace
+}  // namespace quindarex

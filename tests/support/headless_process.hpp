@@ -1,0 +1,61 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <condition_variable>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quindarex::test {
+
+// The headless host as a child process, driven through its JSON lines.
+class HeadlessProcess {
+public:
+    // Extra environment entries ("NAME=value") are added to (or replace those of) the current environment.
+    explicit HeadlessProcess(std::vector<std::string> env = {});
+    ~HeadlessProcess();
+    HeadlessProcess(const HeadlessProcess&) = delete;
+    HeadlessProcess& operator=(const HeadlessProcess&) = delete;
+
+    // Sends one raw line.
+    void send_line(const std::string& line);
+    // Sends {"id":N,"cmd":cmd,"args":args} and answers N.
+    std::int64_t send(const std::string& cmd, const nlohmann::json& args = nlohmann::json::object());
+    // The answer line with that id, parsed (keys sorted), or nullopt after the timeout.
+    std::optional<nlohmann::json> wait_answer(std::int64_t id,
+                                              std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The raw text of that answer line.
+    std::optional<std::string> wait_answer_text(std::int64_t id,
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // send + wait_answer.
+    nlohmann::json call(const std::string& cmd, const nlohmann::json& args = nlohmann::json::object());
+    // Every line printed so far.
+    std::vector<std::string> lines();
+    // Closes stdin and waits for the exit status (-1 after the timeout).
+    int finish(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+private:
+    void reader();
+
+    pid_t pid_ = -1;
+    int in_fd_ = -1;
+    int out_fd_ = -1;
+    std::int64_t next_id_ = 1;
+    std::thread reader_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::string> lines_;
+    std::map<std::int64_t, std::string> answers_;
+    bool eof_ = false;
+    std::optional<int> status_;
+};
+
+}  // namespace quindarex::test
