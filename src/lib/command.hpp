@@ -93,3 +93,12 @@ private:
 };
 
 }  // namespace quindarex
+
+namespace quindarex {
+
+// The answer of a command whose family is not built yet: its arguments are still checked first.
+inline CommandAnswer not_available(const CommandCall& call) {
+    return err("Command " + call.name + " is not available in this build yet");
+}
+
+}  // namespace quindarex

@@ -109,10 +109,22 @@ TEST_F(Host, OverlappingCallsEachGetAFullAnswer) {
     }
 }
 
-TEST_F(Host, CommandsNotBuiltYetSayTheyAreNotAvailable) {
+TEST_F(Host, CommandsNotBuiltYetCheckTheirArgumentsThenSayTheyAreNotAvailable) {
     auto a = host.call("get_trades", {{"mint", "M"}});
-    ASSERT_TRUE(a.contains("err"));
-    EXPECT_NE(a["err"].get<std::string>().find("get_trades"), std::string::npos);
+    EXPECT_EQ(a["err"], "Command get_trades is not available in this build yet");
+    EXPECT_EQ(host.call("get_candles", {{"mint", "M"}, {"limit", -1}})["err"],
+              "invalid args `limit` for command `get_candles`: invalid value: integer `-1`, expected u32");
+    EXPECT_EQ(host.call("register_wallet", json::object())["err"],
+              "invalid args `walletPubkey` for command `register_wallet`: missing required key walletPubkey");
+    EXPECT_EQ(host.call("request_exit_signal", {{"positionId", 1}, {"slippageBps", 70000}})["err"],
+              "invalid args `slippageBps` for command `request_exit_signal`: invalid value: integer `70000`, "
+              "expected u16");
+}
+
+TEST_F(Host, BalancesAreZeroAndDisconnectWithoutAStreamIsFine) {
+    auto id = host.send("get_balances");
+    EXPECT_EQ(host.wait_answer_text(id), R"({"id":)" + std::to_string(id) + R"(,"ok":{"sol_lamports":0,"usd1_units":0}})");
+    EXPECT_TRUE(host.call("disconnect_stream")["ok"].is_null());
 }
 
 }  // namespace
