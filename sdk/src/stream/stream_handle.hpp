@@ -1,12 +1,18 @@
 #pragma once
 
-// Placeholder until the stream client lands: the handle of a running stream session.
 #include "core/runtime/abort.hpp"
+#include "core/runtime/queue.hpp"
+#include "sdk/src/stream/session_command.hpp"
+#include "sdk/src/stream/stream_sender.hpp"
 
 namespace quindarex_sdk::stream {
 
+// The handle of a running stream session. Dropping it releases its members without aborting the task;
+// whoever replaces or clears it aborts the old task first.
 struct StreamHandle {
+    StreamSender sender;
     quindarex::AbortHandle abort_handle;
+    quindarex::QueueSender<SessionCommand> command_tx;  // bounded, kSessionCommandCapacity
 };
 
 }  // namespace quindarex_sdk::stream
