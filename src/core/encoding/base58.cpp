@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/secret/secret_bytes.hpp"
+
 namespace quindarex {
 
 namespace {
@@ -39,9 +41,14 @@ std::optional<std::vector<std::uint8_t>> base58_decode(std::string_view text) {
     std::size_t ones = 0;
     while (ones < text.size() && text[ones] == '1') ++ones;
     std::vector<std::uint8_t> bytes;  // least significant first
+    // Room for the whole value up front: growing would leave copies of a decoded secret in freed memory.
+    bytes.reserve(text.size());
     for (std::size_t i = ones; i < text.size(); ++i) {
         int d = digit_of(text[i]);
-        if (d < 0) return std::nullopt;
+        if (d < 0) {
+            if (!bytes.empty()) wipe(bytes.data(), bytes.size());
+            return std::nullopt;
+        }
         unsigned carry = static_cast<unsigned>(d);
         for (auto& b : bytes) {
             carry += static_cast<unsigned>(b) * 58;
@@ -53,8 +60,11 @@ std::optional<std::vector<std::uint8_t>> base58_decode(std::string_view text) {
             carry >>= 8;
         }
     }
-    std::vector<std::uint8_t> out(ones, 0);
+    std::vector<std::uint8_t> out;
+    out.reserve(ones + bytes.size());
+    out.assign(ones, 0);
     out.insert(out.end(), bytes.rbegin(), bytes.rend());
+    if (!bytes.empty()) wipe(bytes.data(), bytes.size());
     return out;
 }
 

@@ -69,24 +69,27 @@ private:
 class SecretString {
 public:
     SecretString() = default;
-    explicit SecretString(std::string s) : s_(std::move(s)) {}
+    // Copies, then wipes the given text: a moved short string would leave its bytes in the source's buffer.
+    explicit SecretString(std::string s) : s_(s) { wipe_text(s); }
     SecretString(const SecretString& o) : s_(o.s_) {}
-    SecretString(SecretString&& o) noexcept : s_(std::move(o.s_)) { o.s_.clear(); }
+    SecretString(SecretString&& o) noexcept : s_(o.s_) { o.clear(); }
     SecretString& operator=(SecretString o) noexcept {
         clear();
-        s_ = std::move(o.s_);
+        s_ = o.s_;
+        o.clear();
         return *this;
     }
     ~SecretString() { clear(); }
-    void clear() {
-        if (!s_.empty()) wipe(s_.data(), s_.size());
-        s_.clear();
-    }
+    void clear() { wipe_text(s_); }
     std::string_view view() const { return s_; }
     const std::string& str() const { return s_; }
     bool empty() const { return s_.empty(); }
 
 private:
+    static void wipe_text(std::string& t) {
+        if (!t.empty()) wipe(t.data(), t.size());
+        t.clear();
+    }
     std::string s_;
 };
 
