@@ -8,6 +8,11 @@ HeadlessServices::~HeadlessServices() = default;
 PlatformServices HeadlessServices::services() {
     PlatformServices s;
     s.app = &app_;
+    s.notifier = &notifier_;
+    s.tray = &tray_;
+    s.app_menu = &app_menu_;
+    s.secrets = &secrets_;
+    s.biometric = &biometric_;
     return s;
 }
 

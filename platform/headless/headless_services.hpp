@@ -4,6 +4,10 @@
 
 #include "lib/command.hpp"
 #include "platform/headless/headless_app.hpp"
+#include "platform/headless/headless_biometric.hpp"
+#include "platform/headless/headless_notifier.hpp"
+#include "platform/headless/headless_tray.hpp"
+#include "platform/secret_service.hpp"
 
 namespace quindarex::platform {
 
@@ -15,9 +19,19 @@ public:
 
     PlatformServices services();
     HeadlessApp& app() { return app_; }
+    HeadlessNotifier& notifier() { return notifier_; }
+    HeadlessTray& tray() { return tray_; }
+    HeadlessAppMenu& app_menu() { return app_menu_; }
+    SecretServiceStore& secrets() { return secrets_; }
+    HeadlessBiometric& biometric() { return biometric_; }
 
 private:
     HeadlessApp app_;
+    HeadlessNotifier notifier_;
+    HeadlessTray tray_;
+    HeadlessAppMenu app_menu_;
+    SecretServiceStore secrets_;
+    HeadlessBiometric biometric_;
 };
 
 }  // namespace quindarex::platform

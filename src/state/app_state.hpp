@@ -24,6 +24,8 @@ struct AppState {
     std::set<std::uint64_t> sells_in_flight;
     std::uint64_t sol_lamports = 0;
     std::uint64_t usd1_units = 0;
+    // Raised by every lock, so an unlock pass that began before it does not bring its keys back afterwards.
+    std::uint64_t lock_generation = 0;
 
     explicit AppState(AppConfig c) : config(std::move(c)) {}
 };

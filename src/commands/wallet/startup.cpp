@@ -1,9 +1,29 @@
 #include "lib/startup.hpp"
 
+#include <algorithm>
+#include <system_error>
+
+#include "commands/wallet/keystore.hpp"
+
 namespace quindarex {
 
-// Filled by the keystore: nothing to migrate or scan until then.
-void migrate_legacy_keystore(const AppConfig&) {}
-std::vector<std::string> scan_wallets_for_startup() { return {}; }
+void migrate_legacy_keystore(const AppConfig& config) {
+    namespace fs = std::filesystem;
+    fs::path legacy = wallet::legacy_keystore_path();
+    std::error_code ec;
+    auto st = fs::status(legacy, ec);
+    if (ec || st.type() == fs::file_type::not_found) return;
+    auto text = wallet::read_utf8_file(legacy);
+    if (!text.ok()) return;
+    auto record = wallet::keystore_from_text(*text);
+    if (!record.ok()) return;
+    const auto& list = config.wallet_pubkeys;
+    if (std::find(list.begin(), list.end(), record->pubkey) == list.end()) return;
+    // The legacy file goes only once its copy is safely in the wallets folder; otherwise the next start retries.
+    if (!wallet::save_keystore(*record).ok()) return;
+    fs::remove(legacy, ec);
+}
+
+std::vector<std::string> scan_wallets_for_startup() { return wallet::scan_wallet_pubkeys(); }
 
 }  // namespace quindarex

@@ -1,0 +1,99 @@
+#include "sdk/src/tx/submit.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/json/parse.hpp"
+#include "core/json/write.hpp"
+
+namespace quindarex_sdk::tx {
+
+namespace {
+
+bool contains_ci(std::string_view hay, std::string_view needle) {
+    auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != hay.end();
+}
+
+bool is_timeout(std::string_view e) { return contains_ci(e, "timed out") || contains_ci(e, "timeout"); }
+
+}  // namespace
+
+SendTarget send_target_from_state(const quindarex::AppConfig& config) {
+    if (config.send_mode == "rpc") {
+        return SendTarget::rpc(config.rpc_url.empty() ? default_rpc_url() : config.rpc_url);
+    }
+    if (config.send_mode == "astralane") {
+        return SendTarget::astralane(config.astralane_api_key.value_or(""), config.astralane_region);
+    }
+    return SendTarget::helius_sender();
+}
+
+nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
+    nlohmann::json options = {{"encoding", "base64"}, {"skipPreflight", true}, {"maxRetries", rpc_options ? 3 : 0}};
+    if (rpc_options) options["preflightCommitment"] = "processed";
+    return {{"jsonrpc", "2.0"},
+            {"id", 1},
+            {"method", "sendTransaction"},
+            {"params", nlohmann::json::array({std::string(signed_tx_b64), std::move(options)})}};
+}
+
+std::string send_error_kind(std::string_view error) {
+    if (is_timeout(error)) return "timeout";
+    if (contains_ci(error, "connect") || contains_ci(error, "resolve")) return "connect";
+    return "send";
+}
+
+std::string read_error_kind(std::string_view error) { return is_timeout(error) ? "timeout" : "read"; }
+
+bool is_read_failure(std::string_view error) {
+    return contains_ci(error, "recv") || contains_ci(error, "receiv") || contains_ci(error, "partial file") ||
+           contains_ci(error, "outstanding read data");
+}
+
+quindarex::Task<SubmitResult<std::string>> send_transaction_b64_to(quindarex::tls::HttpClient& client,
+                                                                   const SendTarget& target, std::string signed_tx_b64,
+                                                                   const SendHosts& hosts) {
+    co_return co_await send_transaction_b64(client, target.endpoint(hosts), std::string(target.label()),
+                                            std::move(signed_tx_b64), target.extra_headers(),
+                                            target.uses_rpc_options());
+}
+
+quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
+    quindarex::tls::HttpClient& client, std::string endpoint, std::string label, std::string signed_tx_b64,
+    std::vector<std::pair<std::string, std::string>> extra_headers, bool rpc_options) {
+    quindarex::tls::HttpRequest req;
+    req.method = "POST";
+    req.url = std::move(endpoint);
+    req.headers.emplace_back("content-type", "application/json");
+    for (auto& h : extra_headers) req.headers.push_back(std::move(h));
+    req.body = quindarex::json::dump(send_transaction_body(signed_tx_b64, rpc_options));
+
+    auto sent = co_await client.send(std::move(req));
+    if (!sent.ok()) {
+        const std::string& e = sent.error();
+        if (!is_timeout(e) && is_read_failure(e)) co_return TxSubmitError::response_read(label, read_error_kind(e), e);
+        co_return TxSubmitError::request_send(label, send_error_kind(e), e);
+    }
+    const auto& resp = sent.value();
+    std::string body = utf8_lossy(resp.body);
+    if (resp.status < 200 || resp.status > 299) {
+        co_return TxSubmitError::http_status(label, static_cast<std::uint16_t>(resp.status), summarize_body(body));
+    }
+    auto parsed = quindarex::json::parse(body);
+    if (!parsed.ok()) co_return TxSubmitError::decode_response(label, parsed.error(), summarize_body(body));
+    nlohmann::json v = quindarex::json::to_nlohmann(parsed.value());
+    if (v.is_object()) {
+        if (auto it = v.find("error"); it != v.end())
+            co_return TxSubmitError::rpc_error(label, quindarex::json::dump(*it));
+        auto result = v.find("result");
+        if (result == v.end()) co_return TxSubmitError::missing_signature(label, quindarex::json::dump(v));
+        if (!result->is_string()) co_return TxSubmitError::missing_signature(label, quindarex::json::dump(*result));
+        co_return result->get<std::string>();
+    }
+    co_return TxSubmitError::missing_signature(label, quindarex::json::dump(v));
+}
+
+}  // namespace quindarex_sdk::tx

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/runtime/asio.hpp"
+#include "sdk/src/tx/send_target.hpp"
+#include "sdk/src/tx/submit_result.hpp"
+#include "state/app_config.hpp"
+#include "tls/client.hpp"
+
+namespace quindarex_sdk::tx {
+
+// The configured target; the caller holds the shared-state lock. "rpc" and "astralane" are matched exactly,
+// anything else is the Helius Sender.
+SendTarget send_target_from_state(const quindarex::AppConfig& config);
+
+// The sendTransaction request body, keys sorted; the RPC options add a preflight commitment and ask the
+// node for three rebroadcasts, the fast senders for none.
+nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_options);
+
+// One sendTransaction attempt to the target; the signature exactly as the endpoint returned it.
+quindarex::Task<SubmitResult<std::string>> send_transaction_b64_to(quindarex::tls::HttpClient& client,
+                                                                   const SendTarget& target, std::string signed_tx_b64,
+                                                                   const SendHosts& hosts = SendHosts::built_in());
+
+// The single HTTP exchange and the classification of its outcome.
+quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
+    quindarex::tls::HttpClient& client, std::string endpoint, std::string label, std::string signed_tx_b64,
+    std::vector<std::pair<std::string, std::string>> extra_headers, bool rpc_options);
+
+// The first 220 characters (code points) of a text, never cut inside a character.
+std::string summarize_body(std::string_view text);
+
+// The HTTP client answers a description only; these read the failure class from it.
+std::string send_error_kind(std::string_view error);  // "timeout", "connect" or "send"
+std::string read_error_kind(std::string_view error);  // "timeout" or "read"
+// Whether a transport failure happened while the answer was being received.
+bool is_read_failure(std::string_view error);
+
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace quindarex_sdk::tx

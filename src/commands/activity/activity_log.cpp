@@ -1,0 +1,101 @@
+#include "commands/activity/activity_log.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/api/text.hpp"
+#include "commands/config/settings_file.hpp"
+#include "core/json/parse.hpp"
+#include "core/json/write.hpp"
+#include "core/runtime/async_mutex.hpp"
+
+namespace quindarex::activity {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+AsyncMutex& file_mutex() {
+    static AsyncMutex* const m = new AsyncMutex();
+    return *m;
+}
+
+// Where the first value starts, as the JSON reader counts lines and columns.
+std::string position_of_first_value(std::string_view text) {
+    std::uint32_t line = 1, column = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            ++line;
+            column = 0;
+            continue;
+        }
+        ++column;
+        if (c != ' ' && c != '\t' && c != '\r') break;
+    }
+    return " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// The whole file, or the operating system's description of why it cannot be read.
+Result<std::string> read_text(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return err(std::strerror(errno));
+    std::string out;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return err(std::strerror(e));
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+}  // namespace
+
+Task<Result<void>> save_activity_log(std::vector<nlohmann::json> entries) {
+    auto guard = co_await file_mutex().lock();
+    fs::path dir = config_dir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) co_return err("Create dir: " + ec.message());
+    if (entries.size() > kMaxRecords) {
+        entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kMaxRecords));
+    }
+    std::string text;
+    try {
+        text = json::dump(nlohmann::json(std::move(entries)));
+    } catch (const std::exception& e) {
+        co_return err(std::string("Serialize: ") + e.what());
+    }
+    co_return write_file_atomically(dir, "activity.json.tmp", "activity.json", text, "Write: ", "Rename: ");
+}
+
+Task<Result<nlohmann::json>> load_activity_log() {
+    auto guard = co_await file_mutex().lock();
+    fs::path path = config_dir() / "activity.json";
+    std::error_code ec;
+    auto st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) co_return nlohmann::json::array();
+    auto read = read_text(path);
+    if (!read.ok()) co_return err("Read activity log: " + read.error());
+    std::string text = std::move(read).value();
+    if (api_text::utf8_lossy(text) != text) co_return err("Read activity log: stream did not contain valid UTF-8");
+    auto parsed = json::parse(text);
+    if (!parsed.ok()) co_return err("Parse activity log: " + parsed.error());
+    if (!parsed->is_array()) {
+        co_return err("Parse activity log: invalid type: " + json::describe(*parsed) + ", expected a sequence" +
+                      position_of_first_value(text));
+    }
+    co_return json::to_nlohmann(*parsed);
+}
+
+}  // namespace quindarex::activity

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "tls/http_status.hpp"
+
+namespace quindarex::http {
+
+// "404 Not Found": the number, a blank and the standard reason phrase ("<unknown status code>" otherwise).
+inline std::string status_text(long status) { return tls::status_text(status); }
+
+}  // namespace quindarex::http

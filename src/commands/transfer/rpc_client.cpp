@@ -1,0 +1,100 @@
+#include "commands/transfer/rpc_client.hpp"
+
+#include "core/json/parse.hpp"
+#include "core/json/write.hpp"
+#include "sdk/src/tx/base64.hpp"
+#include "sdk/src/tx/send_target.hpp"
+#include "sdk/src/tx/submit.hpp"
+
+namespace quindarex::transfer {
+
+namespace {
+
+bool is_loopback_http(std::string_view url) {
+    constexpr std::string_view scheme = "http://";
+    if (!url.starts_with(scheme)) return false;
+    std::string_view rest = url.substr(scheme.size());
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    // User-info would let "http://localhost@host" name another host.
+    if (authority.find('@') != std::string_view::npos) return false;
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with("[")) {
+        auto close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = authority.substr(0, close + 1);
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':') return false;
+            port = after.substr(1);
+        }
+    } else if (auto colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    for (char c : port) {
+        if (c < '0' || c > '9') return false;
+    }
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+}  // namespace
+
+Result<std::string> rpc_url_or_default(std::string_view configured) {
+    if (configured.empty()) return quindarex_sdk::tx::default_rpc_url();
+    if (configured.starts_with("https://") || is_loopback_http(configured)) return std::string(configured);
+    return err("RPC URL must use HTTPS");
+}
+
+Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string url, std::string method,
+                                         nlohmann::json params) {
+    nlohmann::json envelope = {
+        {"id", 1}, {"jsonrpc", "2.0"}, {"method", std::move(method)}, {"params", std::move(params)}};
+    tls::HttpRequest req;
+    req.method = "POST";
+    req.url = std::move(url);
+    req.headers.emplace_back("content-type", "application/json");
+    req.body = json::dump(envelope);
+    auto resp = co_await client.send(std::move(req));
+    if (!resp.ok()) co_return err("RPC request failed: " + resp.error());
+    auto parsed = json::parse(quindarex_sdk::tx::utf8_lossy(resp->body));
+    if (!parsed.ok()) co_return err("RPC response parse failed: " + parsed.error());
+    nlohmann::json v = json::to_nlohmann(parsed.value());
+    if (v.is_object()) {
+        if (auto e = v.find("error"); e != v.end()) co_return err("RPC error: " + json::dump(*e));
+    }
+    co_return v;
+}
+
+Task<Result<quindarex_sdk::tx::Hash>> get_recent_blockhash(tls::HttpClient& client, std::string url) {
+    // Built before the await: GCC 12 miscompiles initializer lists inside a co_await expression.
+    nlohmann::json params = nlohmann::json::array({{{"commitment", "finalized"}}});
+    QX_CO_TRY(nlohmann::json v, co_await rpc_request(client, std::move(url), "getLatestBlockhash", std::move(params)));
+    const nlohmann::json* hash = nullptr;
+    if (v.is_object() && v.contains("result") && v["result"].is_object() && v["result"].contains("value") &&
+        v["result"]["value"].is_object() && v["result"]["value"].contains("blockhash")) {
+        hash = &v["result"]["value"]["blockhash"];
+    }
+    if (!hash || !hash->is_string()) co_return err("Missing blockhash in response");
+    auto parsed = quindarex_sdk::tx::Hash::from_base58(hash->get<std::string>());
+    if (!parsed.ok()) co_return err("Invalid blockhash: " + parsed.error());
+    co_return parsed.value();
+}
+
+Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::string url,
+                                              const quindarex_sdk::tx::VersionedTransaction& tx,
+                                              http::ConfirmTiming timing) {
+    auto wire = tx.serialize();
+    if (!wire.ok()) co_return err("Serialize tx: " + wire.error());
+    std::string b64 = quindarex_sdk::tx::base64_encode(wire.value());
+    nlohmann::json params = nlohmann::json::array({b64, {{"encoding", "base64"}, {"skipPreflight", false}}});
+    QX_CO_TRY(nlohmann::json v, co_await rpc_request(client, url, "sendTransaction", std::move(params)));
+    const nlohmann::json* result = v.is_object() && v.contains("result") ? &v["result"] : nullptr;
+    if (!result || !result->is_string()) co_return err("Missing signature in sendTransaction response");
+    std::string signature = result->get<std::string>();
+    QX_CO_TRY_VOID(co_await http::confirm_transaction(client, std::move(url), signature, timing));
+    co_return signature;
+}
+
+}  // namespace quindarex::transfer

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "commands/http/confirm.hpp"
+#include "core/result.hpp"
+#include "core/runtime/asio.hpp"
+#include "sdk/src/tx/hash.hpp"
+#include "sdk/src/tx/versioned_transaction.hpp"
+#include "tls/client.hpp"
+
+namespace quindarex::transfer {
+
+// The endpoint for transfers and balances: the default one for an empty text; https:// URLs unchanged;
+// plain http only to this machine (host exactly localhost, 127.0.0.1 or [::1], no user-info).
+// Anything else: "RPC URL must use HTTPS".
+Result<std::string> rpc_url_or_default(std::string_view configured);
+
+// One JSON-RPC 2.0 call; the whole answer whatever the HTTP status. Texts: "RPC request failed: {}",
+// "RPC response parse failed: {}", "RPC error: {}" (any "error" member, null included).
+Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string url, std::string method,
+                                         nlohmann::json params);
+
+// The finalized latest blockhash. Texts: "Missing blockhash in response", "Invalid blockhash: {}".
+Task<Result<quindarex_sdk::tx::Hash>> get_recent_blockhash(tls::HttpClient& client, std::string url);
+
+// Submits with preflight on and waits for confirmation. Texts: "Serialize tx: {}",
+// "Missing signature in sendTransaction response", then the confirmation's own.
+Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::string url,
+                                              const quindarex_sdk::tx::VersionedTransaction& tx,
+                                              http::ConfirmTiming timing = {});
+
+}  // namespace quindarex::transfer

@@ -1,0 +1,355 @@
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "tls/client_config.hpp"
+#include "tls/pending_completion.hpp"
+#include "tls/pinning.hpp"
+#include "tls/url_redact.hpp"
+
+namespace quindarex::tls {
+
+namespace {
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void ensure_curl_global() { static CurlGlobal g; }
+
+bool valid_header_name(std::string_view n) {
+    if (n.empty()) return false;
+    for (unsigned char c : n) {
+        bool token = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                     std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+        if (!token) return false;
+    }
+    return true;
+}
+
+bool valid_header_value(std::string_view v) {
+    for (unsigned char c : v) {
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string trim(std::string_view s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return "";
+    auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// One request in flight; owned by the network thread once handed over.
+struct Transfer {
+    std::uint64_t id = 0;
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    HttpRequest request;
+    HttpResponse response;
+    std::string host;  // the URL's host, for the certificate check
+    const PinningVerifier* verifier = nullptr;
+    bool pin_failed = false;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    std::unique_ptr<PendingCompletion> waiter;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (header_list) curl_slist_free_all(header_list);
+    }
+
+    void complete(boost::system::error_code ec, Result<HttpResponse> r) {
+        if (waiter) waiter->complete(ec, std::move(r));
+    }
+};
+
+size_t on_body(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->response.body.append(data, size * n);
+    return size * n;
+}
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view line(data, size * n);
+    if (line.starts_with("HTTP/")) {
+        // A new status line (after 100 Continue, say) starts the header list over.
+        t->response.headers.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+        t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+    return size * n;
+}
+
+int on_verify(X509_STORE_CTX* ctx, void* arg) {
+    auto* t = static_cast<Transfer*>(arg);
+    auto outcome = t->verifier->verify(ctx, t->host);
+    if (outcome == PinningVerifier::Outcome::pin_failure) t->pin_failed = true;
+    return outcome == PinningVerifier::Outcome::accepted ? 1 : 0;
+}
+
+CURLcode on_ssl_ctx(CURL*, void* sslctx, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    // Only the compiled-in anchors are trusted, whatever libcurl loaded by default.
+    SSL_CTX_set1_cert_store(ctx, t->verifier->store());
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
+    SSL_CTX_set_cert_verify_callback(ctx, on_verify, t);
+    return CURLE_OK;
+}
+
+// What the cancellation hook of an awaiting task may reach even while the client is going away.
+struct Wakeup {
+    std::mutex m;
+    bool stopping = false;
+    CURLM* multi = nullptr;
+    std::vector<std::uint64_t> cancels;
+};
+
+class CurlClient : public HttpClient {
+public:
+    CurlClient(ClientConfig config, StorePtr store)
+        : config_(std::move(config)), verifier_(std::move(store), config_.pinned_hosts, config_.pins) {}
+
+    ~CurlClient() override { shutdown(); }
+
+    Result<void> start() {
+        multi_ = curl_multi_init();
+        if (!multi_) return err("curl_multi_init failed");
+        wakeup_->multi = multi_;
+        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
+        for (const auto& r : config_.resolve) resolve_ = curl_slist_append(resolve_, r.c_str());
+        thread_ = std::thread([this] { run(); });
+        return ok();
+    }
+
+    Task<Result<HttpResponse>> send(HttpRequest request) override {
+        auto t = std::make_unique<Transfer>();
+        if (auto prep = prepare(*t, std::move(request)); !prep.ok()) co_return std::move(prep).take_error();
+        auto result =
+            co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                          void(boost::system::error_code, std::unique_ptr<Result<HttpResponse>>)>(
+                [this, &t](auto handler) { submit(std::move(t), std::move(handler)); }, asio::use_awaitable);
+        co_return std::move(*result);
+    }
+
+private:
+    Result<void> prepare(Transfer& t, HttpRequest req) {
+        t.request = std::move(req);
+        t.verifier = &verifier_;
+        for (const auto& [name, value] : t.request.headers) {
+            if (!valid_header_name(name)) return err("invalid HTTP header name");
+            if (!valid_header_value(value)) return err("invalid HTTP header value");
+            // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            t.header_list = curl_slist_append(t.header_list, line.c_str());
+        }
+        // Bodies go out at once instead of after a 100-continue round trip.
+        t.header_list = curl_slist_append(t.header_list, "Expect:");
+
+        if (CURLU* u = curl_url()) {
+            if (curl_url_set(u, CURLUPART_URL, t.request.url.c_str(), 0) == CURLUE_OK) {
+                char* host = nullptr;
+                if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) t.host = host;
+                curl_free(host);
+            }
+            curl_url_cleanup(u);
+        }
+
+        CURL* e = curl_easy_init();
+        if (!e) return err("curl_easy_init failed");
+        t.easy = e;
+        curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.request_timeout.count()));
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.header_list);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+
+        curl_easy_setopt(e, CURLOPT_SSLVERSION,
+                         static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        if (!config_.use_proxy_environment) curl_easy_setopt(e, CURLOPT_PROXY, "");
+        if (resolve_) curl_easy_setopt(e, CURLOPT_RESOLVE, resolve_);
+        if (config_.fresh_connection_each_request) {
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        }
+
+        const std::string& m = t.request.method;
+        if (m == "GET") {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        } else if (m == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else {
+            if (!valid_header_name(m)) return err("invalid HTTP method");
+            if (m == "POST" || !t.request.body.empty()) {
+                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
+                curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
+            }
+            if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+        }
+        return ok();
+    }
+
+    template <class H>
+    void submit(std::unique_ptr<Transfer> t, H&& handler) {
+        auto slot = asio::get_associated_cancellation_slot(handler);
+        t->waiter = std::make_unique<PendingCompletion>(std::forward<H>(handler));
+        std::uint64_t id;
+        {
+            std::lock_guard lk(m_);
+            id = t->id = ++next_id_;
+            if (stopping_) {
+                t->complete(asio::error::operation_aborted, err("client is shut down"));
+                return;
+            }
+            incoming_.push_back(std::move(t));
+        }
+        if (slot.is_connected()) {
+            slot.assign([w = wakeup_, id](asio::cancellation_type) {
+                std::lock_guard lk(w->m);
+                if (w->stopping) return;
+                w->cancels.push_back(id);
+                curl_multi_wakeup(w->multi);
+            });
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void run() {
+        while (true) {
+            std::vector<std::unique_ptr<Transfer>> added;
+            std::vector<std::uint64_t> cancels;
+            {
+                std::lock_guard lk(m_);
+                if (stopping_) break;
+                added.swap(incoming_);
+            }
+            {
+                std::lock_guard lk(wakeup_->m);
+                cancels.swap(wakeup_->cancels);
+            }
+            for (auto& t : added) {
+                CURL* e = t->easy;
+                active_.emplace(t->id, std::move(t));
+                curl_multi_add_handle(multi_, e);
+            }
+            for (auto id : cancels) {
+                auto it = active_.find(id);
+                if (it == active_.end()) continue;
+                curl_multi_remove_handle(multi_, it->second->easy);
+                it->second->complete(asio::error::operation_aborted, err("request aborted"));
+                active_.erase(it);
+            }
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* raw = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+                CURLcode code = msg->data.result;
+                curl_multi_remove_handle(multi_, msg->easy_handle);
+                finish(raw->id, code);
+            }
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& [id, t] : active_) {
+            curl_multi_remove_handle(multi_, t->easy);
+            t->complete(asio::error::operation_aborted, err("client is shut down"));
+        }
+        active_.clear();
+    }
+
+    void finish(std::uint64_t id, CURLcode code) {
+        auto it = active_.find(id);
+        if (it == active_.end()) return;
+        auto t = std::move(it->second);
+        active_.erase(it);
+        if (code != CURLE_OK) {
+            std::string why;
+            if (t->pin_failed) {
+                why = std::string(kPinningFailed);
+            } else if (t->errbuf[0]) {
+                why = t->errbuf;
+            } else {
+                why = curl_easy_strerror(code);
+            }
+            t->complete({}, err(redact_url_secrets(why, t->request.url)));
+            return;
+        }
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        t->response.status = status;
+        t->complete({}, std::move(t->response));
+    }
+
+    void shutdown() {
+        {
+            std::lock_guard lk(m_);
+            if (stopping_) return;
+            stopping_ = true;
+        }
+        {
+            std::lock_guard lk(wakeup_->m);
+            wakeup_->stopping = true;
+        }
+        if (multi_) curl_multi_wakeup(multi_);
+        if (thread_.joinable()) thread_.join();
+        for (auto& t : incoming_) t->complete(asio::error::operation_aborted, err("client is shut down"));
+        incoming_.clear();
+        if (multi_) curl_multi_cleanup(multi_);
+        if (resolve_) curl_slist_free_all(resolve_);
+    }
+
+    ClientConfig config_;
+    PinningVerifier verifier_;
+    CURLM* multi_ = nullptr;
+    curl_slist* resolve_ = nullptr;
+    std::thread thread_;
+
+    std::mutex m_;
+    bool stopping_ = false;
+    std::shared_ptr<Wakeup> wakeup_ = std::make_shared<Wakeup>();
+    std::uint64_t next_id_ = 0;
+    std::vector<std::unique_ptr<Transfer>> incoming_;
+    std::map<std::uint64_t, std::unique_ptr<Transfer>> active_;  // network thread only
+};
+
+}  // namespace
+
+Result<std::unique_ptr<HttpClient>> make_client(ClientConfig config) {
+    ensure_curl_global();
+    auto store = build_root_store(config.anchors_pem);
+    if (!store) return err("no trust anchor could be read");
+    auto c = std::make_unique<CurlClient>(std::move(config), std::move(*store));
+    QX_TRY_VOID(c->start());
+    return std::unique_ptr<HttpClient>(std::move(c));
+}
+
+}  // namespace quindarex::tls

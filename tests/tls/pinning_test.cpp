@@ -1,0 +1,170 @@
+#include "tls/pinning.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/runtime/runtime.hpp"
+#include "tests/support/tls_server.hpp"
+#include "tls/ca_roots.hpp"
+#include "tls/client_config.hpp"
+
+namespace quindarex {
+namespace {
+
+using test::CertOptions;
+using test::ScriptedResponse;
+using test::TestCert;
+using test::TlsIdentity;
+using test::TlsServer;
+
+constexpr const char* kPinnedHost = "api.pinned.test";
+constexpr const char* kOtherHost = "other.test";
+const std::string kUnrelatedPin = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
+Result<tls::HttpResponse> send(Runtime& rt, tls::HttpClient& c, std::string url) {
+    auto task = [](tls::HttpClient& c, std::string url) -> Task<std::optional<Result<tls::HttpResponse>>> {
+        tls::HttpRequest r;
+        r.url = std::move(url);
+        co_return co_await c.send(std::move(r));
+    };
+    return *run_blocking(rt.executor(), task(c, std::move(url)));
+}
+
+// A root, an intermediate it signed and a leaf the intermediate signed, made once for the whole suite.
+struct Pki {
+    TestCert root = test::make_cert(CertOptions::authority("Test Root"));
+    TestCert inter = test::make_cert(CertOptions::authority("Test Intermediate"), &root);
+    TestCert leaf = test::make_cert(CertOptions::server(kPinnedHost, {kPinnedHost, kOtherHost}, {"127.0.0.1"}), &inter);
+    TestCert expired = test::make_cert(CertOptions::server(kPinnedHost, {kPinnedHost}).valid_days(-30, -1), &inter);
+    TestCert wrong_name = test::make_cert(CertOptions::server("elsewhere.test", {"elsewhere.test"}), &inter);
+};
+
+const Pki& pki() {
+    static const Pki p;
+    return p;
+}
+
+class PinningTest : public ::testing::Test {
+protected:
+    std::unique_ptr<tls::HttpClient> make(const TlsServer& srv, std::vector<std::string> pins,
+                                          std::vector<std::string> pinned = {kPinnedHost},
+                                          std::string anchors = pki().root.cert_pem) {
+        tls::ClientConfig c;
+        c.anchors_pem = std::move(anchors);
+        c.pinned_hosts = std::move(pinned);
+        c.pins = std::move(pins);
+        c.use_proxy_environment = false;
+        c.resolve = {srv.resolve_entry(kPinnedHost), srv.resolve_entry(kOtherHost),
+                     srv.resolve_entry("API.PINNED.TEST")};
+        auto built = tls::make_client(std::move(c));
+        EXPECT_TRUE(built.ok());
+        return std::move(built).value();
+    }
+
+    Runtime rt_{2};
+};
+
+TEST_F(PinningTest, AcceptsAPinOnTheLeafOrOnTheSentIntermediate) {
+    TlsServer srv({pki().leaf, {pki().inter}});
+    for (const auto* pinned_cert : {&pki().leaf, &pki().inter}) {
+        auto c = make(srv, {kUnrelatedPin, test::openssl_spki_pin(*pinned_cert)});
+        auto res = send(rt_, *c, srv.url_for(kPinnedHost, "/ok"));
+        ASSERT_TRUE(res.ok()) << res.error();
+        EXPECT_EQ(res->status, 200);
+    }
+}
+
+TEST_F(PinningTest, RejectsAValidChainWithoutAPinnedKey) {
+    TlsServer srv({pki().leaf, {pki().inter}});
+    // The root's key does not count: the server never presents it.
+    auto c = make(srv, {kUnrelatedPin, test::openssl_spki_pin(pki().root)});
+    auto res = send(rt_, *c, srv.url_for(kPinnedHost, "/x"));
+    ASSERT_FALSE(res.ok());
+    EXPECT_EQ(res.error(), tls::kPinningFailed);
+    EXPECT_EQ(srv.request_count(), 0u);
+}
+
+TEST_F(PinningTest, PinsAHostWrittenInCapitals) {
+    TlsServer srv({pki().leaf, {pki().inter}});
+    auto unpinned = make(srv, {kUnrelatedPin});
+    auto res = send(rt_, *unpinned, srv.url_for("API.PINNED.TEST", "/x"));
+    ASSERT_FALSE(res.ok());
+    EXPECT_EQ(res.error(), tls::kPinningFailed);
+
+    auto pinned = make(srv, {test::openssl_spki_pin(pki().leaf)});
+    auto ok = send(rt_, *pinned, srv.url_for("API.PINNED.TEST", "/x"));
+    EXPECT_TRUE(ok.ok()) << ok.error();
+}
+
+TEST_F(PinningTest, OtherHostsAndIpAddressesAreNotPinned) {
+    TlsServer srv({pki().leaf, {pki().inter}});
+    // Even an IP address listed among the pinned names is verified without pins.
+    auto c = make(srv, {kUnrelatedPin}, {kPinnedHost, "127.0.0.1"});
+    auto other = send(rt_, *c, srv.url_for(kOtherHost, "/x"));
+    EXPECT_TRUE(other.ok()) << other.error();
+    auto ip = send(rt_, *c, srv.url("/x"));
+    EXPECT_TRUE(ip.ok()) << ip.error();
+}
+
+TEST_F(PinningTest, StandardFailuresComeFirstAndUnchanged) {
+    struct Case {
+        const char* name;
+        const TestCert* leaf;
+        std::string anchors;
+        const char* expected_fragment;
+    };
+    const std::vector<Case> cases = {
+        {"expired", &pki().expired, pki().root.cert_pem, "expired"},
+        {"wrong name", &pki().wrong_name, pki().root.cert_pem, "hostname mismatch"},
+        {"untrusted root", &pki().leaf, test::make_cert(CertOptions::authority("Stranger")).cert_pem, "issuer"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        TlsServer srv({*cs.leaf, {pki().inter}});
+        // No pin matches: had the pins been examined first, the pinning text would show.
+        auto c = make(srv, {kUnrelatedPin}, {kPinnedHost}, cs.anchors);
+        auto res = send(rt_, *c, srv.url_for(kPinnedHost, "/x"));
+        ASSERT_FALSE(res.ok());
+        EXPECT_NE(res.error(), tls::kPinningFailed);
+        EXPECT_NE(res.error().find(cs.expected_fragment), std::string::npos) << res.error();
+        EXPECT_EQ(srv.request_count(), 0u);
+    }
+}
+
+TEST_F(PinningTest, ProductClientTrustsOnlyItsCompiledRoots) {
+    // The test root is in no public list, so the process-wide client must refuse this server.
+    TlsServer srv({pki().leaf, {pki().inter}});
+    auto res = send(rt_, tls::client(), srv.url("/x"));
+    ASSERT_FALSE(res.ok());
+    EXPECT_NE(res.error().find("certificate"), std::string::npos) << res.error();
+    EXPECT_EQ(srv.request_count(), 0u);
+
+    std::size_t parsed = 0;
+    ASSERT_TRUE(tls::build_root_store(tls::compiled_roots_pem(), &parsed).has_value());
+    EXPECT_EQ(parsed, tls::compiled_roots_count());
+    EXPECT_GT(parsed, 100u);
+}
+
+TEST_F(PinningTest, ReusesTheTlsConnectionFromThePool) {
+    TlsServer srv({pki().leaf, {pki().inter}});
+    auto c = make(srv, {test::openssl_spki_pin(pki().leaf)});
+    for (int i = 0; i < 3; ++i) {
+        auto res = send(rt_, *c, srv.url_for(kPinnedHost, "/r"));
+        ASSERT_TRUE(res.ok()) << res.error();
+    }
+    EXPECT_EQ(srv.handshakes(), 1u);
+}
+
+TEST(PinnedHostMatch, IsExactAndCaseInsensitiveForAsciiOnly) {
+    tls::PinningVerifier v(nullptr, {"api.pinned.test"}, {});
+    EXPECT_TRUE(v.is_pinned_host("api.pinned.test"));
+    EXPECT_TRUE(v.is_pinned_host("API.Pinned.TEST"));
+    EXPECT_FALSE(v.is_pinned_host("api.pinned.test."));
+    EXPECT_FALSE(v.is_pinned_host("x.api.pinned.test"));
+    EXPECT_FALSE(v.is_pinned_host("api.pinned.tes"));
+    EXPECT_TRUE(tls::is_ip_address("127.0.0.1"));
+    EXPECT_TRUE(tls::is_ip_address("[::1]"));
+    EXPECT_FALSE(tls::is_ip_address("api.pinned.test"));
+}
+
+}  // namespace
+}  // namespace quindarex

@@ -1,0 +1,257 @@
+#include "sdk/src/tx/submit.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/http_server.hpp"
+#include "tests/tx/tx_fixtures.hpp"
+#include "tls/client_config.hpp"
+
+namespace quindarex_sdk::tx {
+namespace {
+
+using quindarex::test::HttpServer;
+using quindarex::test::ScriptedResponse;
+
+constexpr const char* kRpcOptions =
+    R"({"encoding":"base64","maxRetries":3,"preflightCommitment":"processed","skipPreflight":true})";
+constexpr const char* kPlainOptions = R"({"encoding":"base64","maxRetries":0,"skipPreflight":true})";
+
+std::string expected_body(const std::string& b64, const char* options) {
+    return R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[")" + b64 + R"(",)" + options + "]}";
+}
+
+TEST(SendTarget, ComesFromTheSettings) {
+    quindarex::AppConfig c;
+    struct Case {
+        std::string mode, rpc_url;
+        std::optional<std::string> key;
+        std::string region, endpoint, label;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    const Case cases[] = {
+        {"rpc", "", {}, "default", QUINDAREX_DEFAULT_RPC_URL, "rpc", {}},
+        {"rpc", " http://node.example:8899 ", {}, "default", " http://node.example:8899 ", "rpc", {}},
+        {"RPC",
+         "https://x",
+         {},
+         "default",
+         std::string("https://") + QUINDAREX_HELIUS_SENDER_HOST + "/fast",
+         "helius sender",
+         {}},
+        {"helius_sender",
+         "",
+         {},
+         "default",
+         std::string("https://") + QUINDAREX_HELIUS_SENDER_HOST + "/fast",
+         "helius sender",
+         {}},
+        {"astralane",
+         "",
+         {},
+         "default",
+         std::string("https://default.") + QUINDAREX_ASTRALANE_HOST + "/iris",
+         "astralane",
+         {{"x-api-key", ""}}},
+        {"astralane",
+         "",
+         "k-123",
+         "ny",
+         std::string("https://ny.") + QUINDAREX_ASTRALANE_HOST + "/iris",
+         "astralane",
+         {{"x-api-key", "k-123"}}},
+    };
+    for (const auto& t : cases) {
+        c.send_mode = t.mode;
+        c.rpc_url = t.rpc_url;
+        c.astralane_api_key = t.key;
+        c.astralane_region = t.region;
+        auto target = send_target_from_state(c);
+        EXPECT_EQ(target.endpoint(), t.endpoint) << t.mode;
+        EXPECT_EQ(target.label(), t.label) << t.mode;
+        EXPECT_EQ(target.extra_headers(), t.headers) << t.mode;
+    }
+    EXPECT_EQ(SendTarget::astralane("k", std::nullopt).endpoint(),
+              std::string("https://fr.") + QUINDAREX_ASTRALANE_HOST + "/iris");
+}
+
+TEST(SendTransaction, SendsEachTargetsExactRequest) {
+    struct Case {
+        SendTarget target;
+        const char* options;
+        std::vector<std::pair<std::string, std::string>> extra;
+    };
+    const Case cases[] = {
+        {SendTarget::rpc("https://rpc.example/?api-key=1"), kRpcOptions, {}},
+        {SendTarget::helius_sender(), kPlainOptions, {}},
+        {SendTarget::astralane("secret", std::string("fr")), kPlainOptions, {{"x-api-key", "secret"}}},
+    };
+    for (const auto& c : cases) {
+        quindarex::test::ScriptedClient client;
+        client.answers.push_back(quindarex::test::http_answer(200, R"({"jsonrpc":"2.0","result":"5igSig","id":1})"));
+        auto sig = quindarex::test::run_task(send_transaction_b64_to(client, c.target, "AQID"));
+        ASSERT_TRUE(sig.ok()) << sig.error().text();
+        EXPECT_EQ(sig.value(), "5igSig");
+        ASSERT_EQ(client.requests.size(), 1u);
+        const auto& req = client.requests[0];
+        EXPECT_EQ(req.method, "POST");
+        EXPECT_EQ(req.url, c.target.endpoint());
+        EXPECT_EQ(req.body, expected_body("AQID", c.options));
+        std::vector<std::pair<std::string, std::string>> headers = {{"content-type", "application/json"}};
+        headers.insert(headers.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(req.headers, headers);
+    }
+}
+
+TEST(SendTransaction, ClassifiesTransportFailuresByTheClientsDescription) {
+    struct Case {
+        std::string error;
+        TxSubmitError::Kind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server",
+         TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (connect): Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to "
+         "server"},
+        {"Could not resolve host: nowhere.invalid", TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (connect): Could not resolve host: nowhere.invalid"},
+        {"Operation timed out after 30000 milliseconds with 0 bytes received", TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (timeout): Operation timed out after 30000 milliseconds with 0 bytes received"},
+        {"invalid HTTP header value", TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (send): invalid HTTP header value"},
+        {"Recv failure: Connection reset by peer", TxSubmitError::Kind::ResponseRead,
+         "rpc response read failed (read): Recv failure: Connection reset by peer"},
+        {"transfer closed with outstanding read data remaining", TxSubmitError::Kind::ResponseRead,
+         "rpc response read failed (read): transfer closed with outstanding read data remaining"},
+    };
+    for (const auto& c : cases) {
+        quindarex::test::ScriptedClient client;
+        client.answers.push_back(quindarex::err(c.error));
+        auto r = quindarex::test::run_task(send_transaction_b64_to(client, SendTarget::rpc("http://x"), "AA=="));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind(), c.kind) << c.error;
+        EXPECT_EQ(r.error().text(), c.text);
+    }
+}
+
+// A client of the real kind, told to reach the test hosts on this machine.
+std::unique_ptr<quindarex::tls::HttpClient> loopback_client(const HttpServer& srv) {
+    auto cfg = quindarex::tls::product_config();
+    cfg.use_proxy_environment = false;
+    cfg.resolve = {"fr.astralane.test:" + std::to_string(srv.port()) + ":127.0.0.1"};
+    return quindarex::tls::make_client(cfg).value();
+}
+
+SendHosts loopback_hosts(const HttpServer& srv) {
+    const std::string port = std::to_string(srv.port());
+    return SendHosts{"http", "127.0.0.1:" + port, "astralane.test:" + port};
+}
+
+TEST(SendTransactionLoopback, EachTargetReachesItsPathWithItsBody) {
+    HttpServer srv;
+    srv.set_handler([](const quindarex::test::RecordedRequest&) {
+        return ScriptedResponse::json(R"({"jsonrpc":"2.0","result":"sig-from-node","id":1})");
+    });
+    auto client = loopback_client(srv);
+    const SendHosts hosts = loopback_hosts(srv);
+    const SendTarget targets[] = {SendTarget::rpc(srv.url("/rpc")), SendTarget::helius_sender(),
+                                  SendTarget::astralane("", std::nullopt)};
+    for (const auto& t : targets) {
+        auto sig = quindarex::test::run_task(send_transaction_b64_to(*client, t, "AQID", hosts));
+        ASSERT_TRUE(sig.ok()) << sig.error().text();
+        EXPECT_EQ(sig.value(), "sig-from-node");
+    }
+    auto reqs = srv.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].target, "/rpc");
+    EXPECT_EQ(reqs[0].body, expected_body("AQID", kRpcOptions));
+    EXPECT_EQ(reqs[1].target, "/fast");
+    EXPECT_EQ(reqs[1].body, expected_body("AQID", kPlainOptions));
+    EXPECT_FALSE(reqs[1].header("x-api-key").has_value());
+    EXPECT_EQ(reqs[2].target, "/iris");
+    EXPECT_EQ(reqs[2].header("host").value_or(""), "fr.astralane.test:" + std::to_string(srv.port()));
+    EXPECT_EQ(reqs[2].header("x-api-key").value_or("absent"), "");
+    for (const auto& r : reqs) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.header("content-type").value_or(""), "application/json");
+    }
+}
+
+TEST(SendTransactionLoopback, TurnsEveryAnswerIntoItsVariant) {
+    const std::string html = "<html><body>" + std::string(300, 'x') + "</body></html>";
+    struct Case {
+        ScriptedResponse answer;
+        TxSubmitError::Kind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {ScriptedResponse::text(html, 429), TxSubmitError::Kind::HttpStatus,
+         "helius sender http 429: " + html.substr(0, 220)},
+        {ScriptedResponse::json(R"({"error":"boom"})", 500), TxSubmitError::Kind::HttpStatus,
+         R"(helius sender http 500: {"error":"boom"})"},
+        {ScriptedResponse::text("<html>busy</html>"), TxSubmitError::Kind::DecodeResponse,
+         "helius sender response decode failed: expected value at line 1 column 1. body=<html>busy</html>"},
+        {ScriptedResponse::json(R"({"jsonrpc":"2.0","id":1,"error":{"message":"Blockhash not found","code":-32002}})"),
+         TxSubmitError::Kind::RpcError,
+         R"(helius sender returned error: {"code":-32002,"message":"Blockhash not found"})"},
+        {ScriptedResponse::json(R"({"error":null,"result":"5xSig"})"), TxSubmitError::Kind::RpcError,
+         "helius sender returned error: null"},
+        {ScriptedResponse::json(R"({"result":123})"), TxSubmitError::Kind::MissingSignature,
+         "helius sender response missing signature: 123"},
+        {ScriptedResponse::json(R"({"id":1})"), TxSubmitError::Kind::MissingSignature,
+         R"(helius sender response missing signature: {"id":1})"},
+        {ScriptedResponse::json(R"(["5xSig"])"), TxSubmitError::Kind::MissingSignature,
+         R"(helius sender response missing signature: ["5xSig"])"},
+    };
+    HttpServer srv;
+    auto client = loopback_client(srv);
+    for (const auto& c : cases) {
+        srv.push(c.answer);
+        auto r = quindarex::test::run_task(
+            send_transaction_b64_to(*client, SendTarget::helius_sender(), "AA==", loopback_hosts(srv)));
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error().kind(), c.kind) << c.text;
+        EXPECT_EQ(r.error().text(), c.text);
+    }
+    EXPECT_EQ(srv.request_count(), std::size(cases));
+}
+
+TEST(SendTransactionLoopback, ARefusedConnectionIsASendFailureOfKindConnect) {
+    std::string url;
+    {
+        HttpServer gone;
+        url = gone.url("/");
+    }
+    HttpServer unused;
+    auto client = loopback_client(unused);
+    auto r = quindarex::test::run_task(send_transaction_b64_to(*client, SendTarget::rpc(url), "AA=="));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), TxSubmitError::Kind::RequestSend);
+    EXPECT_TRUE(r.error().text().starts_with("rpc request send failed (connect): ")) << r.error().text();
+}
+
+TEST(SummarizeBody, CountsCharactersNotBytes) {
+    std::string two_byte;
+    for (int i = 0; i < 300; ++i) two_byte += "\xC3\xA9";
+    std::string s = summarize_body(two_byte);
+    EXPECT_EQ(s.size(), 440u);
+    EXPECT_EQ(s, two_byte.substr(0, 440));
+    EXPECT_EQ(summarize_body("short"), "short");
+    std::string mixed = std::string(219, 'a') + "\xF0\x9F\x98\x80" + "tail";
+    EXPECT_EQ(summarize_body(mixed), mixed.substr(0, 223));
+    EXPECT_EQ(summarize_body("a\xFF"
+                             "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+
+TEST(TxSubmitError, DisplaysItsFixedTexts) {
+    EXPECT_EQ(TxSubmitError::sign_tx("x").text(), "sign tx: x");
+    EXPECT_EQ(TxSubmitError::serialize_tx("y").text(), "serialize tx: y");
+    EXPECT_EQ(TxSubmitError::confirm_timeout("S").text(), "tx confirm timed out for S");
+    EXPECT_EQ(TxSubmitError::tx_failed("S", "E").text(), "tx failed on-chain for S: E");
+    EXPECT_EQ(TxSubmitError::http_status("astralane", 401, "bad key").text(), "astralane http 401: bad key");
+}
+
+}  // namespace
+}  // namespace quindarex_sdk::tx
