@@ -1,8 +1,20 @@
 #include "commands/registry.hpp"
+#include "tray/tray.hpp"
 
 namespace quindarex {
 
-// The commands of this family are not built yet; the dispatcher answers them as not available.
-void register_tray_commands(CommandTable&) {}
+namespace {
+
+Task<CommandAnswer> set_tray_visible(CommandContext& ctx, const CommandCall& call) {
+    QX_CO_TRY(bool visible, arg<bool>(call, "visible"));
+    PlatformServices none;
+    auto r = tray::set_tray_visible(ctx.platform ? *ctx.platform : none, visible);
+    if (!r.ok()) co_return std::move(r).take_error();
+    co_return answer_null();
+}
+
+}  // namespace
+
+void register_tray_commands(CommandTable& t) { t.add("set_tray_visible", set_tray_visible); }
 
 }  // namespace quindarex

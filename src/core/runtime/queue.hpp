@@ -176,10 +176,11 @@ public:
 
     std::optional<T> try_recv() {
         std::lock_guard lk(core_->m);
-        if (core_->items.empty()) return std::nullopt;
-        T v = std::move(core_->items.front());
+        std::optional<T> out;
+        if (core_->items.empty()) return out;
+        out.emplace(std::move(core_->items.front()));
         core_->items.pop_front();
-        return v;
+        return out;
     }
 
 private:

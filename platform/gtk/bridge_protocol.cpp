@@ -1,0 +1,45 @@
+#include "platform/gtk/bridge_protocol.hpp"
+
+#include "core/json/parse.hpp"
+#include "core/json/write.hpp"
+
+namespace quindarex::platform::gtk {
+
+Result<CommandCall> parse_bridge_message(std::string_view text) {
+    auto req = json::parse(text);
+    if (!req.ok()) return err("Invalid request: " + req.error());
+    if (!req->is_object()) return err("Invalid request: expected an object");
+    const json::Value* cmd = req->find("cmd");
+    if (!cmd || !cmd->is_string()) return err("Invalid request: missing \"cmd\"");
+    const json::Value* args = req->find("args");
+    CommandCall call{cmd->as_string(), args && !args->is_null() ? *args : json::Value::object()};
+    if (!call.args.is_object()) return err("Invalid request: \"args\" must be an object");
+    return call;
+}
+
+std::string bridge_reply(const CommandAnswer& answer) {
+    json::Writer w;
+    w.begin_object();
+    if (answer.ok()) {
+        w.key("ok").raw(answer.value());
+    } else {
+        w.key("err").string(answer.error());
+    }
+    w.end_object();
+    return w.take();
+}
+
+void handle_bridge_message(Dispatcher& dispatcher, std::string_view text, BridgeReply reply) {
+    auto call = parse_bridge_message(text);
+    if (!call.ok()) {
+        reply("", bridge_reply(std::move(call).take_error()));
+        return;
+    }
+    std::string name = call->name;
+    auto shared_reply = std::make_shared<BridgeReply>(std::move(reply));
+    bool taken = dispatcher.dispatch(std::move(call).value(),
+                                     [shared_reply, name](CommandAnswer a) { (*shared_reply)(name, bridge_reply(a)); });
+    if (!taken) (*shared_reply)(name, bridge_reply(err(command_not_found(name))));
+}
+
+}  // namespace quindarex::platform::gtk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "platform/notifier.hpp"
+
+namespace quindarex::platform::gtk {
+
+// Desktop notifications through libnotify and the session's notification service.
+class GtkNotifier : public Notifier {
+public:
+    explicit GtkNotifier(std::string app_name = "Quindarex");
+    ~GtkNotifier() override;
+
+    bool has_native() override;
+    void request_authorization(std::function<void(Result<bool>)> done) override;
+    void post(NativeNotification n, std::function<void(Result<void>)> done) override;
+    void authorization_status(std::function<void(int)> done) override;
+    std::optional<std::filesystem::path> resource_dir() override;
+
+private:
+    bool initialised_ = false;
+    std::mutex post_m_;
+};
+
+}  // namespace quindarex::platform::gtk

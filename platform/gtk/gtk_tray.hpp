@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/tray.hpp"
+
+typedef struct _AppIndicator AppIndicator;
+typedef struct _GtkWidget GtkWidget;
+
+namespace quindarex::platform::gtk {
+
+// Tray icons through the desktop's indicator service (StatusNotifierItem, or the older tray protocol).
+// Callable from any thread; the work happens on the main thread.
+class GtkTray : public Tray {
+public:
+    // Icons are written below `icon_root` (the user's runtime folder when empty), where the panel can read them.
+    explicit GtkTray(std::filesystem::path icon_root = {});
+    ~GtkTray() override;
+
+    bool has_icon(std::string_view id) override;
+    Result<void> add_icon(const TrayIconSpec& spec, MenuHandler on_item) override;
+    bool remove_icon(std::string_view id) override;
+
+private:
+    struct Icon {
+        AppIndicator* indicator = nullptr;
+        GtkWidget* menu = nullptr;
+        MenuHandler* handler = nullptr;
+    };
+    void release(Icon& icon);
+
+    std::filesystem::path icon_dir_;
+    std::map<std::string, Icon, std::less<>> icons_;
+};
+
+}  // namespace quindarex::platform::gtk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace quindarex::swap {
+
+// What a trade command hands to the maker-API signing flow once it has read the shared state.
+struct TradeRequest {
+    std::string api_key;
+    std::string path;
+    nlohmann::json body;
+    std::string wallet_pubkey;
+};
+
+// The settings every trade body carries.
+struct TradeSettings {
+    std::string send_mode;
+    std::uint64_t tip_lamports = 0;
+    std::uint16_t slippage_bps = 0;
+};
+
+nlohmann::json quick_buy_body(const std::string& mint, double amount, const std::string& input,
+                              std::uint16_t slippage_bps, const std::string& user_pubkey, const std::string& send_mode,
+                              std::uint64_t tip_lamports);
+
+nlohmann::json buy_more_body(const std::string& mint, std::uint64_t amount_units, const std::string& user_pubkey,
+                             const TradeSettings& settings);
+
+nlohmann::json partial_sell_body(const std::string& mint, std::uint64_t amount_tokens,
+                                 const std::optional<nlohmann::json>& market_context, const std::string& user_pubkey,
+                                 const TradeSettings& settings);
+
+// tokens × pct / 100 rounded down, formed in 128 bits; pct is 1 to 100, so the result fits 64 bits.
+std::uint64_t sell_amount(std::uint64_t tokens, std::uint32_t pct);
+
+}  // namespace quindarex::swap

@@ -1,0 +1,144 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/gui/app_process.hpp"
+#include "tests/gui/x11_probe.hpp"
+#include "tests/support/temp_home.hpp"
+
+namespace quindarex {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::AppProcess;
+using test::X11Probe;
+
+bool has_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+template <class F>
+bool eventually(F f, std::chrono::milliseconds timeout = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (f()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return f();
+}
+
+// How many dark (text) pixels the picture has inside the rectangle.
+int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
+    GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+    if (!pb) return -1;
+    int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    const guchar* px = gdk_pixbuf_read_pixels(pb);
+    x1 = std::min(x1, gdk_pixbuf_get_width(pb));
+    y1 = std::min(y1, gdk_pixbuf_get_height(pb));
+    int dark = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const guchar* p = px + y * stride + x * n;
+            if (p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60) ++dark;
+        }
+    }
+    g_object_unref(pb);
+    return dark;
+}
+
+// The desktop app in a fresh HOME, waited for until its page has shown the settings.
+class AppWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!has_env("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!has_env("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+        env_ = {"HOME=" + home_.path().string(),
+                "XDG_DATA_HOME=" + (home_.path() / ".local/share").string(),
+                "XDG_RUNTIME_DIR=" + home_.path().string(),
+                "G_MESSAGES_DEBUG=quindarex",
+                "XDG_CONFIG_HOME=" + (home_.path() / ".config").string(),
+                "XDG_CACHE_HOME=" + (home_.path() / ".cache").string()};
+        x_ = std::make_unique<X11Probe>();
+        app_ = std::make_unique<AppProcess>(QX_APP_BIN, env_);
+        ASSERT_TRUE(app_->wait_for_line("answered get_config", 60s)) << app_->output();
+        ASSERT_TRUE(app_->wait_for_line("page title: Quindarex", 20s)) << app_->output();
+        auto w = x_->find_by_name("Quindarex");
+        ASSERT_TRUE(w) << "no window named Quindarex";
+        window_ = *w;
+    }
+
+    test::TempHome home_;
+    std::vector<std::string> env_;
+    std::unique_ptr<AppProcess> app_;
+    std::unique_ptr<X11Probe> x_;
+    Window window_ = 0;
+};
+
+TEST_F(AppWindow, ShowsTheSettingsInAWindowOfAtLeastTheMinimumSize) {
+    EXPECT_TRUE(eventually([&] { return x_->viewable(window_); }));
+    auto a = x_->attributes(window_);
+    EXPECT_GE(a.width, 900);
+    EXPECT_GE(a.height, 600);
+    EXPECT_EQ(a.width, 1100);
+    EXPECT_EQ(a.height, 700);
+    // The page paints a moment after it set its title: take pictures until its text shows.
+    fs::create_directories(QX_ARTIFACTS_DIR);
+    fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "app-window.png";
+    bool painted = eventually([&] {
+        if (test::run_program({"import", "-window", "root", shot.string()}) != 0) return false;
+        // The settings box lies below the heading and the status line.
+        return dark_pixels(shot, 40, 170, a.width - 40, a.height - 40) > 500;
+    });
+    EXPECT_TRUE(painted) << "the settings never showed in " << shot;
+    EXPECT_TRUE(app_->running());
+}
+
+TEST_F(AppWindow, ClosingHidesAndASecondLaunchReopensAndFocusesTheFirst) {
+    ASSERT_TRUE(eventually([&] { return x_->viewable(window_); }));
+    x_->request_close(window_);
+    ASSERT_TRUE(eventually([&] { return !x_->viewable(window_); })) << "the window did not hide";
+    EXPECT_TRUE(app_->running()) << "closing the window ended the process";
+
+    AppProcess second(QX_APP_BIN, env_);
+    auto status = second.wait_exit(20s);
+    ASSERT_TRUE(status) << "the second launch kept running";
+    EXPECT_EQ(*status, 0);
+    EXPECT_FALSE(second.wait_for_line("answered", 0ms)) << "the second launch opened a page of its own";
+
+    EXPECT_TRUE(eventually([&] { return x_->viewable(window_); })) << "the first window was not shown again";
+    EXPECT_TRUE(eventually([&] { return x_->has_focus(window_); })) << "the first window did not take the focus";
+    EXPECT_TRUE(app_->running());
+    // Still the same single window.
+    EXPECT_EQ(x_->find_by_name("Quindarex"), window_);
+}
+
+// Asks the running instance to run one of its menu actions, as its menu bar would.
+int activate_action(const std::string& action, const std::string& parameter = "[]") {
+    return test::run_program({"gdbus", "call", "--session", "--dest", "io.quindarex.Quindarex", "--object-path",
+                              "/io/quindarex/Quindarex", "--method", "org.gtk.Actions.Activate", action, parameter,
+                              "{}"});
+}
+
+TEST_F(AppWindow, AppMenuItemsReachThePageHideTheWindowAndQuitWithStatusZero) {
+    ASSERT_TRUE(eventually([&] { return x_->viewable(window_); }));
+    ASSERT_EQ(activate_action("custom", "[<'check_updates'>]"), 0);
+    EXPECT_TRUE(app_->wait_for_line("emitted menu-check-updates", 10s)) << app_->output();
+
+    ASSERT_EQ(activate_action("close-window"), 0);
+    EXPECT_TRUE(eventually([&] { return !x_->viewable(window_); })) << "Close Window did not hide the window";
+    EXPECT_TRUE(app_->running());
+
+    // The process ends before it can answer the call, so the call itself reports no reply.
+    (void)activate_action("quit");
+    auto status = app_->wait_exit(10s);
+    ASSERT_TRUE(status) << "Quit did not end the process";
+    EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+}  // namespace quindarex

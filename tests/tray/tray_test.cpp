@@ -1,0 +1,198 @@
+#include "tray/tray.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "core/json/parse.hpp"
+#include "core/runtime/runtime.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/startup.hpp"
+#include "platform/headless/headless_services.hpp"
+#include "tests/support/temp_home.hpp"
+
+namespace quindarex {
+namespace {
+
+using Event = std::pair<std::string, std::string>;
+using Kind = platform::AppMenuItem::Kind;
+
+class TrayTest : public ::testing::Test {
+protected:
+    TrayTest()
+        : services_([this](std::string_view e, const std::string& p) {
+              std::lock_guard lk(m_);
+              events_.emplace_back(std::string(e), p);
+          }),
+          platform_(services_.services()),
+          dispatcher_(CommandContext{make_shared_state(AppConfig{}), &platform_, rt_.executor()},
+                      build_command_table()) {}
+
+    void setup(bool tray_flag) { ASSERT_TRUE(run_setup(platform_, rt_.executor(), tray_flag).ok()); }
+
+    std::future<CommandAnswer> start(const std::string& name, const std::string& args_json) {
+        auto p = std::make_shared<std::promise<CommandAnswer>>();
+        auto f = p->get_future();
+        EXPECT_TRUE(dispatcher_.dispatch(CommandCall{name, json::parse(args_json).value()},
+                                         [p](CommandAnswer a) { p->set_value(std::move(a)); }));
+        return f;
+    }
+    CommandAnswer call(const std::string& name, const std::string& args_json) { return start(name, args_json).get(); }
+
+    std::vector<Event> events() {
+        std::lock_guard lk(m_);
+        return events_;
+    }
+
+    platform::HeadlessTray& tray() { return services_.tray(); }
+    platform::HeadlessWindow& window() { return services_.app().main_window(); }
+
+    test::TempHome home_;
+    Runtime rt_{4};
+    std::mutex m_;
+    std::vector<Event> events_;
+    platform::HeadlessServices services_;
+    PlatformServices platform_;
+    Dispatcher dispatcher_;
+};
+
+TEST_F(TrayTest, SetupBuildsTheTrayWithItsTemplateIconAndMenu) {
+    setup(true);
+    auto icon = tray().icon("quindarex-tray");
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->template_image);
+    // A PNG whose header says 44 by 44 pixels, 8-bit RGBA.
+    ASSERT_GT(icon->png.size(), 33u);
+    const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    EXPECT_TRUE(std::equal(std::begin(sig), std::end(sig), icon->png.begin()));
+    EXPECT_EQ(icon->png[19], 44);
+    EXPECT_EQ(icon->png[23], 44);
+    EXPECT_EQ(icon->png[24], 8);
+    EXPECT_EQ(icon->png[25], 6);
+
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const auto& i : icon->menu) items.emplace_back(i.id, i.text);
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"show", "Show Quindarex"},
+                                                                       {"", ""},
+                                                                       {"pause", "Pause Quindarex"},
+                                                                       {"settings", "Settings..."},
+                                                                       {"", ""},
+                                                                       {"quit", "Quit Quindarex"}}));
+}
+
+TEST_F(TrayTest, WithoutTheFlagNoTrayButTheAppMenu) {
+    setup(false);
+    EXPECT_EQ(tray().icon_count(), 0u);
+    EXPECT_EQ(services_.app_menu().installs(), 1);
+}
+
+TEST_F(TrayTest, EachTrayItemDoesItsOneThing) {
+    setup(true);
+    struct Case {
+        std::string item;
+        std::vector<Event> events;
+        bool shows;
+    } cases[] = {
+        {"show", {}, true},
+        {"pause", {{"tray-pause-toggle", "null"}}, false},
+        {"settings", {{"tray-navigate", "\"settings\""}}, true},
+        {"check_updates", {}, false},
+        {"Show", {}, false},
+        {"", {}, false},
+    };
+    for (const auto& c : cases) {
+        // The close is prevented and the window hidden instead.
+        ASSERT_FALSE(window().request_close());
+        ASSERT_FALSE(window().visible());
+        {
+            std::lock_guard lk(m_);
+            events_.clear();
+        }
+        ASSERT_TRUE(tray().choose("quindarex-tray", c.item));
+        EXPECT_EQ(events(), c.events) << c.item;
+        EXPECT_EQ(window().visible(), c.shows) << c.item;
+        EXPECT_EQ(window().focused(), c.shows) << c.item;
+    }
+}
+
+TEST_F(TrayTest, QuitEndsTheProcessWithStatusZero) {
+    setup(true);
+    EXPECT_EXIT(tray().choose("quindarex-tray", "quit"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TrayTest, AppMenuHasFourSubmenusAndCheckForUpdatesEmitsOnce) {
+    setup(false);
+    auto menu = services_.app_menu().menu();
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(menu[0].title, "Quindarex");
+    EXPECT_EQ(menu[1].title, "Edit");
+    EXPECT_EQ(menu[2].title, "View");
+    EXPECT_EQ(menu[3].title, "Window");
+    ASSERT_EQ(menu[0].items.size(), 11u);
+    EXPECT_EQ(menu[0].items[0].kind, Kind::About);
+    EXPECT_EQ(menu[0].items[0].about_name, "Quindarex");
+    EXPECT_EQ(menu[0].items[0].about_version, "1.0.5");
+    EXPECT_EQ(menu[0].items[2].kind, Kind::Custom);
+    EXPECT_EQ(menu[0].items[2].id, "check_updates");
+    EXPECT_EQ(menu[0].items[2].text, "Check for Updates...");
+    EXPECT_EQ(menu[0].items[10].kind, Kind::Quit);
+    EXPECT_EQ(menu[1].items.size(), 7u);
+    EXPECT_EQ(menu[2].items.size(), 1u);
+    EXPECT_EQ(menu[2].items[0].kind, Kind::Fullscreen);
+    ASSERT_EQ(menu[3].items.size(), 3u);
+    EXPECT_EQ(menu[3].items[2].kind, Kind::CloseWindow);
+
+    ASSERT_TRUE(services_.app_menu().choose("check_updates"));
+    EXPECT_EQ(events(), (std::vector<Event>{{"menu-check-updates", "null"}}));
+    // The tray's identifiers mean nothing to the app menu's handler.
+    for (const char* id : {"settings", "pause", "show", "quit", "Check_updates"}) services_.app_menu().choose(id);
+    EXPECT_EQ(events().size(), 1u);
+}
+
+TEST_F(TrayTest, SetTrayVisibleShowsOneIconAndRemovesIt) {
+    setup(false);
+    EXPECT_EQ(call("set_tray_visible", R"({"visible":false})").value(), "null");
+    EXPECT_EQ(call("set_tray_visible", R"({"visible":true})").value(), "null");
+    EXPECT_EQ(call("set_tray_visible", R"({"visible":true})").value(), "null");
+    EXPECT_EQ(tray().icon_count(), 1u);
+    EXPECT_EQ(tray().builds(), 1);
+    EXPECT_EQ(call("set_tray_visible", R"({"visible":false})").value(), "null");
+    EXPECT_FALSE(tray().has_icon("quindarex-tray"));
+    EXPECT_EQ(call("set_tray_visible", R"({"visible":true})").value(), "null");
+    EXPECT_EQ(tray().builds(), 2);
+    // The command leaves the saved settings alone.
+    EXPECT_FALSE(std::filesystem::exists(home_.config_dir() / "config.json"));
+}
+
+TEST_F(TrayTest, OverlappingShowsBuildOneIcon) {
+    setup(false);
+    tray().set_build_delay(std::chrono::milliseconds(30));
+    std::vector<std::future<CommandAnswer>> calls;
+    for (int i = 0; i < 6; ++i) calls.push_back(start("set_tray_visible", R"({"visible":true})"));
+    for (auto& f : calls) EXPECT_EQ(f.get().value(), "null");
+    EXPECT_EQ(tray().builds(), 1);
+}
+
+TEST_F(TrayTest, BuildFailuresAreAnsweredOrFailTheSetup) {
+    tray().set_build_error("no panel");
+    EXPECT_FALSE(run_setup(platform_, rt_.executor(), true).ok());
+    auto a = call("set_tray_visible", R"({"visible":true})");
+    ASSERT_FALSE(a.ok());
+    EXPECT_EQ(a.error(), "no panel");
+    auto bad = call("set_tray_visible", R"({"visible":"yes"})");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().find("`visible`"), std::string::npos);
+    EXPECT_FALSE(call("set_tray_visible", "{}").ok());
+    EXPECT_EQ(tray().builds(), 0);
+}
+
+TEST_F(TrayTest, AnAppMenuThatCannotBeInstalledFailsTheSetup) {
+    services_.app_menu().set_install_error("no menu bar");
+    auto r = run_setup(platform_, rt_.executor(), false);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "no menu bar");
+}
+
+}  // namespace
+}  // namespace quindarex
