@@ -9,6 +9,8 @@
 #include "platform/gtk/gtk_app_menu.hpp"
 #include "platform/gtk/gtk_notifier.hpp"
 #include "platform/gtk/gtk_tray.hpp"
+#include "platform/headless/headless_biometric.hpp"
+#include "platform/secret_service.hpp"
 #include "platform/spawn.hpp"
 
 using namespace quindarex;
@@ -33,11 +35,16 @@ int main() {
     platform::gtk::GtkNotifier notifier;
     platform::gtk::GtkTray tray;
     platform::gtk::GtkAppMenu app_menu(app);
+    platform::SecretServiceStore secrets;
+    // Linux has no biometric facility: the check reports it absent.
+    platform::HeadlessBiometric biometric;
     PlatformServices platform;
     platform.app = &app;
     platform.notifier = &notifier;
     platform.tray = &tray;
     platform.app_menu = &app_menu;
+    platform.secrets = &secrets;
+    platform.biometric = &biometric;
 
     Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, build_command_table());
     app.set_dispatcher(&dispatcher);

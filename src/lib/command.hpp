@@ -58,13 +58,12 @@ inline CommandAnswer answer_json(const nlohmann::json& v) { return json::dump(v)
 // The framework's rejection of an argument, before the command's body runs.
 Error invalid_argument(const CommandCall& call, std::string_view key, std::string_view problem);
 
-// A required argument: absent, null or unreadable fails the call naming the key.
+// A required argument: absent or unreadable (null included, unless any JSON value will do) fails the call
+// naming the key.
 template <class T>
 Result<T> arg(const CommandCall& call, std::string_view key) {
     const json::Value* v = call.args.is_object() ? call.args.find(key) : nullptr;
-    if (!v || (v->is_null() && !std::is_same_v<T, nlohmann::json>)) {
-        return invalid_argument(call, key, "missing required key " + std::string(key));
-    }
+    if (!v) return invalid_argument(call, key, "missing required key " + std::string(key));
     auto r = json::read<T>(*v);
     if (!r.ok()) return invalid_argument(call, key, r.error());
     return std::move(r).value();

@@ -59,7 +59,7 @@ TEST_F(Host, GetConfigAnswersTheDefaultsInDeclaredOrder) {
 TEST_F(Host, BadInputGetsAnErrorLineAndTheHostKeepsRunning) {
     host.send_line("not json");
     host.send_line("[1,2]");
-    host.send_line(R"({"id":7})");
+    host.send_line(R"({"id":700})");
     auto unknown = host.call("Get_Config");
     EXPECT_EQ(unknown["err"], "Command Get_Config not found");
     for (const char* name : {"get_config ", "get-config"}) {
@@ -71,6 +71,8 @@ TEST_F(Host, BadInputGetsAnErrorLineAndTheHostKeepsRunning) {
               "AppConfig");
     auto missing = host.call("save_config", json::object());
     EXPECT_EQ(missing["err"], "invalid args `config` for command `save_config`: missing required key config");
+    EXPECT_EQ(host.call("save_api_key", {{"key", nullptr}})["err"],
+              "invalid args `key` for command `save_api_key`: invalid type: null, expected a string");
     EXPECT_TRUE(host.call("get_config")["ok"].is_object());
     auto lines = host.lines();
     int errors_without_id = 0;
