@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <libnotify/notify.h>
 
+#include <system_error>
 #include <thread>
 
 namespace quindarex::platform::gtk {
@@ -33,30 +34,67 @@ bool service_answers() {
     return true;
 }
 
+// Whether the service reads the body as markup; such a service is given the text escaped, so it shows it as written.
+bool service_reads_markup() {
+    GList* caps = notify_get_server_caps();
+    bool markup = false;
+    for (GList* c = caps; c; c = c->next) {
+        if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
+    }
+    g_list_free_full(caps, g_free);
+    return markup;
+}
+
 }  // namespace
 
 GtkNotifier::GtkNotifier(std::string app_name) { initialised_ = notify_init(app_name.c_str()); }
 
 GtkNotifier::~GtkNotifier() {
+    std::unique_lock lk(flight_m_);
+    flight_cv_.wait(lk, [this] { return in_flight_ == 0; });
     if (initialised_) notify_uninit();
+}
+
+void GtkNotifier::detach(std::function<void()> f) {
+    {
+        std::lock_guard lk(flight_m_);
+        ++in_flight_;
+    }
+    auto run = [this, f = std::move(f)] {
+        f();
+        std::lock_guard lk(flight_m_);
+        --in_flight_;
+        flight_cv_.notify_all();
+    };
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error&) {
+        run();
+    }
 }
 
 bool GtkNotifier::has_native() { return initialised_ && service_answers(); }
 
 void GtkNotifier::request_authorization(std::function<void(Result<bool>)> done) {
     // Desktop notification services on Linux ask no per-application permission: a service that answers shows them.
-    std::thread([done = std::move(done)] { done(service_answers()); }).detach();
+    detach([done = std::move(done)] { done(service_answers()); });
 }
 
 void GtkNotifier::authorization_status(std::function<void(int)> done) {
-    std::thread([done = std::move(done)] { done(service_answers() ? 2 : 1); }).detach();
+    detach([done = std::move(done)] { done(service_answers() ? 2 : 1); });
 }
 
 void GtkNotifier::post(NativeNotification n, std::function<void(Result<void>)> done) {
     // Showing waits for the service's reply, so it runs off the caller's thread; one at a time through libnotify.
-    std::thread([this, n = std::move(n), done = std::move(done)] {
+    detach([this, n = std::move(n), done = std::move(done)] {
         std::lock_guard lk(post_m_);
-        NotifyNotification* note = notify_notification_new(n.title.c_str(), n.body.c_str(), nullptr);
+        std::string body = n.body;
+        if (service_reads_markup()) {
+            gchar* escaped = g_markup_escape_text(body.c_str(), -1);
+            body = escaped;
+            g_free(escaped);
+        }
+        NotifyNotification* note = notify_notification_new(n.title.c_str(), body.c_str(), nullptr);
         // A named sound is played by the player process; the service plays only its default sound.
         if (!n.sound_file) {
             notify_notification_set_hint(note, "sound-name", g_variant_new_string(kDefaultSoundEvent));
@@ -71,7 +109,7 @@ void GtkNotifier::post(NativeNotification n, std::function<void(Result<void>)> d
             g_clear_error(&e);
             done(err(text));
         }
-    }).detach();
+    });
 }
 
 std::optional<std::filesystem::path> GtkNotifier::resource_dir() {

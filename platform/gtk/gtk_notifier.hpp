@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -20,8 +22,14 @@ public:
     std::optional<std::filesystem::path> resource_dir() override;
 
 private:
+    // Runs f on a thread of its own; the notifier outlives every such thread.
+    void detach(std::function<void()> f);
+
     bool initialised_ = false;
     std::mutex post_m_;
+    std::mutex flight_m_;
+    std::condition_variable flight_cv_;
+    int in_flight_ = 0;
 };
 
 }  // namespace quindarex::platform::gtk

@@ -11,6 +11,9 @@ namespace quindarex::platform::gtk {
 namespace {
 
 constexpr const char* kHandler = "quindarex";
+// The channel lives in a script world of its own, which only the bridge's script in the top frame enters: no
+// frame of the page, whatever its origin, can post to it.
+constexpr const char* kBridgeWorld = "quindarex-bridge";
 constexpr const char* kLogDomain = "quindarex";
 constexpr int kMaxReloads = 3;
 
@@ -58,8 +61,13 @@ WebShell::WebShell(Options options) : options_(std::move(options)) {
                                                           scheme.c_str());
 
     content_ = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler, nullptr);
     g_signal_connect(content_, "script-message-with-reply-received::quindarex", G_CALLBACK(on_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandler, kBridgeWorld);
+    WebKitUserScript* relay =
+        webkit_user_script_new_for_world(options_.bridge_js.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, relay);
+    webkit_user_script_unref(relay);
     WebKitUserScript* script = webkit_user_script_new(options_.bridge_js.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
@@ -152,8 +160,10 @@ gboolean WebShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     char* text = jsc_value_to_string(value);
     std::string message(text ? text : "");
     g_free(text);
-    handle_bridge_message(*s->dispatcher_, message, [pending](const std::string& name, std::string answer) {
-        auto deliver = [pending, name, answer = std::move(answer)] {
+    handle_bridge_message(*s->dispatcher_, message, [pending](const std::string& name, std::string answer) mutable {
+        // The reply handle and its script context are released on the main thread: the answer takes the only
+        // reference along, and what is left here on a runtime thread is empty.
+        auto deliver = [pending = std::move(pending), name, answer = std::move(answer)] {
             pending->answer(answer);
             g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "answered %s", name.empty() ? "a malformed call" : name.c_str());
         };

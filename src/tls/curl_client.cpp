@@ -104,6 +104,9 @@ CURLcode on_ssl_ctx(CURL*, void* sslctx, void* user) {
     SSL_CTX_set1_cert_store(ctx, t->verifier->store());
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(ctx, TLS1_3_VERSION);
+    // The callback's transfer is the one that opened the connection; a later handshake on a reused
+    // connection would be verified through a transfer that has ended.
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
     SSL_CTX_set_cert_verify_callback(ctx, on_verify, t);
     return CURLE_OK;
 }
@@ -157,12 +160,18 @@ private:
         // Bodies go out at once instead of after a 100-continue round trip.
         t.header_list = curl_slist_append(t.header_list, "Expect:");
 
-        if (CURLU* u = curl_url()) {
-            if (curl_url_set(u, CURLUPART_URL, t.request.url.c_str(), 0) == CURLUE_OK) {
-                char* host = nullptr;
-                if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) t.host = host;
-                curl_free(host);
+        {
+            CURLU* u = curl_url();
+            if (!u) return err("out of memory");
+            // Parsed without guessing a scheme: libcurl would send a URL without one as plain HTTP.
+            CURLUcode rc = curl_url_set(u, CURLUPART_URL, t.request.url.c_str(), 0);
+            if (rc != CURLUE_OK) {
+                curl_url_cleanup(u);
+                return err(std::string("URL rejected: ") + curl_url_strerror(rc));
             }
+            char* host = nullptr;
+            if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) t.host = host;
+            curl_free(host);
             curl_url_cleanup(u);
         }
 
@@ -229,14 +238,16 @@ private:
                 return;
             }
             incoming_.push_back(std::move(t));
-        }
-        if (slot.is_connected()) {
-            slot.assign([w = wakeup_, id](asio::cancellation_type) {
-                std::lock_guard lk(w->m);
-                if (w->stopping) return;
-                w->cancels.push_back(id);
-                curl_multi_wakeup(w->multi);
-            });
+            // Still under the lock: the network thread cannot finish the request, and so resume the
+            // awaiting task on another thread, while its slot is being set.
+            if (slot.is_connected()) {
+                slot.assign([w = wakeup_, id](asio::cancellation_type) {
+                    std::lock_guard lk(w->m);
+                    if (w->stopping) return;
+                    w->cancels.push_back(id);
+                    curl_multi_wakeup(w->multi);
+                });
+            }
         }
         curl_multi_wakeup(multi_);
     }
@@ -245,14 +256,16 @@ private:
         while (true) {
             std::vector<std::unique_ptr<Transfer>> added;
             std::vector<std::uint64_t> cancels;
+            // Cancels first: a request is queued before its cancel can be, so each cancel taken here
+            // finds its request among those taken below or earlier.
+            {
+                std::lock_guard lk(wakeup_->m);
+                cancels.swap(wakeup_->cancels);
+            }
             {
                 std::lock_guard lk(m_);
                 if (stopping_) break;
                 added.swap(incoming_);
-            }
-            {
-                std::lock_guard lk(wakeup_->m);
-                cancels.swap(wakeup_->cancels);
             }
             for (auto& t : added) {
                 CURL* e = t->easy;

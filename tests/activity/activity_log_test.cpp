@@ -100,6 +100,24 @@ TEST_F(ActivityLog, ReportsUnreadableFiles) {
     EXPECT_FALSE(not_a_list.ok());
 }
 
+TEST_F(ActivityLog, ASaveThatCannotWriteLeavesThePreviousFile) {
+    ASSERT_EQ(call("save_activity_log", R"({"entries":[1,2]})").value(), "null");
+    // The temporary name taken by a folder: the write fails before anything is renamed.
+    fs::create_directories(home_.config_dir() / "activity.json.tmp");
+    auto write = call("save_activity_log", R"({"entries":[3]})");
+    ASSERT_FALSE(write.ok());
+    EXPECT_EQ(write.error(), "Write: Is a directory");
+    EXPECT_EQ(file_text(), "[1,2]");
+    fs::remove(home_.config_dir() / "activity.json.tmp");
+
+    // The settings folder's name taken by a file: nothing can be created.
+    fs::remove_all(home_.config_dir());
+    home_.write(".quindarex-app", "x");
+    auto dir = call("save_activity_log", R"({"entries":[3]})");
+    ASSERT_FALSE(dir.ok());
+    EXPECT_EQ(dir.error().rfind("Create dir: ", 0), 0u) << dir.error();
+}
+
 TEST_F(ActivityLog, OverlappingSavesNeitherFailNorLetAnOlderListWin) {
     std::vector<std::future<CommandAnswer>> pending;
     for (int i = 1; i <= 24; ++i) pending.push_back(start("save_activity_log", "{\"entries\":" + records(i) + "}"));

@@ -188,6 +188,19 @@ TEST_F(ApiGet, TransportAndDecodingFailuresAreNotLogged) {
     EXPECT_EQ(log().size(), before);
 }
 
+TEST_F(ApiGet, ABaseWithoutASchemeFailsInsteadOfGoingOutAsPlainHttp) {
+    // Guessing "http://" would send the key in clear to whatever the text names.
+    for (const std::string& base :
+         {"127.0.0.1:" + std::to_string(srv_.port()), "localhost:" + std::to_string(srv_.port())}) {
+        SCOPED_TRACE(base);
+        ApiBaseEnv no_scheme(base);
+        auto r = get("secret-key", "/v1/a");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().rfind("Request failed: URL rejected: ", 0), 0u) << r.error();
+    }
+    EXPECT_EQ(srv_.request_count(), 0u);
+}
+
 TEST_F(ApiGet, ABaseEndingInASlashGivesADoubleSlash) {
     ApiBaseEnv slash(srv_.url("/"));
     ASSERT_TRUE(get("k", "/v1/x").ok());

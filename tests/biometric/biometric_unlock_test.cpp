@@ -4,8 +4,11 @@
 #include <thread>
 
 #include "commands/biometric/biometric_commands.hpp"
+#include "commands/biometric/blocking.hpp"
 #include "commands/biometric/keychain.hpp"
 #include "commands/config/settings_file.hpp"
+#include "commands/registry.hpp"
+#include "core/json/parse.hpp"
 #include "tests/biometric/biometric_doubles.hpp"
 #include "tests/wallet/wallet_fixture.hpp"
 
@@ -116,6 +119,115 @@ TEST(BiometricUnlock, TheWaitForTheCheckLeavesTheRuntimeFree) {
     bio.release_held();
     auto done = unlock_done.get_future();
     EXPECT_EQ(done.get(), R"({"unlocked":[],"still_locked":["listed"]})");
+}
+
+TEST(BlockingThread, ACallWhoseStateLivesOnTheHeapIsReleasedOnce) {
+    Runtime rt(2);
+    auto seen = std::make_shared<std::string>();
+    std::string big(200, 'x');  // too large for the function object's inline storage
+    std::function<std::string()> call = [seen, big] {
+        *seen = big;
+        return big + "!";
+    };
+    auto got = run_blocking(rt.executor(), run_value_on_blocking_thread(std::move(call)));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, big + "!");
+    EXPECT_EQ(*seen, big);
+}
+
+// A keyring whose every call waits, as a Secret Service does while it asks the user to unlock a collection.
+class WaitingSecretStore : public test::MemorySecretStore {
+public:
+    Result<SecretBytes> get(std::string_view s, std::string_view a) override {
+        hold();
+        return MemorySecretStore::get(s, a);
+    }
+    Result<void> put(std::string_view s, std::string_view a, const SecretBytes& d) override {
+        hold();
+        return MemorySecretStore::put(s, a, d);
+    }
+    Result<void> remove(std::string_view s, std::string_view a) override {
+        hold();
+        return MemorySecretStore::remove(s, a);
+    }
+    bool wait_until_waiting() {
+        std::unique_lock lk(m_);
+        return cv_.wait_for(lk, std::chrono::seconds(30), [&] { return waiting_ > 0; });
+    }
+    void open() {
+        std::lock_guard lk(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void close() {
+        std::lock_guard lk(m_);
+        open_ = false;
+    }
+
+private:
+    void hold() {
+        std::unique_lock lk(m_);
+        ++waiting_;
+        cv_.notify_all();
+        cv_.wait(lk, [&] { return open_; });
+        --waiting_;
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+TEST(KeychainCommands, AKeyringThatWaitsOnTheUserLeavesTheRuntimeFree) {
+    test::TempHome home;
+    Runtime rt(1);
+    auto state = make_shared_state(AppConfig::default_config());
+    state->unsafe_unlocked().config.wallet_pubkeys = {"listed"};
+    WaitingSecretStore store;
+    PlatformServices services;
+    services.secrets = &store;
+    CommandTable table;
+    register_biometric_commands(table);
+
+    struct Case {
+        const char* command;
+        json::Value args;
+        const char* answer;
+    } cases[] = {
+        {"enable_biometric_unlock", *json::parse(R"({"passphrase":"pw"})"), "null"},
+        {"biometric_enrolled", *json::parse("{}"), "true"},
+        {"disable_biometric_unlock", *json::parse("{}"), "null"},
+    };
+    for (const auto& c : cases) {
+        store.close();
+        auto answered = std::make_shared<std::promise<std::string>>();
+        CommandContext ctx{state, &services, rt.executor()};
+        CommandCall call{c.command, c.args};
+        const CommandFn* fn = table.find(c.command);
+        ASSERT_NE(fn, nullptr) << c.command;
+        spawn_detached(rt.executor(),
+                       [](CommandFn f, CommandContext cx, CommandCall cl,
+                          std::shared_ptr<std::promise<std::string>> out) -> Task<void> {
+                           auto r = co_await f(cx, cl);
+                           out->set_value(r.ok() ? *r : r.error());
+                       }(*fn, ctx, call, answered));
+        ASSERT_TRUE(store.wait_until_waiting()) << c.command;
+
+        // The only worker still serves other tasks while the keyring waits.
+        auto other = std::make_shared<std::promise<std::string>>();
+        spawn_detached(rt.executor(),
+                       [](SharedStatePtr s, std::shared_ptr<std::promise<std::string>> out) -> Task<void> {
+                           auto st = co_await s->lock();
+                           out->set_value(st->config.wallet_pubkeys.front());
+                       }(state, other));
+        auto served = other->get_future();
+        bool free = served.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        store.open();
+        EXPECT_TRUE(free) << c.command << " held the runtime's worker";
+        if (!free) served.wait();
+        EXPECT_EQ(served.get(), "listed");
+        EXPECT_EQ(answered->get_future().get(), c.answer) << c.command;
+    }
 }
 
 TEST(KeychainPassphrase, EnableReplacesAndDisableNeedsAnItem) {

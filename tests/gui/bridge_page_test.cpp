@@ -25,11 +25,39 @@ constexpr const char* kPage = R"(<!doctype html><html><head><title>testing</titl
 
 constexpr const char* kScript = R"JS(
 const results = {};
-const raw = window.webkit.messageHandlers.quindarex;
-async function rawPost(x) {
-  try { return JSON.parse(await raw.postMessage(x)); } catch (e) { return { thrown: String(e) }; }
+// A message exactly as given, through the bridge's own event channel (the page's world has no direct channel).
+let rawId = 1000;
+function rawPost(x) {
+  const id = ++rawId;
+  return new Promise((resolve) => {
+    const onAnswer = (e) => {
+      const m = JSON.parse(e.detail);
+      if (m.id !== id) return;
+      window.removeEventListener("quindarex-answer", onAnswer);
+      try { resolve(JSON.parse(m.reply)); } catch (err) { resolve({ thrown: String(err) }); }
+    };
+    window.addEventListener("quindarex-answer", onAnswer);
+    window.dispatchEvent(new CustomEvent("quindarex-call", { detail: JSON.stringify({ id, message: x }) }));
+  });
+}
+// A sandboxed frame of another origin tries the message channel directly.
+function framePost() {
+  return new Promise((resolve) => {
+    const f = document.createElement("iframe");
+    f.setAttribute("sandbox", "allow-scripts");
+    const message = JSON.stringify(JSON.stringify({ cmd: "send_notification", args: { title: "frame", body: "x" } }));
+    f.srcdoc = "<script>try { window.webkit.messageHandlers.quindarex.postMessage(" + message + ")" +
+      ".then((r) => parent.postMessage('answered: ' + r, '*'), (e) => parent.postMessage('rejected', '*')); }" +
+      " catch (e) { parent.postMessage('no channel', '*'); }<" + "/script>";
+    window.addEventListener("message", (e) => resolve(String(e.data)), { once: true });
+    document.body.appendChild(f);
+    setTimeout(() => resolve("timeout"), 3000);
+  });
 }
 async function run() {
+  results.pageSeesChannel = !!(window.webkit && window.webkit.messageHandlers &&
+                               window.webkit.messageHandlers.quindarex);
+  results.sandboxedFrame = await framePost();
   results.notJson = await rawPost("not json");
   results.number = await rawPost(42);
   results.noCmd = await rawPost('{"cmd":5}');
@@ -130,6 +158,9 @@ TEST_F(BridgePage, RefusesMalformedCallsAnswersRealOnesAndStaysOnItsOrigin) {
     EXPECT_TRUE(r["notify"].is_null());
     EXPECT_NE(r["badArgs"].get<std::string>().find("`title`"), std::string::npos);
     EXPECT_EQ(r["frozen"], true);
+    // Only the bridge's own script in the top frame reaches the channel.
+    EXPECT_EQ(r["pageSeesChannel"], false);
+    EXPECT_EQ(r["sandboxedFrame"], "no channel");
     // The frame stayed on its blank page of our own origin, and the page was not navigated away.
     EXPECT_EQ(r["frame"], "about:blank");
     EXPECT_EQ(r["location"], "quindarex://app/index.html");
@@ -137,6 +168,7 @@ TEST_F(BridgePage, RefusesMalformedCallsAnswersRealOnesAndStaysOnItsOrigin) {
     // Navigations without the user's gesture do not open the browser either.
     EXPECT_TRUE(opened_.empty());
 
+    // The page's one notification; nothing from the frame.
     auto spawned = services_.notifier().spawned();
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0][spawned[0].size() - 2], "a\"b\\c");

@@ -25,7 +25,8 @@ constexpr const char* kIntrospection = R"(
 
 }  // namespace
 
-FakeNotificationDaemon::FakeNotificationDaemon() {
+FakeNotificationDaemon::FakeNotificationDaemon(std::vector<std::string> capabilities)
+    : capabilities_(std::move(capabilities)) {
     std::promise<bool> ready;
     auto started = ready.get_future();
     thread_ = std::thread([this, &ready] {
@@ -104,8 +105,10 @@ void FakeNotificationDaemon::on_call(GDBusConnection*, const gchar*, const gchar
     if (m == "GetServerInformation") {
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "fake", "tests", "1", "1.2"));
     } else if (m == "GetCapabilities") {
-        const gchar* caps[] = {"body", "sound", nullptr};
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
+        std::vector<const gchar*> caps;
+        for (const auto& c : d->capabilities_) caps.push_back(c.c_str());
+        caps.push_back(nullptr);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps.data()));
     } else if (m == "Notify") {
         const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
         guint32 replaces = 0;

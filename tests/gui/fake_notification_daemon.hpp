@@ -21,7 +21,7 @@ public:
         std::map<std::string, std::string> string_hints;
     };
 
-    FakeNotificationDaemon();
+    explicit FakeNotificationDaemon(std::vector<std::string> capabilities = {"body", "sound"});
     ~FakeNotificationDaemon();
     bool running() const { return owned_; }
     // Waits until `count` notifications arrived or the timeout passes; answers what arrived.
@@ -41,6 +41,7 @@ private:
     std::condition_variable cv_;
     std::vector<Shown> shown_;
     std::uint32_t next_id_ = 1;
+    std::vector<std::string> capabilities_;
 };
 
 }  // namespace quindarex::test

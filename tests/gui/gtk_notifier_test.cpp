@@ -51,6 +51,25 @@ TEST(GtkNotifier, ShowsThroughTheSessionServiceWithTheTextUnchanged) {
     EXPECT_EQ(shown[0].string_hints["sound-name"], "message-new-instant");
 }
 
+TEST(GtkNotifier, AServiceThatReadsMarkupGetsTheBodyEscapedSoItShowsTheTextAsWritten) {
+    QX_NEED_BUS();
+    FakeNotificationDaemon daemon({"body", "body-markup", "body-hyperlinks", "body-images"});
+    ASSERT_TRUE(daemon.running());
+    platform::gtk::GtkNotifier n;
+    ASSERT_TRUE(n.has_native());
+    const std::string title = R"(<b>BONK</b> & co)";
+    notify::send_native(n, title, R"(<a href="https://x.invalid">claim</a> <img src="file:///etc/passwd"/> 'q' & 1<2)",
+                        std::nullopt);
+    auto shown = daemon.wait_for(1);
+    ASSERT_EQ(shown.size(), 1u);
+    // The summary is never markup; the body's markup characters arrive as entities.
+    EXPECT_EQ(shown[0].summary, title);
+    EXPECT_EQ(
+        shown[0].body,
+        "&lt;a href=&quot;https://x.invalid&quot;&gt;claim&lt;/a&gt; &lt;img src=&quot;file:///etc/passwd&quot;/&gt; "
+        "&apos;q&apos; &amp; 1&lt;2");
+}
+
 TEST(GtkNotifier, TheNotifySendFallbackDeliversQuotesAndBackslashesUnchanged) {
     QX_NEED_BUS();
     FakeNotificationDaemon daemon;

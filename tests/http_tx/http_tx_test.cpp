@@ -138,6 +138,8 @@ TEST(ConfirmTransaction, TimesOutWithTheTwoTexts) {
 // One loopback server plays the maker's API (/v1/...) and the JSON-RPC node (/rpc, /fast).
 struct Flow {
     test::TempHome home;
+    // Outlives each run, so an error-log append left running in the background still lands.
+    Runtime rt{2};
     HttpServer srv;
     std::unique_ptr<tls::HttpClient> client = loopback_client();
     Keypair other = test::keypair_from_byte(1);
@@ -166,8 +168,13 @@ struct Flow {
 
     Result<std::string> run(bool use_configured_target = false) {
         nlohmann::json body = {{"mint", "M"}, {"amount", 0.5}, {"input", "SOL"}};
-        return test::run_task(
-            api_post_sign_confirm(*state, "key-1", "/v1/buy", body, wallet.pubkey_b58(), use_configured_target, env));
+        std::optional<Result<std::string>> out;
+        run_blocking(rt.executor(),
+                     [](std::optional<Result<std::string>>* out, Task<Result<std::string>> t) -> Task<void> {
+                         out->emplace(co_await std::move(t));
+                     }(&out, api_post_sign_confirm(*state, "key-1", "/v1/buy", body, wallet.pubkey_b58(),
+                                                   use_configured_target, env)));
+        return std::move(*out);
     }
 
     std::vector<RecordedRequest> requests_to(const std::string& prefix) const {
@@ -253,6 +260,42 @@ TEST(ApiPostSignConfirm, ASubmissionFailureIsAnsweredAndLoggedInTheBackground) {
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ((*entry)["source"], "tx");
     EXPECT_EQ(f.requests_to("/rpc").size(), 1u);
+}
+
+TEST(ApiPostSignConfirm, WithoutAnRpcUrlSubmitsAndConfirmsAtTheDefaultEndpoint) {
+    test::TempHome home;
+    auto other = test::keypair_from_byte(1), wallet = test::keypair_from_byte(2);
+    auto fx = test::legacy_two_signer_tx(other.pubkey(), wallet.pubkey());
+    SharedStatePtr state = make_shared_state(AppConfig{});
+    state->unsafe_unlocked().config.send_mode = "astralane";  // ignored: the flag is clear
+    state->unsafe_unlocked().unlocked_keypairs.emplace(wallet.pubkey_b58(), wallet);
+    test::ScriptedClient client;
+    client.answers.push_back(test::http_answer(200, nlohmann::json{{"tx", base64_encode(fx.bytes)}}.dump()));
+    client.answers.push_back(test::http_answer(200, R"({"result":"SigDefault"})"));
+    client.answers.push_back(test::http_answer(200, R"({"result":{"value":[{"err":null}]}})"));
+    FlowEnv env;
+    env.client = &client;
+    env.api_base = "https://api.test";
+    env.timing = kFast;
+    auto r = test::run_task(
+        api_post_sign_confirm(*state, "k", "/v1/swap/swap", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value(), "SigDefault");
+    ASSERT_EQ(client.requests.size(), 3u);
+    EXPECT_EQ(client.requests[0].url, "https://api.test/v1/swap/swap");
+    EXPECT_EQ(client.requests[1].url, quindarex_sdk::tx::default_rpc_url());
+    EXPECT_NE(client.requests[1].body.find("\"preflightCommitment\":\"processed\""), std::string::npos);
+    EXPECT_EQ(client.requests[2].url, quindarex_sdk::tx::default_rpc_url());
+    EXPECT_NE(client.requests[2].body.find("getSignatureStatuses"), std::string::npos);
+
+    // A request that cannot be sent names the client's error and goes no further.
+    test::ScriptedClient down;
+    down.answers.push_back(err("Could not resolve host: api.test"));
+    env.client = &down;
+    auto failed = test::run_task(
+        api_post_sign_confirm(*state, "k", "/v1/swap/swap", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
+    EXPECT_EQ(failed.error(), "Request failed: Could not resolve host: api.test");
+    EXPECT_EQ(down.requests.size(), 1u);
 }
 
 TEST(RedactUrls, DropsUserInfoQueryAndFragment) {

@@ -138,6 +138,10 @@ std::string KeyringSession::start() {
     std::string first = read_line(out_fd, std::chrono::seconds(10));
     close(out_fd);
     if (first.rfind("GNOME_KEYRING_CONTROL=", 0) != 0) return "gnome-keyring-daemon printed no control socket";
+    // The daemon prints its control line before it listens; a "--start" too early launches a second,
+    // locked daemon that then takes the bus name.
+    for (int i = 0; i < 500 && !secrets_name_owned(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!secrets_name_owned()) return "the private Secret Service did not appear on the bus";
 
     pid_t starter = spawn({kDaemon, "--start", "--components=secrets"}, env, in_fd, out_fd);
     if (starter < 0) return "gnome-keyring-daemon --start failed";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <regex>
+#include <thread>
 
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
@@ -254,6 +255,51 @@ TEST_F(NotifyCommands, AServiceThatNeverAnswersTimesOutAfterTwoSeconds) {
     EXPECT_EQ(a.error(), "Timeout getting notification status");
     EXPECT_GE(took, std::chrono::milliseconds(1900));
     EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// A service that takes its time: its probe waits as a bus call to a hung service would.
+class SlowNotifier : public HeadlessNotifier {
+public:
+    bool has_native() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return HeadlessNotifier::has_native();
+    }
+};
+
+// The waits of the notification commands happen off the runtime: with a single worker, another command still
+// answers at once.
+TEST(NotifyWaits, NoRuntimeWorkerWaitsForTheNotificationService) {
+    test::TempHome home;
+    Runtime rt(1);
+    SlowNotifier slow;
+    slow.set_native(true);
+    slow.set_status(std::nullopt);
+    PlatformServices ps;
+    ps.notifier = &slow;
+    Dispatcher d(CommandContext{make_shared_state(AppConfig{}), &ps, rt.executor()}, build_command_table());
+    auto start = [&d](const std::string& name, const std::string& args) {
+        auto p = std::make_shared<std::promise<CommandAnswer>>();
+        auto f = p->get_future();
+        EXPECT_TRUE(d.dispatch(CommandCall{name, json::parse(args).value()},
+                               [p](CommandAnswer a) { p->set_value(std::move(a)); }));
+        return f;
+    };
+    for (const char* slow_call : {"get_notification_status", "send_notification"}) {
+        auto waiting = start(slow_call, R"({"title":"t","body":"b"})");
+        auto t0 = std::chrono::steady_clock::now();
+        auto quick = start("get_config", "{}").get();
+        EXPECT_TRUE(quick.ok());
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000)) << slow_call;
+        auto a = waiting.get();
+        if (std::string(slow_call) == "get_notification_status") {
+            ASSERT_FALSE(a.ok());
+            EXPECT_EQ(a.error(), "Timeout getting notification status");
+        } else {
+            ASSERT_TRUE(a.ok());
+            EXPECT_EQ(a.value(), "null");
+            EXPECT_EQ(slow.posted().size(), 1u);
+        }
+    }
 }
 
 TEST(Authorization, AskedOnlyWhenTheServiceExistsAndTheAnswerIsLogged) {

@@ -154,6 +154,34 @@ TEST(SendAndConfirm, SubmitsWithPreflightThenConfirms) {
     EXPECT_NE(reqs[1].body.find("getSignatureStatuses"), std::string::npos);
 }
 
+TEST(SendAndConfirm, ATaskAwaitedAfterItsTransactionIsGoneSendsItsBytes) {
+    test::TempHome home;
+    HttpServer srv;
+    auto client = loopback_client();
+    srv.push(ScriptedResponse::json(R"({"result":"SigLate"})"));
+    srv.push(ScriptedResponse::json(R"({"result":{"value":[{"err":null}]}})"));
+    const std::string b64 = quindarex_sdk::tx::base64_encode(sample_tx().serialize().value());
+    auto task = [&] {
+        const auto tx = sample_tx();
+        return send_and_confirm_tx(*client, srv.url("/"), tx, {std::chrono::milliseconds(5), std::chrono::seconds(5)});
+    }();
+    auto r = test::run_task(std::move(task));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value(), "SigLate");
+    EXPECT_NE(srv.requests().at(0).body.find(b64), std::string::npos);
+}
+
+TEST(SendAndConfirm, AnUnserialisableTransactionSendsNothing) {
+    HttpServer srv;
+    auto client = loopback_client();
+    auto tx = sample_tx();
+    std::get<quindarex_sdk::tx::LegacyMessage>(tx.message.message).body.instructions.at(0).data.resize(70000);
+    auto r = test::run_task(send_and_confirm_tx(*client, srv.url("/"), tx));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Serialize tx: instruction data: length 70000 does not fit a compact-u16");
+    EXPECT_EQ(srv.request_count(), 0u);
+}
+
 TEST(SendAndConfirm, ANonTextResultIsRefusedWithoutConfirming) {
     HttpServer srv;
     auto client = loopback_client();

@@ -11,6 +11,7 @@
 #include "core/runtime/runtime.hpp"
 #include "lib/dispatcher.hpp"
 #include "sdk/src/stream/stream_handle.hpp"
+#include "state/app_config_json.hpp"
 #include "stream_protocol/client_message.hpp"
 #include "tests/support/temp_home.hpp"
 
@@ -217,6 +218,31 @@ TEST_F(SettingsCommands, UpdateStrategyOnAClosedQueueIsSilent) {
     expect_null(
         call("update_strategy", R"({"strategy":{"target_profit_pct":1,"stop_loss_pct":2,"trailing_stop_pct":3}})"));
     EXPECT_EQ(load_config_from_disk().strategy.trailing_stop_pct, 3.0);
+}
+
+TEST_F(SettingsCommands, ReadsAnswerMemoryAndSaveConfigReplacesTheWholeRecord) {
+    auto session = attach_stream();
+    expect_null(call("update_active_wallets", R"({"walletPubkeys":["M"]})"));
+    session.sent();
+    // Edited by hand after the last save: the commands answer what memory holds, not the file.
+    home.write(".quindarex-app/config.json", "{ not the settings");
+    for (const char* name : {"load_config", "get_config"}) {
+        auto a = call(name, "{}");
+        ASSERT_TRUE(a.ok()) << name << ": " << a.error();
+        EXPECT_EQ(*a, config_to_compact(config())) << name;
+    }
+    EXPECT_EQ(config().wallet_pubkeys, std::vector<std::string>{"M"});
+
+    AppConfig next = AppConfig::default_config();
+    next.wallet_pubkeys = {"N1", "N2"};
+    next.api_key = "k";
+    next.strategy.stop_loss_pct = 3.5;
+    expect_null(call("save_config", R"({"config":)" + config_to_compact(next) + "}"));
+    EXPECT_EQ(config(), next);
+    EXPECT_EQ(load_config_from_disk(), next);
+    // The new settings reach the stream only with the next connection.
+    EXPECT_TRUE(session.sent().empty());
+    EXPECT_TRUE(session.posted().empty());
 }
 
 TEST_F(SettingsCommands, BadArgumentsFailBeforeAnythingChanges) {

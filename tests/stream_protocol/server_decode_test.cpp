@@ -119,6 +119,30 @@ TEST(ServerDecode, ArrayForm) {
     EXPECT_EQ(hello.limits.max_watch_wallets_per_session, 7u);
 }
 
+// Only the last member may be left off in the array form; a `watched` that is not last must stand, and a
+// short array is told by the number of elements it gave.
+TEST(ServerDecode, ArrayFormWatchedOnlyLeftOffAtTheEnd) {
+    const std::string opened = R"(["position_opened",1,"W","M","T",null,5,6,null,null,null,null,null,null,null,null,7)";
+    EXPECT_EQ(failure(opened + "]"),
+              "invalid length 16, expected struct variant ServerMessage::PositionOpened with 18 elements");
+    EXPECT_EQ(failure(opened + ",true]"),
+              "invalid length 17, expected struct variant ServerMessage::PositionOpened with 18 elements");
+    EXPECT_EQ(failure(opened + ",true,null,1]"), "invalid length 19, expected 18 elements in sequence");
+    auto full = decode_as<server::PositionOpened>(opened + ",true,\"S\"]");
+    EXPECT_TRUE(full.watched);
+    EXPECT_EQ(full.mirror_source, "S");
+    EXPECT_EQ(full.slot, 7u);
+
+    const std::string exit = R"(["exit_signal_with_tx",1,2,"W","M",null,null,3,-4,"r",5,null,"AA==",null,9,null)";
+    auto left_off = decode_as<server::ExitSignalWithTx>(exit + "]");
+    EXPECT_FALSE(left_off.watched);
+    EXPECT_EQ(left_off.profit_units, -4);
+    EXPECT_EQ(left_off.level_index, 9u);
+    EXPECT_TRUE(decode_as<server::ExitSignalWithTx>(exit + ",true]").watched);
+    EXPECT_EQ(failure(R"(["exit_signal_with_tx",1,2,"W","M",null,null,3,-4,"r",5,null,"AA==",null,9])"),
+              "invalid length 14, expected struct variant ServerMessage::ExitSignalWithTx with 16 elements");
+}
+
 TEST(ServerDecode, NumbersBeyond64BitsAreFloats) {
     EXPECT_EQ(failure(R"({"type":"pong","server_time_ms":18446744073709551616})"),
               "invalid type: floating point `1.8446744073709552e19`, expected u64");

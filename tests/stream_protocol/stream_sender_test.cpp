@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+
 #include "core/runtime/queue.hpp"
 #include "core/runtime/runtime.hpp"
 #include "sdk/src/stream/quote_asset.hpp"
@@ -60,6 +63,61 @@ TEST(StreamHandle, DroppingTheHandleClosesItsQueues) {
     quindarex::Runtime rt(1);
     EXPECT_FALSE(quindarex::run_blocking(rt.executor(), out_rx.recv()).has_value());
     EXPECT_FALSE(quindarex::run_blocking(rt.executor(), cmd_rx.recv()).has_value());
+}
+
+// Stands in for the session task: counts the commands it reads and tells how it ended.
+struct SessionEnd {
+    std::promise<int> read_all;  // the queue closed after this many commands
+    std::promise<void> unwound;  // the task's frame was released, whichever way it ended
+};
+
+struct Unwinds {
+    std::promise<void>& p;
+    ~Unwinds() { p.set_value(); }
+};
+
+quindarex::Task<void> fake_session(quindarex::QueueReceiver<SessionCommand> rx, std::shared_ptr<SessionEnd> end) {
+    Unwinds guard{end->unwound};
+    // Released before the guard reports, so the report comes after the queue's receiving end is gone.
+    auto commands = std::move(rx);
+    int n = 0;
+    while (auto cmd = co_await commands.recv()) ++n;
+    end->read_all.set_value(n);
+}
+
+TEST(StreamHandle, DroppingDoesNotAbortTheTaskButAbortingDoes) {
+    quindarex::Runtime rt(1);
+    using namespace std::chrono_literals;
+    {
+        auto [cmd_tx, cmd_rx] = quindarex::bounded_queue<SessionCommand>(kSessionCommandCapacity);
+        auto end = std::make_shared<SessionEnd>();
+        auto done = end->read_all.get_future();
+        auto gone = end->unwound.get_future();
+        {
+            auto [out_tx, out_rx] = quindarex::unbounded_queue<sp::ClientMessage>();
+            StreamHandle h{StreamSender(std::move(out_tx)),
+                           quindarex::spawn_abortable(rt.executor(), fake_session(std::move(cmd_rx), end)),
+                           std::move(cmd_tx)};
+            ASSERT_EQ(h.command_tx.try_send(UpdateStrategy{{}, 1}), quindarex::SendStatus::Sent);
+        }
+        // The task runs on to its own end once its command queue has closed.
+        ASSERT_EQ(done.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(done.get(), 1);
+        EXPECT_EQ(gone.wait_for(10s), std::future_status::ready);
+    }
+    {
+        auto [cmd_tx, cmd_rx] = quindarex::bounded_queue<SessionCommand>(kSessionCommandCapacity);
+        auto end = std::make_shared<SessionEnd>();
+        auto done = end->read_all.get_future();
+        auto gone = end->unwound.get_future();
+        StreamHandle h{StreamSender(), quindarex::spawn_abortable(rt.executor(), fake_session(std::move(cmd_rx), end)),
+                       std::move(cmd_tx)};
+        h.abort_handle.abort();
+        ASSERT_EQ(gone.wait_for(10s), std::future_status::ready);
+        // Stopped at its wait: the steps behind it never ran, and its receiving end is released.
+        EXPECT_EQ(done.wait_for(0s), std::future_status::timeout);
+        EXPECT_EQ(h.command_tx.try_send(UpdateStrategy{}), quindarex::SendStatus::Closed);
+    }
 }
 
 TEST(StrategyConfigBuilder, DefaultsAndSetters) {

@@ -48,13 +48,18 @@ void add_ext(X509* cert, X509* issuer, int nid, const std::string& value) {
 
 class TlsConnection : public ServerConnection {
 public:
-    explicit TlsConnection(SSL* ssl) : ssl_(ssl) {}
+    TlsConnection(SSL* ssl, std::size_t renegotiate_before_answer)
+        : ssl_(ssl), renegotiate_before_answer_(renegotiate_before_answer) {}
     ~TlsConnection() override {
         SSL_shutdown(ssl_);
         SSL_free(ssl_);
     }
     long read(char* buf, std::size_t n) override { return SSL_read(ssl_, buf, static_cast<int>(n)); }
     bool write_all(const std::string& data) override {
+        if (++answers_ == renegotiate_before_answer_) {
+            // Sends the request; the client's answer is handled by the reads that follow.
+            if (SSL_renegotiate(ssl_) != 1 || SSL_do_handshake(ssl_) != 1) return false;
+        }
         std::size_t off = 0;
         while (off < data.size()) {
             int w = SSL_write(ssl_, data.data() + off, static_cast<int>(data.size() - off));
@@ -66,6 +71,8 @@ public:
 
 private:
     SSL* ssl_;
+    std::size_t renegotiate_before_answer_;
+    std::size_t answers_ = 0;
 };
 
 }  // namespace
@@ -160,9 +167,18 @@ std::string openssl_spki_pin(const TestCert& c) {
     return std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n));
 }
 
-TlsServer::TlsServer(const TlsIdentity& id) : HttpServer(false) {
+TlsServer::TlsServer(const TlsIdentity& id, TlsServerOptions options) : HttpServer(false), options_(options) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    if (options_.tls12_only) SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    if (options_.renegotiate_before_answer) {
+        // No resumption: the renegotiation is a full handshake, so the client verifies the chain again.
+        SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
+        SSL_CTX_set_options(ctx, SSL_OP_NO_TICKET);
+    }
+    SSL_CTX_set_app_data(ctx, this);
+    SSL_CTX_set_client_hello_cb(
+        ctx, [](SSL* ssl, int*, void*) { return on_client_hello(ssl); }, nullptr);
     X509* leaf = read_cert(id.leaf.cert_pem);
     EVP_PKEY* key = read_key(id.leaf.key_pem);
     if (SSL_CTX_use_certificate(ctx, leaf) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1) {
@@ -178,6 +194,12 @@ TlsServer::TlsServer(const TlsIdentity& id) : HttpServer(false) {
 TlsServer::~TlsServer() {
     stop();
     SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
+}
+
+int TlsServer::on_client_hello(void* ssl) {
+    auto* self = static_cast<TlsServer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(static_cast<SSL*>(ssl))));
+    ++self->client_hellos_;
+    return SSL_CLIENT_HELLO_SUCCESS;
 }
 
 std::string TlsServer::url(const std::string& path) const { return url_for("127.0.0.1", path); }
@@ -199,7 +221,7 @@ std::unique_ptr<ServerConnection> TlsServer::wrap(int fd) {
         return nullptr;
     }
     ++handshakes_;
-    return std::make_unique<TlsConnection>(ssl);
+    return std::make_unique<TlsConnection>(ssl, options_.renegotiate_before_answer);
 }
 
 }  // namespace quindarex::test

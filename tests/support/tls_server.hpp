@@ -47,12 +47,18 @@ struct TlsIdentity {
     std::vector<TestCert> chain;
 };
 
+struct TlsServerOptions {
+    bool tls12_only = false;
+    // Before writing its n-th answer on a connection (from 1; 0: never) the server asks for a renegotiation.
+    std::size_t renegotiate_before_answer = 0;
+};
+
 // HttpServer over TLS 1.2/1.3 on 127.0.0.1. Same scripting and recording as HttpServer; url() gives
 // "https://127.0.0.1:PORT"; url_for("api.example") gives "https://api.example:PORT" (map that name to
 // 127.0.0.1 with resolve_entry() in the client's configuration).
 class TlsServer : public HttpServer {
 public:
-    explicit TlsServer(const TlsIdentity& identity);
+    explicit TlsServer(const TlsIdentity& identity, TlsServerOptions options = {});
     ~TlsServer() override;
 
     std::string url(const std::string& path = "") const override;
@@ -61,13 +67,19 @@ public:
     std::string resolve_entry(const std::string& host) const;
     // Completed handshakes (a reused connection adds none).
     std::uint64_t handshakes() const { return handshakes_.load(); }
+    // Client hellos beyond the first of each connection: renegotiations the client took part in (TLS 1.2).
+    std::uint64_t renegotiations() const { return client_hellos_.load() - handshakes_.load(); }
 
 protected:
     std::unique_ptr<ServerConnection> wrap(int fd) override;
 
 private:
+    static int on_client_hello(void* ssl);
+
     void* ctx_ = nullptr;  // SSL_CTX
+    TlsServerOptions options_;
     std::atomic<std::uint64_t> handshakes_{0};
+    std::atomic<std::uint64_t> client_hellos_{0};
 };
 
 }  // namespace quindarex::test

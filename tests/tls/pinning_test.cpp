@@ -6,6 +6,7 @@
 #include "tests/support/tls_server.hpp"
 #include "tls/ca_roots.hpp"
 #include "tls/client_config.hpp"
+#include "tls/maker_hosts.hpp"
 
 namespace quindarex {
 namespace {
@@ -144,6 +145,19 @@ TEST_F(PinningTest, ProductClientTrustsOnlyItsCompiledRoots) {
     EXPECT_GT(parsed, 100u);
 }
 
+TEST(ProductConfig, PinsTheMakersThreeHostsWithTwoPins) {
+    auto c = tls::product_config();
+    EXPECT_EQ(c.pinned_hosts,
+              (std::vector<std::string>{std::string(tls::maker_stream_host()), std::string(tls::maker_api_host()),
+                                        std::string(tls::maker_web_host())}));
+    for (const auto& h : c.pinned_hosts) EXPECT_FALSE(h.empty());
+    ASSERT_EQ(c.pins.size(), 2u);
+    for (const auto& p : c.pins) EXPECT_EQ(p.size(), 44u) << p;
+    EXPECT_EQ(c.connect_timeout, std::chrono::seconds(10));
+    EXPECT_EQ(c.request_timeout, std::chrono::seconds(30));
+    EXPECT_EQ(c.anchors_pem, tls::compiled_roots_pem());
+}
+
 TEST_F(PinningTest, ReusesTheTlsConnectionFromThePool) {
     TlsServer srv({pki().leaf, {pki().inter}});
     auto c = make(srv, {test::openssl_spki_pin(pki().leaf)});
@@ -152,6 +166,23 @@ TEST_F(PinningTest, ReusesTheTlsConnectionFromThePool) {
         ASSERT_TRUE(res.ok()) << res.error();
     }
     EXPECT_EQ(srv.handshakes(), 1u);
+}
+
+TEST_F(PinningTest, RefusesRenegotiationOnAReusedConnection) {
+    // A renegotiated handshake would be verified on behalf of the request that opened the connection,
+    // which has ended by then.
+    test::TlsServerOptions opts;
+    opts.tls12_only = true;
+    opts.renegotiate_before_answer = 2;
+    TlsServer srv({pki().leaf, {pki().inter}}, opts);
+    auto c = make(srv, {test::openssl_spki_pin(pki().leaf)});
+    for (const char* path : {"/1", "/2", "/3"}) {
+        SCOPED_TRACE(path);
+        auto res = send(rt_, *c, srv.url_for(kPinnedHost, path));
+        ASSERT_TRUE(res.ok()) << res.error();
+        EXPECT_EQ(res->status, 200);
+    }
+    EXPECT_EQ(srv.renegotiations(), 0u);
 }
 
 TEST(PinnedHostMatch, IsExactAndCaseInsensitiveForAsciiOnly) {

@@ -196,6 +196,62 @@ TEST_F(SellGuard, AnAbortedSellLeavesNoMarkBehind) {
     EXPECT_TRUE(rpc.submitted().empty());
 }
 
+TEST_F(SellGuard, ChecksRunInTheirOrderAndChangeNothing) {
+    auto& s = state->unsafe_unlocked();
+    s.config.api_key.reset();
+    s.sells_in_flight.insert(kPosition);
+    struct Case {
+        const char* cmd;
+        json args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"partial_sell", {{"positionId", 404}, {"pct", 0}}, "Sell percentage must be between 1 and 100"},
+        {"partial_sell", {{"positionId", kPosition}, {"pct", 50}}, "Sell already in progress for this position"},
+        {"partial_sell", {{"positionId", 404}, {"pct", 50}}, "API key not configured"},
+        {"buy_more", {{"positionId", 404}, {"amountUnits", 1}}, "API key not configured"},
+        {"quick_buy", {{"mint", "M"}, {"amount", 1}, {"input", "SOL"}, {"slippageBps", 1}}, "API key not configured"},
+    };
+    for (const auto& c : cases) {
+        auto a = start(c.cmd, c.args).get();
+        EXPECT_EQ(a.ok() ? "(answered)" : a.error(), c.expected) << c.cmd << " " << c.args.dump();
+    }
+    EXPECT_EQ(marked(), (std::set<std::uint64_t>{kPosition}));
+
+    s.config.api_key = "k";
+    s.sells_in_flight.clear();
+    EXPECT_EQ(sell(404, 50).error(), "Position not found");
+    EXPECT_EQ(start("buy_more", {{"positionId", 404}, {"amountUnits", 1}}).get().error(), "Position not found");
+    EXPECT_EQ(start("quick_buy", {{"mint", "M"}, {"amount", 1}, {"input", "SOL"}, {"slippageBps", 1}}).get().error(),
+              "No wallet configured");
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(api.request_count(), 0u);
+}
+
+TEST_F(SellGuard, BuysSignWithTheNamedWalletAndFailAfterTheApiWhenItIsLocked) {
+    const Keypair stranger = Keypair::generate();
+    const std::string tx_b64 = test::unsigned_tx_b64(tx::Address::from(stranger.pubkey()), tx::Address{});
+    api.set_handler([tx_b64](const test::RecordedRequest&) {
+        return test::ScriptedResponse::json(json{{"tx", tx_b64}}.dump());
+    });
+    // The first configured wallet signs a quick buy even when only a later one is unlocked.
+    state->unsafe_unlocked().config.wallet_pubkeys = {stranger.pubkey_b58(), wallet.pubkey_b58()};
+    auto buy = start("quick_buy", {{"mint", "MintQ"}, {"amount", 0.25}, {"input", "USDC"}, {"slippageBps", 90}}).get();
+    EXPECT_EQ(buy.ok() ? "(answered)" : buy.error(), "Wallet not unlocked");
+    ASSERT_EQ(api.request_count(), 1u);
+    EXPECT_EQ(api.requests()[0].body,
+              R"({"amount":0.25,"input":"USDC","mint":"MintQ","send_mode":"rpc","slippage_bps":90,)"
+              R"("tip_lamports":1000000,"user_pubkey":")" +
+                  stranger.pubkey_b58() + R"("})");
+
+    state->unsafe_unlocked().positions[9] = PositionInfo{9, stranger.pubkey_b58(), "MintL", 10, std::nullopt};
+    auto more = start("buy_more", {{"positionId", 9}, {"amountUnits", 5}}).get();
+    EXPECT_EQ(more.ok() ? "(answered)" : more.error(), "Wallet not unlocked");
+    ASSERT_EQ(api.request_count(), 2u);
+    EXPECT_NE(api.requests()[1].body.find(R"("user_pubkey":")" + stranger.pubkey_b58()), std::string::npos);
+    EXPECT_TRUE(rpc.submitted().empty());
+}
+
 TEST_F(SellGuard, BuyMoreBuysForThePositionsWalletWithoutMarkingIt) {
     serve_sell(0ms);
     auto f = start("buy_more", {{"positionId", kPosition}, {"amountUnits", 250000000}});

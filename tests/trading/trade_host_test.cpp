@@ -117,6 +117,13 @@ TEST_F(TradeHost, SwapQuotePassesJsonThroughAndLogsAFailedQuote) {
     EXPECT_EQ(req.header("x-api-key"), "test-key");
     EXPECT_EQ(req.body, R"({"amount":18446744073709551615,"input_mint":"In","output_mint":"Out","slippage_bps":50})");
 
+    // Numbers keep their kind and are written back in the usual float form.
+    api.push(test::ScriptedResponse::json(R"({"r":25.0,"q":1e-7,"p":0.5,"n":-3,"u":18446744073709551615})"));
+    auto numbers = host.wait_answer_text(host.send("get_swap_quote", quote_args));
+    ASSERT_TRUE(numbers);
+    EXPECT_NE(numbers->find(R"("ok":{"n":-3,"p":0.5,"q":1e-7,"r":25.0,"u":18446744073709551615})"), std::string::npos)
+        << *numbers;
+
     api.push(test::ScriptedResponse::json(R"("just text")"));
     EXPECT_EQ(host.call("get_swap_quote", quote_args)["ok"], "just text");
     api.push(test::ScriptedResponse::text("<html>", 200));

@@ -168,6 +168,11 @@ TEST_F(TransferHost, BadInputAnswersItsTextAndSendsNothing) {
     EXPECT_EQ(err_of("send_sol", {{"fromPubkey", good}, {"toAddress", good}, {"lamports", 1}}), "Wallet not unlocked");
     EXPECT_EQ(rpc.calls("getLatestBlockhash").size(), 1u);
     EXPECT_TRUE(rpc.calls("sendTransaction").empty());
+    EXPECT_EQ(err_of("send_spl_token",
+                     {{"fromPubkey", good}, {"toAddress", good}, {"mint", good}, {"amount", 1}, {"decimals", 0}}),
+              "Wallet not unlocked");
+    EXPECT_EQ(rpc.calls("getLatestBlockhash").size(), 2u);
+    EXPECT_TRUE(rpc.calls("sendTransaction").empty());
 
     // Plain HTTP to another host is refused by every command before any request.
     use_rpc_url("http://localhost.example:1/");
@@ -180,6 +185,9 @@ TEST_F(TransferHost, BadInputAnswersItsTextAndSendsNothing) {
     EXPECT_EQ(err_of("get_sol_balance", {{"pubkey", long45}}), "RPC URL must use HTTPS");
     EXPECT_EQ(err_of("get_token_balances", {{"pubkey", long45}}), "RPC URL must use HTTPS");
     EXPECT_EQ(rpc.server.request_count(), before);
+    // An empty setting means the default public endpoint, which passes the HTTPS check.
+    use_rpc_url("");
+    EXPECT_EQ(err_of("get_sol_balance", {{"pubkey", long45}}), "Invalid pubkey: String is the wrong size");
 
     EXPECT_TRUE(err_of("send_spl_token",
                        {{"fromPubkey", good}, {"toAddress", good}, {"mint", good}, {"amount", -1}, {"decimals", 0}})
@@ -232,6 +240,11 @@ TEST_F(TransferHost, BalancesReadBothCallsAndDropEmptyAccounts) {
     rpc.set_answer("getTokenAccountsByOwner", R"({"jsonrpc":"2.0","id":1,"error":{"message":"busy","code":-1}})", 500);
     EXPECT_EQ(host.call("get_token_balances", {{"pubkey", owner}})["ok"],
               json::parse(R"({"sol_lamports":987654321,"tokens":[]})"));
+    rpc.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1})");
+    EXPECT_EQ(host.call("get_sol_balance", {{"pubkey", owner}})["ok"], 0);
+    rpc.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"result":{"value":-3}})");
+    EXPECT_EQ(host.call("get_token_balances", {{"pubkey", owner}})["ok"],
+              json::parse(R"({"sol_lamports":0,"tokens":[]})"));
     rpc.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"error":{"message":"slow","code":-2}})");
     EXPECT_EQ(err_of("get_token_balances", {{"pubkey", owner}}), R"(RPC error: {"code":-2,"message":"slow"})");
 }

@@ -80,8 +80,8 @@ TEST(Base64, IsStrictStandardPadded) {
         ASSERT_FALSE(r.ok()) << c.text;
         EXPECT_EQ(r.error(), c.error) << c.text;
     }
-    std::vector<std::uint8_t> all(256);
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint8_t> all(260);
+    for (int i = 0; i < 260; ++i) all[i] = static_cast<std::uint8_t>(i);
     for (std::size_t n = 0; n < 10; ++n) {
         std::vector<std::uint8_t> part(all.begin(), all.begin() + 250 + n);
         EXPECT_EQ(base64_decode(base64_encode(part)).value(), part);

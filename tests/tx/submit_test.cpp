@@ -102,6 +102,21 @@ TEST(SendTransaction, SendsEachTargetsExactRequest) {
     }
 }
 
+TEST(SendTransaction, ATaskStartedAfterItsTargetIsGoneStillSendsToIt) {
+    quindarex::test::ScriptedClient client;
+    client.answers.push_back(quindarex::test::http_answer(200, R"({"result":"Sig"})"));
+    // The target is built under the state lock and dropped before the submission is awaited.
+    auto task = [&client] {
+        const SendTarget target = SendTarget::astralane("key-9", std::string("ny"));
+        return send_transaction_b64_to(client, target, "AQID");
+    }();
+    auto sig = quindarex::test::run_task(std::move(task));
+    ASSERT_TRUE(sig.ok()) << sig.error().text();
+    ASSERT_EQ(client.requests.size(), 1u);
+    EXPECT_EQ(client.requests[0].url, std::string("https://ny.") + QUINDAREX_ASTRALANE_HOST + "/iris");
+    EXPECT_EQ(client.requests[0].headers.back(), (std::pair<std::string, std::string>{"x-api-key", "key-9"}));
+}
+
 TEST(SendTransaction, ClassifiesTransportFailuresByTheClientsDescription) {
     struct Case {
         std::string error;
@@ -123,6 +138,24 @@ TEST(SendTransaction, ClassifiesTransportFailuresByTheClientsDescription) {
          "rpc response read failed (read): Recv failure: Connection reset by peer"},
         {"transfer closed with outstanding read data remaining", TxSubmitError::Kind::ResponseRead,
          "rpc response read failed (read): transfer closed with outstanding read data remaining"},
+        // A reset while the request goes out is a send failure, not a failure to connect.
+        {"Send failure: Connection reset by peer", TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (send): Send failure: Connection reset by peer"},
+        {"OpenSSL SSL_read: Connection reset by peer, errno 104", TxSubmitError::Kind::ResponseRead,
+         "rpc response read failed (read): OpenSSL SSL_read: Connection reset by peer, errno 104"},
+        {"transfer closed with 10 bytes remaining to read", TxSubmitError::Kind::ResponseRead,
+         "rpc response read failed (read): transfer closed with 10 bytes remaining to read"},
+        {"SSL certificate problem: self-signed certificate", TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (connect): SSL certificate problem: self-signed certificate"},
+        {"Connection timed out after 10001 milliseconds", TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (timeout): Connection timed out after 10001 milliseconds"},
+        // The time ran out while the body was arriving.
+        {"Operation timed out after 30000 milliseconds with 120 out of 4000 bytes received",
+         TxSubmitError::Kind::ResponseRead,
+         "rpc response read failed (timeout): Operation timed out after 30000 milliseconds with 120 out of 4000 "
+         "bytes received"},
+        {"Operation timed out after 30000 milliseconds with 57 bytes received", TxSubmitError::Kind::ResponseRead,
+         "rpc response read failed (timeout): Operation timed out after 30000 milliseconds with 57 bytes received"},
     };
     for (const auto& c : cases) {
         quindarex::test::ScriptedClient client;
@@ -228,6 +261,19 @@ TEST(SendTransactionLoopback, ARefusedConnectionIsASendFailureOfKindConnect) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind(), TxSubmitError::Kind::RequestSend);
     EXPECT_TRUE(r.error().text().starts_with("rpc request send failed (connect): ")) << r.error().text();
+}
+
+TEST(SendTransactionLoopback, ABodyCutShortIsAReadFailure) {
+    HttpServer srv;
+    ScriptedResponse cut = ScriptedResponse::json(R"({"jsonrpc":"2.0","res)");
+    cut.headers.emplace_back("Content-Length", "1000");
+    cut.close = true;
+    srv.push(cut);
+    auto client = loopback_client(srv);
+    auto r = quindarex::test::run_task(send_transaction_b64_to(*client, SendTarget::rpc(srv.url("/")), "AA=="));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), TxSubmitError::Kind::ResponseRead) << r.error().text();
+    EXPECT_TRUE(r.error().text().starts_with("rpc response read failed (read): ")) << r.error().text();
 }
 
 TEST(SummarizeBody, CountsCharactersNotBytes) {

@@ -120,6 +120,20 @@ TEST(SaveKeystore, RefusesANameThatIsNoPublicKeyAndReportsTheFolder) {
     EXPECT_EQ(blocked.error().rfind("Create dir: ", 0), 0u) << blocked.error();
 }
 
+TEST(SaveKeystore, AFailedWriteLeavesNoTemporaryFileBehind) {
+    test::TempHome home;
+    std::string pk = some_pubkey(5);
+    fs::path dir = home.config_dir() / "wallets";
+    // A folder in the keystore's place makes the final rename fail after the temporary file was written.
+    fs::create_directories(dir / (pk + ".keystore.json") / "inside");
+    auto r = save_keystore(placeholder_keystore(pk));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Write: Is a directory");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{pk + ".keystore.json"});
+}
+
 TEST(LoadKeystore, NoneForMissingOrUnnamedAndTextsForBadFiles) {
     test::TempHome home;
     std::string pk = some_pubkey(4);

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "commands/config/settings_file.hpp"
+#include "commands/registry.hpp"
 #include "core/encoding/base58.hpp"
+#include "core/json/parse.hpp"
 #include "core/runtime/abort.hpp"
 #include "tests/wallet/wallet_fixture.hpp"
 
@@ -86,6 +88,11 @@ TEST(WalletCommands, ImportTrimsBlanksAndChecksTheKeypair) {
     EXPECT_EQ(*pk, kp.pubkey_b58());
     EXPECT_EQ(w.unlocked_names(), std::vector<std::string>{*pk});
     EXPECT_TRUE(fs::exists(keystore_file(*pk)));
+    // Blanks beyond ASCII count too: a no-break space from a web page, an ideographic space, a line separator.
+    auto unicode =
+        w.run(import_wallet(w.state, secret("\xC2\xA0\xE3\x80\x80" + b58 + "\xE2\x80\xA8 \xC2\xA0"), secret("pw")));
+    ASSERT_TRUE(unicode.ok()) << unicode.error();
+    EXPECT_EQ(*unicode, kp.pubkey_b58());
 
     std::string seed_only = base58_encode(std::span<const std::uint8_t>(kp.secret_bytes().data(), 32));
     std::vector<std::uint8_t> swapped(kp.secret_bytes().data(), kp.secret_bytes().data() + 64);
@@ -100,6 +107,7 @@ TEST(WalletCommands, ImportTrimsBlanksAndChecksTheKeypair) {
         {"abc0def", "Invalid base58: provided string contained invalid character '0' at byte 3"},
         {b58.substr(0, 10) + " " + b58.substr(10),
          "Invalid base58: provided string contained invalid character ' ' at byte 10"},
+        {"\xC2\xA1" + b58, "Invalid base58: provided string contained invalid character '\\xc2' at byte 0"},
     };
     for (const auto& c : cases) {
         auto r = w.run(import_wallet(w.state, secret(c.input), secret("pw")));
@@ -299,6 +307,25 @@ TEST(LockWallet, AbortsTheStreamAndForgetsKeysPositionsAndBalances) {
     EXPECT_EQ(w.run(get_wallet_pubkey(w.state)), std::optional<std::string>(*pk));
     w.raw().config.wallet_pubkeys.clear();
     EXPECT_EQ(w.run(get_wallet_pubkey(w.state)), std::nullopt);
+}
+
+// Passphrases too long for a string's inline buffer travel through every awaited call on the heap.
+TEST(WalletCommands, LongPassphrasesThroughTheCommandTable) {
+    WalletWorld w;
+    CommandTable table;
+    register_wallet_commands(table);
+    CommandContext ctx{w.state, nullptr, w.rt.executor()};
+    std::string pass(64, 'p');
+    auto call = [&](const char* name, const std::string& args) {
+        CommandCall c{name, *json::parse(args)};
+        return w.run((*table.find(name))(ctx, c));
+    };
+    auto pk = call("generate_wallet", R"({"passphrase":")" + pass + R"("})");
+    ASSERT_TRUE(pk.ok()) << pk.error();
+    EXPECT_EQ(call("lock_wallet", "{}").value(), "null");
+    auto opened = call("unlock_wallet", R"({"passphrase":")" + pass + R"("})");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(*opened, R"({"unlocked":[)" + *pk + R"(],"still_locked":[]})");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -17,7 +18,26 @@ bool contains_ci(std::string_view hay, std::string_view needle) {
     return it != hay.end();
 }
 
+bool contains_any_ci(std::string_view hay, std::initializer_list<std::string_view> needles) {
+    for (auto n : needles) {
+        if (contains_ci(hay, n)) return true;
+    }
+    return false;
+}
+
 bool is_timeout(std::string_view e) { return contains_ci(e, "timed out") || contains_ci(e, "timeout"); }
+
+// A time-out after part of the body arrived: the client names the received count, and "N out of M" only
+// once the headers gave the length.
+bool timed_out_while_reading(std::string_view e) {
+    if (contains_ci(e, " out of ")) return true;
+    auto with = e.find("with ");
+    if (with == std::string_view::npos) return false;
+    std::size_t i = with + 5;
+    std::size_t digits = i;
+    while (digits < e.size() && e[digits] >= '0' && e[digits] <= '9') ++digits;
+    return digits > i && e.substr(digits).starts_with(" bytes received") && e.substr(i, digits - i) != "0";
+}
 
 }  // namespace
 
@@ -42,23 +62,29 @@ nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_op
 
 std::string send_error_kind(std::string_view error) {
     if (is_timeout(error)) return "timeout";
-    if (contains_ci(error, "connect") || contains_ci(error, "resolve")) return "connect";
+    // Name resolution, the TCP connect and the TLS handshake; a reset while sending ("Connection reset")
+    // is a send failure.
+    if (contains_any_ci(error, {"resolve", "failed to connect", "couldn't connect", "could not connect",
+                                "connection refused", "ssl_connect", "ssl connect", "certificate", "handshake"})) {
+        return "connect";
+    }
     return "send";
 }
 
 std::string read_error_kind(std::string_view error) { return is_timeout(error) ? "timeout" : "read"; }
 
 bool is_read_failure(std::string_view error) {
-    return contains_ci(error, "recv") || contains_ci(error, "receiv") || contains_ci(error, "partial file") ||
-           contains_ci(error, "outstanding read data");
+    if (is_timeout(error)) return timed_out_while_reading(error);
+    return contains_any_ci(
+        error, {"recv", "receiv", "ssl_read", "remaining to read", "partial file", "outstanding read data"});
 }
 
 quindarex::Task<SubmitResult<std::string>> send_transaction_b64_to(quindarex::tls::HttpClient& client,
                                                                    const SendTarget& target, std::string signed_tx_b64,
                                                                    const SendHosts& hosts) {
-    co_return co_await send_transaction_b64(client, target.endpoint(hosts), std::string(target.label()),
-                                            std::move(signed_tx_b64), target.extra_headers(),
-                                            target.uses_rpc_options());
+    // Not a coroutine: the target is read now, so a task started later never reaches back into it.
+    return send_transaction_b64(client, target.endpoint(hosts), std::string(target.label()), std::move(signed_tx_b64),
+                                target.extra_headers(), target.uses_rpc_options());
 }
 
 quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
@@ -74,7 +100,7 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
     auto sent = co_await client.send(std::move(req));
     if (!sent.ok()) {
         const std::string& e = sent.error();
-        if (!is_timeout(e) && is_read_failure(e)) co_return TxSubmitError::response_read(label, read_error_kind(e), e);
+        if (is_read_failure(e)) co_return TxSubmitError::response_read(label, read_error_kind(e), e);
         co_return TxSubmitError::request_send(label, send_error_kind(e), e);
     }
     const auto& resp = sent.value();

@@ -25,11 +25,13 @@ void finish(const std::shared_ptr<Job<Handler>>& job, BlockingOutcome outcome) {
 
 }  // namespace
 
+// Not a coroutine: a capturing initiation passed inside a co_await expression is copied bytewise by GCC 12, so a
+// call whose state lives on the heap would be released twice.
 Task<BlockingOutcome> run_on_blocking_thread(std::function<Result<void>()> fn) {
-    Executor ex = co_await asio::this_coro::executor;
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(BlockingOutcome)>(
-        [ex, fn = std::move(fn)](auto handler) mutable {
+    return asio::async_initiate<decltype(asio::use_awaitable), void(BlockingOutcome)>(
+        [fn = std::move(fn)](auto handler) mutable {
             using H = decltype(handler);
+            Executor ex = asio::get_associated_executor(handler);
             auto job = std::make_shared<Job<H>>(
                 Job<H>{std::move(handler), asio::prefer(ex, asio::execution::outstanding_work.tracked), std::move(fn)});
             try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,5 +19,18 @@ struct BlockingOutcome {
 // Runs a call that may block without limit on a thread of its own, so no runtime worker waits for it;
 // the awaiting task resumes on its own executor.
 Task<BlockingOutcome> run_on_blocking_thread(std::function<Result<void>()> fn);
+
+// The same for a call with a value: the value, or none when the call did not complete.
+template <class T>
+Task<std::optional<T>> run_value_on_blocking_thread(std::function<T()> fn) {
+    auto slot = std::make_shared<std::optional<T>>();
+    std::function<Result<void>()> call = [slot, fn = std::move(fn)]() -> Result<void> {
+        slot->emplace(fn());
+        return ok();
+    };
+    BlockingOutcome outcome = co_await run_on_blocking_thread(std::move(call));
+    if (outcome.failure || !*slot) co_return std::nullopt;
+    co_return std::move(*slot);
+}
 
 }  // namespace quindarex::biometric

@@ -1,4 +1,5 @@
 #include "commands/notify/notify.hpp"
+#include "commands/notify/own_thread.hpp"
 #include "commands/registry.hpp"
 
 namespace quindarex {
@@ -10,18 +11,29 @@ Task<CommandAnswer> send_notification(CommandContext& ctx, const CommandCall& ca
     QX_CO_TRY(std::string body, arg<std::string>(call, "body"));
     QX_CO_TRY(std::optional<std::string> sound, opt_arg<std::string>(call, "sound"));
     if (ctx.platform && ctx.platform->notifier) {
-        std::optional<std::string_view> s;
-        if (sound) s = *sound;
-        notify::send_native(*ctx.platform->notifier, title, body, s);
+        platform::Notifier* n = ctx.platform->notifier;
+        std::function<bool()> show = [n, title = std::move(title), body = std::move(body), sound = std::move(sound)] {
+            std::optional<std::string_view> s;
+            if (sound) s = *sound;
+            notify::send_native(*n, title, body, s);
+            return true;
+        };
+        auto shown = std::make_shared<std::optional<bool>>();
+        Task<void> waiting = notify::on_own_thread(ctx.executor, shown, std::move(show));
+        co_await std::move(waiting);
     }
     co_return answer_null();
 }
 
 Task<CommandAnswer> get_notification_status(CommandContext& ctx, const CommandCall&) {
     if (!ctx.platform || !ctx.platform->notifier) co_return answer_json("dev-mode-fallback");
-    auto status = notify::notification_status(*ctx.platform->notifier);
-    if (!status.ok()) co_return std::move(status).take_error();
-    co_return answer_json(status.value());
+    platform::Notifier* n = ctx.platform->notifier;
+    std::function<Result<std::string>()> ask = [n] { return notify::notification_status(*n); };
+    auto status = std::make_shared<std::optional<Result<std::string>>>();
+    Task<void> waiting = notify::on_own_thread(ctx.executor, status, std::move(ask));
+    co_await std::move(waiting);
+    if (!(*status)->ok()) co_return std::move(**status).take_error();
+    co_return answer_json((*status)->value());
 }
 
 }  // namespace

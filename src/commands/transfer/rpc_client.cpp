@@ -82,10 +82,10 @@ Task<Result<quindarex_sdk::tx::Hash>> get_recent_blockhash(tls::HttpClient& clie
     co_return parsed.value();
 }
 
-Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::string url,
-                                              const quindarex_sdk::tx::VersionedTransaction& tx,
-                                              http::ConfirmTiming timing) {
-    auto wire = tx.serialize();
+namespace {
+
+Task<Result<std::string>> submit_wire_and_confirm(tls::HttpClient& client, std::string url,
+                                                  Result<std::vector<std::uint8_t>> wire, http::ConfirmTiming timing) {
     if (!wire.ok()) co_return err("Serialize tx: " + wire.error());
     std::string b64 = quindarex_sdk::tx::base64_encode(wire.value());
     nlohmann::json params = nlohmann::json::array({b64, {{"encoding", "base64"}, {"skipPreflight", false}}});
@@ -95,6 +95,15 @@ Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::stri
     std::string signature = result->get<std::string>();
     QX_CO_TRY_VOID(co_await http::confirm_transaction(client, std::move(url), signature, timing));
     co_return signature;
+}
+
+}  // namespace
+
+Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::string url,
+                                              const quindarex_sdk::tx::VersionedTransaction& tx,
+                                              http::ConfirmTiming timing) {
+    // Not a coroutine: the transaction is serialised now, so a task awaited later never reaches back into it.
+    return submit_wire_and_confirm(client, std::move(url), tx.serialize(), timing);
 }
 
 }  // namespace quindarex::transfer

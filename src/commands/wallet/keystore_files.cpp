@@ -84,7 +84,13 @@ Result<void> save_keystore(const KeystoreV1& record) {
     if (!path) return err("Write: not a wallet public key: " + record.pubkey);
     std::string text = keystore_to_text(record);
     std::string final_name = path->filename().string();
-    QX_TRY_VOID(write_file_atomically(dir, temporary_name(final_name), final_name, text, "Write: ", "Write: "));
+    std::string tmp_name = temporary_name(final_name);
+    auto written = write_file_atomically(dir, tmp_name, final_name, text, "Write: ", "Write: ");
+    if (!written.ok()) {
+        // A failed save leaves no stray copy of the sealed key behind.
+        fs::remove(dir / tmp_name, ec);
+        return written;
+    }
     sync_folder(dir);
     return ok();
 }

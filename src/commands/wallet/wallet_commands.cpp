@@ -16,12 +16,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every code point with the Unicode White_Space property, in UTF-8: keys pasted from web pages often carry U+00A0.
+constexpr std::string_view kWhiteSpace[] = {
+    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
+};
+
+std::size_t white_space_prefix(std::string_view s) {
+    for (auto w : kWhiteSpace) {
+        if (s.starts_with(w)) return w.size();
+    }
+    return 0;
+}
+
+std::size_t white_space_suffix(std::string_view s) {
+    for (auto w : kWhiteSpace) {
+        if (s.ends_with(w)) return w.size();
+    }
+    return 0;
+}
+
 std::string_view trim(std::string_view s) {
-    constexpr std::string_view blanks = " \t\n\r\v\f";
-    std::size_t b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
+    while (std::size_t n = white_space_prefix(s)) s.remove_prefix(n);
+    while (std::size_t n = white_space_suffix(s)) s.remove_suffix(n);
+    return s;
 }
 
 constexpr std::string_view kBase58Alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
