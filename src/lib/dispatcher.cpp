@@ -61,6 +61,7 @@ bool Dispatcher::dispatch(CommandCall call, std::function<void(CommandAnswer)> r
                    [](CommandContext ctx, CommandCall call, const CommandFn* fn,
                       std::function<void(CommandAnswer)> resolve) -> Task<void> {
                        if (!fn) {
+                           call.args.wipe_strings();
                            resolve(err("Command " + call.name + " is not available in this build yet"));
                            co_return;
                        }
@@ -70,6 +71,8 @@ bool Dispatcher::dispatch(CommandCall call, std::function<void(CommandAnswer)> r
                        } catch (const std::exception& e) {
                            a = err("Command " + call.name + " failed: " + e.what());
                        }
+                       // The arguments may carry a passphrase or a secret key: leave no copy behind.
+                       call.args.wipe_strings();
                        resolve(std::move(a));
                    }(std::move(ctx), std::move(call), fn, std::move(resolve)));
     return true;

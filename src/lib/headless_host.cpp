@@ -7,6 +7,7 @@
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
+#include "core/secret/secret_bytes.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/startup.hpp"
 #include "platform/headless/headless_services.hpp"
@@ -77,6 +78,8 @@ int run_headless(std::FILE* in, std::FILE* out) {
     while (read_line(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         auto req = json::parse(line);
+        // The request text may carry a passphrase; only the parsed copy goes on.
+        wipe(line.data(), line.size());
         if (!req.ok()) {
             writer.line(error_line("null", "Invalid request: " + req.error()));
             continue;
@@ -94,6 +97,7 @@ int run_headless(std::FILE* in, std::FILE* out) {
         }
         const json::Value* args = req->find("args");
         CommandCall call{cmd->as_string(), args && !args->is_null() ? *args : json::Value::object()};
+        req->wipe_strings();
         if (!call.args.is_object()) {
             writer.line(error_line(id_json, "Invalid request: \"args\" must be an object"));
             continue;

@@ -1,6 +1,7 @@
 #include "core/json/value.hpp"
 
 #include "core/json/write.hpp"
+#include "core/secret/secret_bytes.hpp"
 
 namespace quindarex::json {
 
@@ -72,6 +73,13 @@ const Value* Value::find(std::string_view key) const {
         if (k == key) return &v;
     }
     return nullptr;
+}
+
+void Value::wipe_strings() {
+    if (!s_.empty()) wipe(s_.data(), s_.size());
+    s_.clear();
+    for (auto& item : items_) item.wipe_strings();
+    for (auto& [k, v] : members_) v.wipe_strings();
 }
 
 bool operator==(const Value& a, const Value& b) {

@@ -55,6 +55,9 @@ public:
     // First member with this key, or nullptr.
     const Value* find(std::string_view key) const;
 
+    // Overwrites every string value inside (arguments may carry a passphrase) and empties them.
+    void wipe_strings();
+
     // Position after the value was read (only set by the parser).
     Position end_position() const { return pos_; }
     void set_end_position(Position p) { pos_ = p; }
