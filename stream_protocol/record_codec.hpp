@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "core/json/read.hpp"
 #include "core/json/value.hpp"
@@ -203,6 +204,22 @@ template <IsWireRecord T>
 std::string encode_record(const T& rec) {
     json::Writer w;
     write_member(w, rec);
+    return w.take();
+}
+
+// A message of the variant `Msg` as one object whose "type" member names the alternative, then its fields.
+template <class Msg>
+std::string encode_tagged(const Msg& msg) {
+    json::Writer w;
+    std::visit(
+        [&w](const auto& m) {
+            using T = std::remove_cvref_t<decltype(m)>;
+            w.begin_object();
+            w.key("type").string(WireRecord<T>::tag);
+            write_fields(w, m);
+            w.end_object();
+        },
+        msg);
     return w.take();
 }
 

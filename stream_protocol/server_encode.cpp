@@ -3,19 +3,7 @@
 
 namespace quindarex::stream_protocol {
 
-std::string encode_server_message(const ServerMessage& msg) {
-    json::Writer w;
-    std::visit(
-        [&w](const auto& m) {
-            using T = std::remove_cvref_t<decltype(m)>;
-            w.begin_object();
-            w.key("type").string(WireRecord<T>::tag);
-            write_fields(w, m);
-            w.end_object();
-        },
-        msg);
-    return w.take();
-}
+std::string encode_server_message(const ServerMessage& msg) { return encode_tagged(msg); }
 
 std::string_view variant_name(const ServerMessage& msg) {
     return std::visit(

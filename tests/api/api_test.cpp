@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "commands/api/text.hpp"
 #include "commands/error_log/store.hpp"
+#include "core/encoding/utf8.hpp"
 #include "core/runtime/runtime.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
@@ -216,8 +216,8 @@ TEST(ExtractApiError, CutsByCharactersNotBytes) {
     EXPECT_EQ(extract_api_error(R"({"error":5})"), R"({"error":5})");
     EXPECT_EQ(extract_api_error(""), "(no details)");
     // Invalid bytes are read as replacement characters, as a body read as text is.
-    EXPECT_EQ(api_text::utf8_lossy("a\xFF"
-                                   "b\xE2\x82"),
+    EXPECT_EQ(utf8_lossy("a\xFF"
+                         "b\xE2\x82"),
               "a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD");
 }

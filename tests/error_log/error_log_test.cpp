@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <fstream>
-#include <future>
 
 #include "commands/error_log/store.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
 #include "lib/dispatcher.hpp"
+#include "tests/support/dispatch_call.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -187,13 +187,7 @@ protected:
                       build_command_table()) {}
 
     CommandAnswer call(const std::string& name, const std::string& args_json) {
-        auto args = json::parse(args_json);
-        EXPECT_TRUE(args.ok()) << args_json;
-        std::promise<CommandAnswer> p;
-        auto f = p.get_future();
-        EXPECT_TRUE(dispatcher_.dispatch(CommandCall{name, std::move(args).value()},
-                                         [&p](CommandAnswer a) { p.set_value(std::move(a)); }));
-        return f.get();
+        return test::dispatch_and_wait(dispatcher_, name, args_json);
     }
 
     test::TempHome home_;

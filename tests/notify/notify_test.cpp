@@ -12,6 +12,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/startup.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "tests/support/dispatch_call.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -31,13 +32,7 @@ protected:
                       build_command_table()) {}
 
     CommandAnswer call(const std::string& name, const std::string& args_json) {
-        auto args = json::parse(args_json);
-        EXPECT_TRUE(args.ok()) << args_json;
-        std::promise<CommandAnswer> p;
-        auto f = p.get_future();
-        EXPECT_TRUE(dispatcher_.dispatch(CommandCall{name, std::move(args).value()},
-                                         [&p](CommandAnswer a) { p.set_value(std::move(a)); }));
-        return f.get();
+        return test::dispatch_and_wait(dispatcher_, name, args_json);
     }
 
     HeadlessNotifier& notifier() { return services_.notifier(); }

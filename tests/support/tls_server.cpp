@@ -10,6 +10,7 @@
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace quindarex::test {
@@ -168,6 +169,8 @@ std::string openssl_spki_pin(const TestCert& c) {
 }
 
 TlsServer::TlsServer(const TlsIdentity& id, TlsServerOptions options) : HttpServer(false), options_(options) {
+    // A client that hangs up mid-handshake must fail the write here, not kill the test process.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
     if (options_.tls12_only) SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);

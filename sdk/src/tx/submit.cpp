@@ -4,6 +4,7 @@
 #include <cctype>
 #include <initializer_list>
 
+#include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 
@@ -50,6 +51,8 @@ SendTarget send_target_from_state(const quindarex::AppConfig& config) {
     }
     return SendTarget::helius_sender();
 }
+
+std::string summarize_body(std::string_view text) { return quindarex::first_chars(quindarex::utf8_lossy(text), 220); }
 
 nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
     nlohmann::json options = {{"encoding", "base64"}, {"skipPreflight", true}, {"maxRetries", rpc_options ? 3 : 0}};
@@ -104,7 +107,7 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
         co_return TxSubmitError::request_send(label, send_error_kind(e), e);
     }
     const auto& resp = sent.value();
-    std::string body = utf8_lossy(resp.body);
+    std::string body = quindarex::utf8_lossy(resp.body);
     if (resp.status < 200 || resp.status > 299) {
         co_return TxSubmitError::http_status(label, static_cast<std::uint16_t>(resp.status), summarize_body(body));
     }

@@ -41,7 +41,4 @@ std::string read_error_kind(std::string_view error);  // "timeout" or "read"
 // Whether a transport failure happened while the answer was being received.
 bool is_read_failure(std::string_view error);
 
-// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace quindarex_sdk::tx

@@ -1,13 +1,8 @@
 #include "commands/activity/activity_log.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "commands/api/text.hpp"
 #include "commands/config/settings_file.hpp"
+#include "core/encoding/utf8.hpp"
+#include "core/fs/read_file.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/async_mutex.hpp"
@@ -38,27 +33,6 @@ std::string position_of_first_value(std::string_view text) {
     return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-// The whole file, or the operating system's description of why it cannot be read.
-Result<std::string> read_text(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return err(std::strerror(errno));
-    std::string out;
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return err(std::strerror(e));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
-}
-
 }  // namespace
 
 Task<Result<void>> save_activity_log(std::vector<nlohmann::json> entries) {
@@ -85,10 +59,10 @@ Task<Result<nlohmann::json>> load_activity_log() {
     std::error_code ec;
     auto st = fs::status(path, ec);
     if (ec || !fs::exists(st)) co_return nlohmann::json::array();
-    auto read = read_text(path);
+    auto read = read_file(path);
     if (!read.ok()) co_return err("Read activity log: " + read.error());
     std::string text = std::move(read).value();
-    if (api_text::utf8_lossy(text) != text) co_return err("Read activity log: stream did not contain valid UTF-8");
+    if (!is_valid_utf8(text)) co_return err("Read activity log: stream did not contain valid UTF-8");
     auto parsed = json::parse(text);
     if (!parsed.ok()) co_return err("Parse activity log: " + parsed.error());
     if (!parsed->is_array()) {

@@ -4,6 +4,7 @@
 
 #include "commands/api/text.hpp"
 #include "commands/error_log/error_log.hpp"
+#include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "tls/client.hpp"
@@ -12,15 +13,9 @@
 
 namespace quindarex {
 
-namespace {
-
-bool valid_utf8(std::string_view s) { return api_text::utf8_lossy(s) == s; }
-
-}  // namespace
-
 std::string api_base() {
     const char* v = std::getenv("QUINDAREX_API_BASE");
-    if (v && valid_utf8(v)) return v;
+    if (v && is_valid_utf8(v)) return v;
     return "https://" + std::string(tls::maker_api_host());
 }
 
@@ -47,7 +42,7 @@ Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_vie
     tls::HttpResponse& res = sent.value();
 
     if (res.status < 200 || res.status > 299) {
-        std::string detail = extract_api_error(api_text::utf8_lossy(res.body));
+        std::string detail = extract_api_error(utf8_lossy(res.body));
         std::string status = tls::status_text(res.status);
         co_await error_log::append("api", path_text + " failed (" + status + "): " + detail);
         co_return err("Request failed (" + status + "): " + detail);
@@ -67,7 +62,7 @@ std::string extract_api_error(std::string_view body) {
             if (auto it = v.find("message"); it != v.end() && it->is_string()) return it->get<std::string>();
         }
     }
-    std::string head = api_text::first_chars(api_text::utf8_lossy(body), 200);
+    std::string head = first_chars(utf8_lossy(body), 200);
     if (!head.empty()) return head;
     return "(no details)";
 }

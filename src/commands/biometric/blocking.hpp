@@ -16,8 +16,8 @@ struct BlockingOutcome {
     Result<void> value;
 };
 
-// Runs a call that may block without limit on a thread of its own, so no runtime worker waits for it;
-// the awaiting task resumes on its own executor.
+// Runs a call that may block without limit on a thread of its own (see on_own_thread); a call that throws or a
+// thread that cannot start is reported as the failure.
 Task<BlockingOutcome> run_on_blocking_thread(std::function<Result<void>()> fn);
 
 // The same for a call with a value: the value, or none when the call did not complete.

@@ -1,6 +1,6 @@
 #include "commands/biometric/keychain.hpp"
 
-#include "commands/wallet/utf8.hpp"
+#include "core/encoding/utf8.hpp"
 
 namespace quindarex::biometric {
 
@@ -13,7 +13,7 @@ Result<SecretString> load_passphrase(platform::SecretStore* store) {
     auto data = store->get(kKeychainService, kKeychainAccount);
     if (!data.ok()) return err("No saved passphrase found");
     std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-    if (!wallet::is_valid_utf8(text)) return err("Invalid passphrase data");
+    if (!is_valid_utf8(text)) return err("Invalid passphrase data");
     return SecretString(std::string(text));
 }
 

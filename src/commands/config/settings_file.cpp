@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "core/fs/read_file.hpp"
 #include "core/json/parse.hpp"
 #include "platform/paths.hpp"
 #include "state/app_config_json.hpp"
@@ -24,21 +23,12 @@ fs::path config_dir() {
 }
 
 namespace {
-std::optional<std::string> read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
-}
-
 std::string os_error(int e) { return std::strerror(e); }
 }  // namespace
 
 AppConfig load_config_from_disk() {
-    auto text = read_text(config_dir() / "config.json");
-    if (!text) return AppConfig::default_config();
+    auto text = read_file(config_dir() / "config.json");
+    if (!text.ok()) return AppConfig::default_config();
     auto c = config_from_text(*text);  // invalid UTF-8 fails inside the reader
     if (!c.ok()) return AppConfig::default_config();
     return std::move(c).value();
@@ -88,8 +78,8 @@ Result<void> save_config_to_disk(const AppConfig& config) {
 }
 
 bool read_bool_from_disk(std::string_view key, bool fallback) {
-    auto text = read_text(config_dir() / "config.json");
-    if (!text) return fallback;
+    auto text = read_file(config_dir() / "config.json");
+    if (!text.ok()) return fallback;
     auto v = json::parse(*text);
     if (!v.ok() || !v->is_object()) return fallback;
     // The last occurrence wins here, as a plain JSON reader would keep it.

@@ -1,9 +1,7 @@
 #include "commands/error_log/store.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "commands/config/settings_file.hpp"
+#include "core/fs/read_file.hpp"
 
 namespace quindarex::error_log {
 
@@ -18,12 +16,9 @@ void keep_newest(std::vector<ErrorEntry>& list) {
 void ErrorLogStore::merge_file_locked() {
     if (merged_) return;
     merged_ = true;
-    std::ifstream in(path_(), std::ios::binary);
-    if (!in) return;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return;
-    auto loaded = entries_from_json(ss.str());
+    auto text = read_file(path_());
+    if (!text.ok()) return;
+    auto loaded = entries_from_json(*text);
     if (!loaded.ok()) return;
     std::vector<ErrorEntry> merged = std::move(loaded).value();
     merged.insert(merged.end(), std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));

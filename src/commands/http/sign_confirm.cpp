@@ -3,6 +3,7 @@
 #include "commands/api/api.hpp"
 #include "commands/error_log/error_log.hpp"
 #include "commands/http/redact.hpp"
+#include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
@@ -26,7 +27,7 @@ Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string 
     auto sent = co_await env.client->send(std::move(req));
     if (!sent.ok()) co_return err("Request failed: " + sent.error());
     const auto& resp = sent.value();
-    std::string text = quindarex_sdk::tx::utf8_lossy(resp.body);
+    std::string text = utf8_lossy(resp.body);
     if (resp.status < 200 || resp.status > 299) {
         std::string detail = extract_api_error(text);
         std::string status = tls::status_text(resp.status);

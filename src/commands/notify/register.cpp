@@ -19,7 +19,7 @@ Task<CommandAnswer> send_notification(CommandContext& ctx, const CommandCall& ca
             return true;
         };
         auto shown = std::make_shared<std::optional<bool>>();
-        Task<void> waiting = notify::on_own_thread(ctx.executor, shown, std::move(show));
+        Task<void> waiting = notify::on_own_thread(shown, std::move(show));
         co_await std::move(waiting);
     }
     co_return answer_null();
@@ -30,7 +30,7 @@ Task<CommandAnswer> get_notification_status(CommandContext& ctx, const CommandCa
     platform::Notifier* n = ctx.platform->notifier;
     std::function<Result<std::string>()> ask = [n] { return notify::notification_status(*n); };
     auto status = std::make_shared<std::optional<Result<std::string>>>();
-    Task<void> waiting = notify::on_own_thread(ctx.executor, status, std::move(ask));
+    Task<void> waiting = notify::on_own_thread(status, std::move(ask));
     co_await std::move(waiting);
     if (!(*status)->ok()) co_return std::move(**status).take_error();
     co_return answer_json((*status)->value());

@@ -5,6 +5,7 @@
 #include "commands/error_log/error_log.hpp"
 #include "commands/http/sign_confirm.hpp"
 #include "commands/swap/swap_commands.hpp"
+#include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "tls/client.hpp"
@@ -44,7 +45,7 @@ Task<Result<nlohmann::json>> get_swap_quote(SharedStatePtr state, std::string in
         if (!parsed.ok()) co_return err("Parse quote response: " + parsed.error());
         co_return json::to_nlohmann(*parsed);
     }
-    const std::string detail = extract_api_error(api_text::utf8_lossy(resp->body));
+    const std::string detail = extract_api_error(utf8_lossy(resp->body));
     co_await error_log::append("api", "Quote failed (" + tls::status_text(resp->status) + "): " + detail);
     co_return err("Quote failed: " + detail);
 }

@@ -1,5 +1,6 @@
 #include "commands/transfer/rpc_client.hpp"
 
+#include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "sdk/src/tx/base64.hpp"
@@ -58,7 +59,7 @@ Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string ur
     req.body = json::dump(envelope);
     auto resp = co_await client.send(std::move(req));
     if (!resp.ok()) co_return err("RPC request failed: " + resp.error());
-    auto parsed = json::parse(quindarex_sdk::tx::utf8_lossy(resp->body));
+    auto parsed = json::parse(utf8_lossy(resp->body));
     if (!parsed.ok()) co_return err("RPC response parse failed: " + parsed.error());
     nlohmann::json v = json::to_nlohmann(parsed.value());
     if (v.is_object()) {

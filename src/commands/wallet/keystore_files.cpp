@@ -2,15 +2,11 @@
 #include <sodium.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "commands/config/settings_file.hpp"
 #include "commands/wallet/keystore.hpp"
-#include "commands/wallet/utf8.hpp"
 #include "core/encoding/base58.hpp"
+#include "core/encoding/utf8.hpp"
+#include "core/fs/read_file.hpp"
 
 namespace quindarex::wallet {
 
@@ -55,22 +51,7 @@ std::optional<fs::path> keystore_path_for(std::string_view pubkey) {
 fs::path legacy_keystore_path() { return config_dir() / "wallet.keystore.json"; }
 
 Result<std::string> read_utf8_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return err(std::strerror(errno));
-    std::string text;
-    char buf[8192];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return err(std::strerror(e));
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    QX_TRY(std::string text, read_file(path));
     if (!is_valid_utf8(text)) return err("stream did not contain valid UTF-8");
     return text;
 }

@@ -1,8 +1,9 @@
-#include "commands/wallet/utf8.hpp"
+#include "core/encoding/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
-namespace quindarex::wallet {
+namespace quindarex {
 
 namespace {
 
@@ -71,4 +72,14 @@ std::string utf8_lossy(std::string_view s) {
     return out;
 }
 
-}  // namespace quindarex::wallet
+std::string first_chars(std::string_view s, std::size_t n) {
+    std::size_t i = 0, count = 0;
+    while (i < s.size() && count < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        i += c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        ++count;
+    }
+    return std::string(s.substr(0, std::min(i, s.size())));
+}
+
+}  // namespace quindarex
