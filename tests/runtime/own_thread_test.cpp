@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -62,6 +63,27 @@ TEST(OwnThread, AVoidCallHasRunWhenTheAwaitEnds) {
                                  co_return *ran;
                              }(ran, std::move(call), std::move(no_thread)));
     EXPECT_TRUE(seen);
+}
+
+TEST(OwnThread, AStopWhileACallIsAwayWaitsForItsAnswer) {
+    auto resumed = std::make_shared<std::atomic<bool>>(false);
+    {
+        Runtime rt(2);
+        std::function<int()> call = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return 7;
+        };
+        std::function<int(std::string)> no_thread = [](std::string) { return -1; };
+        spawn_detached(rt.executor(),
+                       [](std::function<int()> call, std::function<int(std::string)> no_thread,
+                          std::shared_ptr<std::atomic<bool>> resumed) -> Task<void> {
+                           int v = co_await on_own_thread<int>(std::move(call), std::move(no_thread));
+                           *resumed = v == 7;
+                       }(call, no_thread, resumed));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        rt.stop();
+    }
+    EXPECT_TRUE(*resumed);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@ namespace quindarex {
 Runtime::Runtime(unsigned threads) : work_(asio::make_work_guard(io_)) {
     if (threads == 0) threads = std::max(4u, std::thread::hardware_concurrency());
     threads_.reserve(threads);
+    running_ = threads;
     for (unsigned i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { io_.run(); });
+        threads_.emplace_back([this] {
+            io_.run();
+            --running_;
+        });
     }
 }
 
@@ -14,6 +18,12 @@ Runtime::~Runtime() { stop(); }
 
 void Runtime::stop() {
     work_.reset();
+    // What is under way (a log write, a call away on a thread of its own) gets a moment to finish, so that
+    // nothing completes into a runtime that is gone; whatever still waits after that is dropped.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (running_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     io_.stop();
     for (auto& t : threads_) {
         if (t.joinable()) t.join();

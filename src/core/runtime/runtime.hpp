@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -21,13 +23,14 @@ public:
     Executor executor() { return io_.get_executor(); }
     asio::io_context& context() { return io_; }
 
-    // Lets running tasks finish their current step, then joins the worker threads.
+    // Lets the work under way finish (waiting at most a second), then stops and joins the worker threads.
     void stop();
 
 private:
     asio::io_context io_;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
     std::vector<std::thread> threads_;
+    std::atomic<unsigned> running_{0};
 };
 
 // A coroutine made from a capturing lambda reads its captures through the lambda object, which dies at the end
