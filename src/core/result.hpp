@@ -63,21 +63,21 @@ inline Result<void> ok() { return {}; }
 #define QX_CONCAT(a, b) QX_CONCAT_INNER(a, b)
 
 // Propagates a failed Result out of a plain function; binds the value otherwise.
-#define QX_TRY(decl, expr) QX_TRY_IMPL(QX_CONCAT(qx_try_, __LINE__), decl, expr, return)
+#define QX_TRY(decl, expr) QX_TRY_IMPL(QX_CONCAT(qx_try_, __LINE__), decl, expr, return )
 // The same inside a coroutine.
-#define QX_CO_TRY(decl, expr) QX_TRY_IMPL(QX_CONCAT(qx_try_, __LINE__), decl, expr, co_return)
-#define QX_TRY_IMPL(tmp, decl, expr, ret)         \
-    auto tmp = (expr);                            \
+#define QX_CO_TRY(decl, expr) QX_TRY_IMPL(QX_CONCAT(qx_try_, __LINE__), decl, expr, co_return )
+#define QX_TRY_IMPL(tmp, decl, expr, ret)           \
+    auto tmp = (expr);                              \
     if (!tmp.ok()) ret std::move(tmp).take_error(); \
     decl = std::move(tmp).value()
 
-#define QX_TRY_VOID(expr)                                        \
-    do {                                                         \
-        auto qx_try_void_ = (expr);                              \
+#define QX_TRY_VOID(expr)                                                    \
+    do {                                                                     \
+        auto qx_try_void_ = (expr);                                          \
         if (!qx_try_void_.ok()) return std::move(qx_try_void_).take_error(); \
     } while (0)
-#define QX_CO_TRY_VOID(expr)                                     \
-    do {                                                         \
-        auto qx_try_void_ = (expr);                              \
+#define QX_CO_TRY_VOID(expr)                                                    \
+    do {                                                                        \
+        auto qx_try_void_ = (expr);                                             \
         if (!qx_try_void_.ok()) co_return std::move(qx_try_void_).take_error(); \
     } while (0)

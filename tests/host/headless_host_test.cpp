@@ -125,7 +125,8 @@ TEST_F(Host, CommandsNotBuiltYetCheckTheirArgumentsThenSayTheyAreNotAvailable) {
 
 TEST_F(Host, BalancesAreZeroAndDisconnectWithoutAStreamIsFine) {
     auto id = host.send("get_balances");
-    EXPECT_EQ(host.wait_answer_text(id), R"({"id":)" + std::to_string(id) + R"(,"ok":{"sol_lamports":0,"usd1_units":0}})");
+    EXPECT_EQ(host.wait_answer_text(id),
+              R"({"id":)" + std::to_string(id) + R"(,"ok":{"sol_lamports":0,"usd1_units":0}})");
     EXPECT_TRUE(host.call("disconnect_stream")["ok"].is_null());
 }
 

@@ -1,3 +1,5 @@
+#include "core/runtime/runtime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include "core/runtime/abort.hpp"
 #include "core/runtime/async_mutex.hpp"
 #include "core/runtime/queue.hpp"
-#include "core/runtime/runtime.hpp"
 #include "core/secret/keypair.hpp"
 
 namespace quindarex {
@@ -61,13 +62,13 @@ TEST(AbortHandle, AbortedTaskStopsAtItsNextWaitAndReleasesWhatItOwns) {
     AsyncMutex m;
     std::atomic<bool> end_step_ran{false};
     std::atomic<bool> started{false};
-    auto h = spawn_abortable(rt.executor(),
-                             [](AsyncMutex& m, std::atomic<bool>& started, std::atomic<bool>& end_step_ran) -> Task<void> {
-                                 auto g = co_await m.lock();
-                                 started = true;
-                                 co_await sleep_for(10s);
-                                 end_step_ran = true;
-                             }(m, started, end_step_ran));
+    auto h = spawn_abortable(
+        rt.executor(), [](AsyncMutex& m, std::atomic<bool>& started, std::atomic<bool>& end_step_ran) -> Task<void> {
+            auto g = co_await m.lock();
+            started = true;
+            co_await sleep_for(10s);
+            end_step_ran = true;
+        }(m, started, end_step_ran));
     while (!started) std::this_thread::sleep_for(1ms);
     h.abort();
     EXPECT_TRUE(h.aborted());

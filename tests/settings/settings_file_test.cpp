@@ -1,7 +1,8 @@
+#include "commands/config/settings_file.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "commands/config/settings_file.hpp"
 #include "core/json/parse.hpp"
 #include "state/app_config_json.hpp"
 #include "tests/support/temp_home.hpp"
@@ -81,7 +82,7 @@ TEST_F(SettingsFile, FaultyFilesGiveTheDefaultsAsAWhole) {
         with(R"("slippage_bps": 70000)"),
         with(R"("auto_lock_minutes": -1)"),
         with(R"("send_mode": "x")"),  // duplicate key
-        base + " x",                   // text after the record
+        base + " x",                  // text after the record
         "[]",
         "\"text\"",
         "not json",
@@ -182,11 +183,13 @@ TEST(ConfigRecord, ArrayFormAndFailureTexts) {
             EXPECT_EQ(r.error(), c.error);
         }
     }
-    std::string long_array = R"([null, "", [], [true, 1, true, 2, false, 3], "rpc", 1, null, "default", true, true, 120)";
+    std::string long_array =
+        R"([null, "", [], [true, 1, true, 2, false, 3], "rpc", 1, null, "default", true, true, 120)";
     for (int i = 0; i < 15; ++i) long_array += ", null";
     long_array += "]";
     EXPECT_FALSE(config_from_text(long_array).ok());
-    auto eleven = config_from_text(R"([null, "", ["A"], [true, 1, true, 2, false, 3], "rpc", 1, null, "default", true, true, 120])");
+    auto eleven = config_from_text(
+        R"([null, "", ["A"], [true, 1, true, 2, false, 3], "rpc", 1, null, "default", true, true, 120])");
     ASSERT_TRUE(eleven.ok());
     EXPECT_EQ(eleven->strategy.stop_loss_pct, 2.0);
     EXPECT_EQ(eleven->currency, "usd");

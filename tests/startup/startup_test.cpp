@@ -1,8 +1,9 @@
+#include "lib/startup.hpp"
+
 #include <gtest/gtest.h>
 
 #include "commands/config/settings_file.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/startup.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "tests/support/temp_home.hpp"
 

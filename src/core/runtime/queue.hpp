@@ -1,11 +1,10 @@
 #pragma once
 
+#include <boost/asio/async_result.hpp>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-
-#include <boost/asio/async_result.hpp>
 
 #include "core/runtime/asio.hpp"
 
@@ -79,9 +78,8 @@ struct QueueCore {
                 Executor ex = waiter_ex;
                 waiter.reset();
                 lk2.unlock();
-                asio::post(ex, [h = std::move(h)]() mutable {
-                    std::move(h)(asio::error::operation_aborted, std::nullopt);
-                });
+                asio::post(
+                    ex, [h = std::move(h)]() mutable { std::move(h)(asio::error::operation_aborted, std::nullopt); });
             });
         }
     }
