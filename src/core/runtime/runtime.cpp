@@ -19,8 +19,9 @@ Runtime::~Runtime() { stop(); }
 void Runtime::stop() {
     work_.reset();
     // What is under way (a log write, a call away on a thread of its own) gets a moment to finish, so that
-    // nothing completes into a runtime that is gone; whatever still waits after that is dropped.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // nothing completes into a runtime that is gone (the notification waits are bounded by 3 s); whatever still
+    // waits after that is dropped.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (running_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -23,7 +23,7 @@ public:
     Executor executor() { return io_.get_executor(); }
     asio::io_context& context() { return io_; }
 
-    // Lets the work under way finish (waiting at most a second), then stops and joins the worker threads.
+    // Lets the work under way finish (waiting at most five seconds), then stops and joins the worker threads.
     void stop();
 
 private:
