@@ -105,7 +105,7 @@ bool Dispatcher::dispatch(CommandCall call, std::function<void(CommandAnswer)> r
                       std::function<void(CommandAnswer)> resolve) -> Task<void> {
                        if (!fn) {
                            call.args.wipe_strings();
-                           resolve(err("Command " + call.name + " is not available in this build yet"));
+                           resolve(not_available(call));
                            co_return;
                        }
                        CommandAnswer a = err("Command " + call.name + " failed");
