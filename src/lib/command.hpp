@@ -12,6 +12,7 @@
 #include "core/json/write.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "lib/endpoints.hpp"
 #include "state/app_state.hpp"
 
 namespace quindarex::platform {
@@ -40,6 +41,8 @@ struct CommandContext {
     SharedStatePtr state;
     PlatformServices* platform = nullptr;
     Executor executor;
+    // Outside endpoints that replace the built-in ones (the headless host's test fakes); empty otherwise.
+    std::shared_ptr<const EndpointOverrides> endpoints = std::make_shared<const EndpointOverrides>();
 };
 
 // One call from the interface: the command name and its JSON object of arguments.

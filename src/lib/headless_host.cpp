@@ -9,6 +9,7 @@
 #include "core/runtime/runtime.hpp"
 #include "core/secret/secret_bytes.hpp"
 #include "lib/dispatcher.hpp"
+#include "lib/endpoints.hpp"
 #include "lib/startup.hpp"
 #include "platform/headless/headless_services.hpp"
 
@@ -50,6 +51,11 @@ bool read_line(std::FILE* in, std::string& line) {
 }  // namespace
 
 int run_headless(std::FILE* in, std::FILE* out) {
+    auto endpoints = load_endpoint_overrides();
+    if (!endpoints.ok()) {
+        std::fprintf(stderr, "%s\n", endpoints.error().c_str());
+        return 2;
+    }
     LineWriter writer(out);
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
@@ -64,7 +70,9 @@ int run_headless(std::FILE* in, std::FILE* out) {
     PlatformServices platform = services.services();
 
     (void)build_context_on_thread();
-    Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, build_command_table());
+    Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor(),
+                                         std::make_shared<const EndpointOverrides>(std::move(endpoints).value())},
+                          build_command_table());
     if (auto setup = run_setup(platform, runtime.executor(), prepared.tray_flag); !setup.ok()) {
         std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
         return 1;

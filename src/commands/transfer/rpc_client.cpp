@@ -3,48 +3,16 @@
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
+#include "core/url/loopback.hpp"
 #include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/send_target.hpp"
 #include "sdk/src/tx/submit.hpp"
 
 namespace quindarex::transfer {
 
-namespace {
-
-bool is_loopback_http(std::string_view url) {
-    constexpr std::string_view scheme = "http://";
-    if (!url.starts_with(scheme)) return false;
-    std::string_view rest = url.substr(scheme.size());
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    // User-info would let "http://localhost@host" name another host.
-    if (authority.find('@') != std::string_view::npos) return false;
-    std::string_view host = authority;
-    std::string_view port;
-    if (authority.starts_with("[")) {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = authority.substr(0, close + 1);
-        std::string_view after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after[0] != ':') return false;
-            port = after.substr(1);
-        }
-    } else if (auto colon = authority.find(':'); colon != std::string_view::npos) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
-        if (port.empty()) return false;
-    }
-    for (char c : port) {
-        if (c < '0' || c > '9') return false;
-    }
-    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
-}
-
-}  // namespace
-
 Result<std::string> rpc_url_or_default(std::string_view configured) {
     if (configured.empty()) return quindarex_sdk::tx::default_rpc_url();
-    if (configured.starts_with("https://") || is_loopback_http(configured)) return std::string(configured);
+    if (configured.starts_with("https://") || is_loopback_url(configured, "http://")) return std::string(configured);
     return err("RPC URL must use HTTPS");
 }
 
