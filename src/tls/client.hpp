@@ -9,11 +9,17 @@
 
 namespace quindarex::tls {
 
+// Well above any real answer of the services this client talks to.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{16} << 20;
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // The largest answer body accepted; a longer one fails the call as a transport failure. Calls that
+    // fetch a big list raise it.
+    std::size_t max_body_bytes = kDefaultMaxBodyBytes;
 };
 
 struct HttpResponse {
