@@ -29,8 +29,11 @@ Task<Result<std::string>> get_api_key(SharedState& state) {
     co_return std::move(*key);
 }
 
-Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path,
-                                     const std::vector<std::pair<std::string, std::string>>& query) {
+namespace {
+
+// Steps shared by every maker-API read: the request, its transport and status failures; the body of a 2xx answer.
+Task<Result<std::string>> api_fetch(const std::string& api_key, std::string_view path,
+                                    const std::vector<std::pair<std::string, std::string>>& query) {
     tls::HttpRequest req;
     req.url = api_base() + std::string(path);
     if (!query.empty()) req.url += (req.url.find('?') == std::string::npos ? "?" : "&") + api_text::form_encode(query);
@@ -47,10 +50,27 @@ Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_vie
         co_await error_log::append("api", path_text + " failed (" + status + "): " + detail);
         co_return err("Request failed (" + status + "): " + detail);
     }
+    co_return std::move(res.body);
+}
 
-    auto parsed = json::parse(res.body);
+}  // namespace
+
+Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path,
+                                     const std::vector<std::pair<std::string, std::string>>& query) {
+    QX_CO_TRY(std::string body, co_await api_fetch(api_key, path, query));
+    auto parsed = json::parse(body);
     if (!parsed.ok()) co_return err("Failed to parse response: " + parsed.error());
     co_return json::to_nlohmann(parsed.value());
+}
+
+Error api_decode_error() { return err("Failed to parse response: error decoding response body"); }
+
+Task<Result<json::Value>> api_get_value(const std::string& api_key, std::string_view path,
+                                        const std::vector<std::pair<std::string, std::string>>& query) {
+    QX_CO_TRY(std::string body, co_await api_fetch(api_key, path, query));
+    auto parsed = json::parse(body);
+    if (!parsed.ok()) co_return api_decode_error();
+    co_return std::move(parsed).value();
 }
 
 std::string extract_api_error(std::string_view body) {
