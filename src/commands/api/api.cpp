@@ -46,7 +46,6 @@ Task<Result<std::string>> api_get_text(const std::string& api_key, std::string_v
         co_await error_log::append("api", path_text + " failed (" + status + "): " + detail);
         co_return err("Request failed (" + status + "): " + detail);
     }
-
     co_return std::move(res.body);
 }
 
@@ -55,6 +54,13 @@ Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_vie
     auto parsed = json::parse(body);
     if (!parsed.ok()) co_return err("Failed to parse response: " + parsed.error());
     co_return json::to_nlohmann(parsed.value());
+}
+
+Task<Result<json::Value>> api_get_value(const std::string& api_key, std::string_view path, const QueryPairs& query) {
+    QX_CO_TRY(std::string body, co_await api_get_text(api_key, path, query));
+    auto parsed = json::parse(body);
+    if (!parsed.ok()) co_return api_decode_error();
+    co_return std::move(parsed).value();
 }
 
 std::string extract_api_error(std::string_view body) {

@@ -45,6 +45,12 @@ Task<Result<T>> api_get(const std::string& api_key, std::string_view path, const
     QX_CO_TRY(std::string body, co_await api_get_text(api_key, path, query));
     co_return read_api_record<T>(body);
 }
+
+// The same GET, its answer as a parsed tree in its exact form (member order and duplicates kept), for
+// replies that are read more than one way; a body that is not JSON fails with kUndecodableBody.
+Task<Result<json::Value>> api_get_value(const std::string& api_key, std::string_view path,
+                                        const QueryPairs& query = {});
+inline Error api_decode_error() { return err(std::string(kUndecodableBody)); }
 // The error detail of a maker-API body: "error", else "message", else its first 200 characters, else "(no details)".
 std::string extract_api_error(std::string_view body);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace quindarex {
 
@@ -80,6 +81,45 @@ std::string first_chars(std::string_view s, std::size_t n) {
         ++count;
     }
     return std::string(s.substr(0, std::min(i, s.size())));
+}
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The scalar value of the well-formed sequence starting at s[i], and its length.
+std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) return {b, 1};
+    std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = b & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return {c, n};
+}
+
+}  // namespace
+
+std::string_view trim_whitespace(std::string_view utf8) {
+    std::size_t begin = 0;
+    while (begin < utf8.size()) {
+        auto [c, n] = decode_at(utf8, begin);
+        if (!is_white_space(c)) break;
+        begin += n;
+    }
+    std::size_t end = utf8.size();
+    while (end > begin) {
+        // Step back to the first byte of the last character.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) --start;
+        auto [c, n] = decode_at(utf8, start);
+        if (!is_white_space(c)) break;
+        end = start;
+    }
+    return utf8.substr(begin, end - begin);
 }
 
 }  // namespace quindarex

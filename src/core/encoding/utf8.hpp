@@ -12,4 +12,7 @@ std::string utf8_lossy(std::string_view s);
 // The first `n` Unicode scalar values of valid UTF-8 text, never cut inside a character.
 std::string first_chars(std::string_view utf8, std::size_t n);
 
+// Valid UTF-8 text without the Unicode white space (the White_Space property) at either end.
+std::string_view trim_whitespace(std::string_view utf8);
+
 }  // namespace quindarex

@@ -106,6 +106,12 @@ struct Reader<nlohmann::json> {
     static Result<nlohmann::json> read(const Value& v);
 };
 
+// Any JSON value in its exact form (member order and repeats kept), for values passed on untouched.
+template <>
+struct Reader<Value> {
+    static Result<Value> read(const Value& v) { return v; }
+};
+
 template <class T>
 struct Reader<std::optional<T>> {
     static Result<std::optional<T>> read(const Value& v) {

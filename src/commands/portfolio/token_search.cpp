@@ -1,0 +1,209 @@
+#include "commands/portfolio/token_search.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "commands/portfolio/market_endpoints.hpp"
+#include "commands/portfolio/write_helpers.hpp"
+#include "core/encoding/utf8.hpp"
+#include "core/json/parse.hpp"
+#include "core/url/percent.hpp"
+#include "tls/client.hpp"
+#include "tls/http_status.hpp"
+
+namespace quindarex::json {
+
+using portfolio::DexSearchPair;
+using portfolio::DexSearchResponse;
+using portfolio::DexSearchToken;
+
+template <>
+struct Reader<DexSearchToken> {
+    static Result<DexSearchToken> read(const Value& v) {
+        return read_record<DexSearchToken>(v, "DexSearchToken",
+                                           {field("address", Presence::Default, &DexSearchToken::address),
+                                            field("name", Presence::Default, &DexSearchToken::name),
+                                            field("symbol", Presence::Default, &DexSearchToken::symbol)},
+                                           {});
+    }
+};
+
+template <>
+struct Reader<DexSearchPair> {
+    static Result<DexSearchPair> read(const Value& v) {
+        using P = DexSearchPair;
+        return read_record<P>(
+            v, "DexSearchPair",
+            {field("chainId", Presence::Default, &P::chain_id), field("dexId", Presence::Default, &P::dex_id),
+             field("labels", Presence::Default, &P::labels), field("priceUsd", Presence::Default, &P::price_usd),
+             field("priceChange", Presence::Default, &P::price_change), field("volume", Presence::Default, &P::volume),
+             field("liquidity", Presence::Default, &P::liquidity),
+             field("marketCap", Presence::Default, &P::market_cap),
+             field("baseToken", Presence::Default, &P::base_token), field("info", Presence::Default, &P::info)},
+            {});
+    }
+};
+
+template <>
+struct Reader<DexSearchResponse> {
+    static Result<DexSearchResponse> read(const Value& v) {
+        return read_record<DexSearchResponse>(v, "DexSearchResponse",
+                                              {field("pairs", Presence::Default, &DexSearchResponse::pairs)}, {});
+    }
+};
+
+}  // namespace quindarex::json
+
+namespace quindarex::portfolio {
+
+namespace {
+
+// The results in the order their tokens first appeared, with an index by mint.
+struct SearchMerge {
+    std::vector<TokenSearchResult> results;
+    std::unordered_map<std::string, std::size_t> index;
+};
+
+void take_pair_fields(TokenSearchResult& r, DexSearchPair& pair, std::string market, std::vector<std::string> labels,
+                      double liquidity) {
+    r.price_usd = parse_price(pair.price_usd);
+    r.price_change_24h = change_h24(pair.price_change);
+    r.market_cap = pair.market_cap;
+    r.volume_24h = volume_h24(pair.volume);
+    r.liquidity_usd = liquidity;
+    r.image_url = pair.info ? pair.info->image_url : std::nullopt;
+    r.dex_id = std::move(market);
+    r.labels = std::move(labels);
+    auto [website, socials] = extract_socials(pair.info);
+    r.website = std::move(website);
+    r.socials = std::move(socials);
+}
+
+void merge_search_pair(SearchMerge& m, DexSearchPair pair, bool search_form) {
+    if (!pair.base_token || !pair.base_token->address) return;
+    if (search_form && pair.chain_id != std::optional<std::string>("solana")) return;
+    const std::string mint = *pair.base_token->address;
+    std::vector<std::string> labels = pair.labels ? std::move(*pair.labels) : std::vector<std::string>{};
+    std::string market = resolve_market_type(pair.dex_id.value_or(""), labels);
+    bool supported = is_market_supported(market);
+    double liquidity = liquidity_usd(pair.liquidity).value_or(0.0);
+
+    auto found = m.index.find(mint);
+    if (found == m.index.end()) {
+        TokenSearchResult r;
+        r.mint = mint;
+        r.name = pair.base_token->name.value_or("");
+        r.symbol = pair.base_token->symbol.value_or("");
+        take_pair_fields(r, pair, std::move(market), std::move(labels), liquidity);
+        r.quindarex_supported = supported;
+        m.index.emplace(mint, m.results.size());
+        m.results.push_back(std::move(r));
+        return;
+    }
+    TokenSearchResult& r = m.results[found->second];
+    if (liquidity > r.liquidity_usd.value_or(0.0))
+        take_pair_fields(r, pair, std::move(market), std::move(labels), liquidity);
+    if (supported) r.quindarex_supported = true;
+}
+
+bool is_base58_char(char c) {
+    if (c >= '1' && c <= '9') return true;
+    if (c >= 'A' && c <= 'Z') return c != 'I' && c != 'O';
+    if (c >= 'a' && c <= 'z') return c != 'l';
+    return false;
+}
+
+Result<std::vector<DexSearchPair>> decode_search(const std::string& body, bool search_form) {
+    QX_TRY(json::Value v, json::parse(body));
+    if (!search_form) return json::read<std::vector<DexSearchPair>>(v);
+    QX_TRY(DexSearchResponse r, json::read<DexSearchResponse>(v));
+    return r.pairs ? std::move(*r.pairs) : std::vector<DexSearchPair>{};
+}
+
+}  // namespace
+
+bool is_address_query(std::string_view query) {
+    if (query.size() < 32 || query.size() > 44) return false;
+    return std::all_of(query.begin(), query.end(), is_base58_char);
+}
+
+std::string search_url(const std::string& dexscreener_base, std::string_view query) {
+    if (is_address_query(query)) return dexscreener_base + "/tokens/v1/solana/" + std::string(query);
+    return dexscreener_base + "/latest/dex/search?q=" + percent_encode(query);
+}
+
+std::vector<TokenSearchResult> rank_search_results(std::vector<TokenSearchResult> results) {
+    std::stable_sort(results.begin(), results.end(), [](const TokenSearchResult& a, const TokenSearchResult& b) {
+        return a.liquidity_usd.value_or(0.0) > b.liquidity_usd.value_or(0.0);
+    });
+    if (results.size() > kSearchResults) results.resize(kSearchResults);
+    return results;
+}
+
+Task<Result<std::vector<TokenSearchResult>>> search_tokens(std::string dexscreener_base, std::string query) {
+    std::vector<TokenSearchResult> none;
+    const std::string trimmed(trim_whitespace(query));
+    if (trimmed.empty()) co_return none;
+    const bool search_form = !is_address_query(trimmed);
+    tls::HttpRequest req;
+    req.url = search_url(dexscreener_base, trimmed);
+    auto sent = co_await tls::client().send(std::move(req));
+    if (!sent.ok()) co_return err("DexScreener search failed: " + sent.error());
+    if (sent->status < 200 || sent->status > 299) {
+        warn("DexScreener search returned HTTP " + tls::status_text(sent->status));
+        co_return none;
+    }
+    auto pairs = decode_search(sent->body, search_form);
+    if (!pairs.ok()) {
+        warn(std::string(search_form ? "DexScreener search JSON parse failed: "
+                                     : "DexScreener token search JSON parse failed: ") +
+             pairs.error());
+        co_return none;
+    }
+    SearchMerge merge;
+    for (auto& p : *pairs) merge_search_pair(merge, std::move(p), search_form);
+    co_return rank_search_results(std::move(merge.results));
+}
+
+std::string write_search_results(const std::vector<TokenSearchResult>& results) {
+    json::Writer w;
+    w.begin_array();
+    for (const auto& r : results) {
+        w.begin_object();
+        w.key("mint").string(r.mint);
+        w.key("name").string(r.name);
+        w.key("symbol").string(r.symbol);
+        w.key("price_usd");
+        write_opt(w, r.price_usd);
+        w.key("price_change_24h");
+        write_opt(w, r.price_change_24h);
+        w.key("market_cap");
+        write_opt(w, r.market_cap);
+        w.key("volume_24h");
+        write_opt(w, r.volume_24h);
+        w.key("liquidity_usd");
+        write_opt(w, r.liquidity_usd);
+        w.key("image_url");
+        write_opt(w, r.image_url);
+        w.key("dex_id");
+        write_opt(w, r.dex_id);
+        w.key("labels");
+        write_strings(w, r.labels);
+        w.key("quindarex_supported").boolean(r.quindarex_supported);
+        w.key("website");
+        write_opt(w, r.website);
+        w.key("socials").begin_array();
+        for (const auto& s : r.socials) {
+            w.begin_object();
+            w.key("type").string(s.type);
+            w.key("url").string(s.url);
+            w.end_object();
+        }
+        w.end_array();
+        w.end_object();
+    }
+    w.end_array();
+    return w.take();
+}
+
+}  // namespace quindarex::portfolio

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/portfolio/dex_records.hpp"
+#include "core/result.hpp"
+#include "core/runtime/asio.hpp"
+
+namespace quindarex::portfolio {
+
+struct DexSearchToken {
+    std::optional<std::string> address;
+    std::optional<std::string> name;
+    std::optional<std::string> symbol;
+};
+
+// One pair of a search answer; the address form answers a bare array of these.
+struct DexSearchPair {
+    std::optional<std::string> chain_id;
+    std::optional<std::string> dex_id;
+    std::optional<std::vector<std::string>> labels;
+    std::optional<std::string> price_usd;
+    std::optional<DexPriceChange> price_change;
+    std::optional<DexVolume> volume;
+    std::optional<DexLiquidity> liquidity;
+    std::optional<double> market_cap;
+    std::optional<DexSearchToken> base_token;
+    std::optional<DexInfo> info;
+};
+
+struct DexSearchResponse {
+    std::optional<std::vector<DexSearchPair>> pairs;
+};
+
+// One token found by the DEX search (not the swap search's record of the same name).
+struct TokenSearchResult {
+    std::string mint;
+    std::string name;
+    std::string symbol;
+    std::optional<double> price_usd;
+    std::optional<double> price_change_24h;
+    std::optional<double> market_cap;
+    std::optional<double> volume_24h;
+    std::optional<double> liquidity_usd;
+    std::optional<std::string> image_url;
+    std::optional<std::string> dex_id;
+    std::vector<std::string> labels;
+    bool quindarex_supported = false;
+    std::optional<std::string> website;
+    std::vector<SocialLink> socials;
+};
+
+// At most this many tokens are answered, those with the most liquidity.
+inline constexpr std::size_t kSearchResults = 20;
+
+// Whether the query is taken as a mint: 32 to 44 characters of the base58 alphabet.
+bool is_address_query(std::string_view query);
+
+// The request URL of a trimmed, non-empty query.
+std::string search_url(const std::string& dexscreener_base, std::string_view query);
+
+// Sorted by liquidity, highest first (equal liquidity keeps its order), cut to kSearchResults.
+std::vector<TokenSearchResult> rank_search_results(std::vector<TokenSearchResult> results);
+
+Task<Result<std::vector<TokenSearchResult>>> search_tokens(std::string dexscreener_base, std::string query);
+
+std::string write_search_results(const std::vector<TokenSearchResult>& results);
+
+}  // namespace quindarex::portfolio
