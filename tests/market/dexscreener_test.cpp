@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
 
 #include "tests/market/market_host.hpp"
 
@@ -67,6 +70,28 @@ TEST_F(Prices, AskInSequentialBatchesOf30WithEachMintPathEncoded) {
 
     EXPECT_EQ(call("get_token_prices", {{"mints", json::array()}})["ok"], json::array());
     EXPECT_EQ(dex.request_count(), 4u);
+}
+
+TEST_F(Prices, TheNextBatchIsAskedOnlyOnceThePreviousOneIsAnswered) {
+    start();
+    // Each answer is held back a while: a batch asked before the previous answer arrived shows as a short gap.
+    auto arrivals = std::make_shared<std::vector<std::chrono::steady_clock::time_point>>();
+    auto m = std::make_shared<std::mutex>();
+    const auto hold = std::chrono::milliseconds(150);
+    dex.set_handler([arrivals, m, hold](const RecordedRequest& r) {
+        {
+            std::lock_guard lk(*m);
+            arrivals->push_back(std::chrono::steady_clock::now());
+        }
+        ScriptedResponse res = one_pair_per_mint(r);
+        res.delay = hold;
+        return res;
+    });
+    EXPECT_EQ(call("get_token_prices", {{"mints", mints(90)}})["ok"].size(), 90u);
+    std::lock_guard lk(*m);
+    ASSERT_EQ(arrivals->size(), 3u);
+    EXPECT_GE((*arrivals)[1] - (*arrivals)[0], hold);
+    EXPECT_GE((*arrivals)[2] - (*arrivals)[1], hold);
 }
 
 TEST_F(Prices, PairsMergeAcrossBatchesByLiquidityAndSupportSticks) {
