@@ -9,8 +9,8 @@
 #include "commands/http/redact.hpp"
 #include "commands/http/sign_confirm.hpp"
 #include "commands/http/tx_validate.hpp"
+#include "core/encoding/base64.hpp"
 #include "platform/paths.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tests/tx/tx_fixtures.hpp"
@@ -19,8 +19,8 @@
 namespace quindarex::http {
 namespace {
 
-using quindarex_sdk::tx::base64_decode;
-using quindarex_sdk::tx::base64_encode;
+using quindarex::base64_decode;
+using quindarex::base64_encode;
 using test::HttpServer;
 using test::RecordedRequest;
 using test::ScriptedResponse;

@@ -4,8 +4,8 @@
 
 #include "commands/transfer/instructions.hpp"
 #include "commands/transfer/legacy_compile.hpp"
+#include "core/encoding/base64.hpp"
 #include "core/json/write.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/send_target.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
@@ -148,7 +148,7 @@ TEST(SendAndConfirm, SubmitsWithPreflightThenConfirms) {
     EXPECT_EQ(r.value(), "SigText");
     auto reqs = srv.requests();
     ASSERT_EQ(reqs.size(), 3u);
-    const std::string b64 = quindarex_sdk::tx::base64_encode(tx.serialize().value());
+    const std::string b64 = quindarex::base64_encode(tx.serialize().value());
     EXPECT_EQ(reqs[0].body, R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[")" + b64 +
                                 R"(",{"encoding":"base64","skipPreflight":false}]})");
     EXPECT_NE(reqs[1].body.find("getSignatureStatuses"), std::string::npos);
@@ -160,7 +160,7 @@ TEST(SendAndConfirm, ATaskAwaitedAfterItsTransactionIsGoneSendsItsBytes) {
     auto client = loopback_client();
     srv.push(ScriptedResponse::json(R"({"result":"SigLate"})"));
     srv.push(ScriptedResponse::json(R"({"result":{"value":[{"err":null}]}})"));
-    const std::string b64 = quindarex_sdk::tx::base64_encode(sample_tx().serialize().value());
+    const std::string b64 = quindarex::base64_encode(sample_tx().serialize().value());
     auto task = [&] {
         const auto tx = sample_tx();
         return send_and_confirm_tx(*client, srv.url("/"), tx, {std::chrono::milliseconds(5), std::chrono::seconds(5)});

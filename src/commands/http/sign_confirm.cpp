@@ -3,11 +3,11 @@
 #include "commands/api/api.hpp"
 #include "commands/error_log/error_log.hpp"
 #include "commands/http/redact.hpp"
+#include "core/encoding/base64.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/submit.hpp"
 #include "tls/http_status.hpp"
 
@@ -57,7 +57,7 @@ Task<Result<std::string>> sign_submit_confirm(SharedState& state, ValidatedTx va
         kp->second.sign_into(message.value(), validated.tx.signatures[validated.signer_index].data());
         auto wire = validated.tx.serialize();
         if (!wire.ok()) co_return err("Serialize signed tx: " + wire.error());
-        signed_b64 = quindarex_sdk::tx::base64_encode(wire.value());
+        signed_b64 = quindarex::base64_encode(wire.value());
         const auto& config = st->config;
         if (use_configured_target) {
             target.emplace(quindarex_sdk::tx::send_target_from_state(config));

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "sdk/src/tx/base64.hpp"
+#include "core/encoding/base64.hpp"
 
 namespace quindarex::http {
 
 using quindarex_sdk::tx::Address;
 
 Result<ValidatedTx> decode_and_validate_tx(std::string_view tx_b64, std::string_view wallet_pubkey) {
-    auto bytes = quindarex_sdk::tx::base64_decode(tx_b64);
+    auto bytes = quindarex::base64_decode(tx_b64);
     if (!bytes.ok()) return err("Decode tx: " + bytes.error());
     auto tx = quindarex_sdk::tx::VersionedTransaction::decode(bytes.value());
     if (!tx.ok()) return err("Deserialize tx: " + tx.error());
