@@ -223,6 +223,39 @@ TEST(ApiPostSignConfirm, UsesTheConfiguredTargetWhenAsked) {
     EXPECT_EQ(f.requests_to("/rpc").size(), 1u);  // the confirmation still asks the JSON-RPC node
 }
 
+// Plain HTTP to anything but this machine's literal names would carry the signed transaction and the answers
+// that judge it in clear: every target choice, and the confirmation after a fast sender, refuses it first.
+TEST(ApiPostSignConfirm, RefusesAnRpcUrlOutsideTheRuleBeforeAnythingIsSent) {
+    struct Case {
+        const char* send_mode;
+        bool use_configured_target;
+    } cases[] = {{"rpc", false}, {"rpc", true}, {"helius_sender", true}, {"astralane", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.send_mode) + (c.use_configured_target ? ", configured target" : ", JSON-RPC"));
+        Flow f;
+        auto& config = f.state->unsafe_unlocked().config;
+        config.send_mode = c.send_mode;
+        config.rpc_url = "http://0x7f000001:" + std::to_string(f.srv.port()) + "/rpc";
+        auto r = f.run(c.use_configured_target);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "RPC URL must use HTTPS");
+        EXPECT_EQ(f.requests_to("/v1/").size(), 1u);
+        EXPECT_TRUE(f.requests_to("/rpc").empty());
+        EXPECT_TRUE(f.requests_to("/fast").empty());
+    }
+}
+
+TEST(ConfirmTransaction, PollsOnlyAnRpcUrlTheRuleAccepts) {
+    test::TempHome home;
+    HttpServer srv;
+    auto client = loopback_client();
+    auto r = test::run_task(
+        confirm_transaction(*client, "http://0x7f000001:" + std::to_string(srv.port()) + "/rpc", "SigX", kFast));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "RPC URL must use HTTPS");
+    EXPECT_EQ(srv.request_count(), 0u);
+}
+
 TEST(ApiPostSignConfirm, ApiFailuresComeBackWithTheirTexts) {
     Flow f;
     f.api_answer = ScriptedResponse::json(R"({"error":"Insufficient balance"})", 400);

@@ -42,6 +42,8 @@ TEST(RpcUrl, AcceptsHttpsAndPlainHttpOnlyToThisMachine) {
                              "http://localhost@evil.example",
                              "http://user@localhost:8899",
                              "http://127.0.0.1.evil",
+                             "http://0x7f000001:18545/",
+                             "http://2130706433:18545/",
                              "http://127.0.0.1:80x",
                              "http://localhostx",
                              "http://[::1].evil",

@@ -30,7 +30,7 @@ TEST(SendTarget, ComesFromTheSettings) {
     };
     const Case cases[] = {
         {"rpc", "", {}, "default", QUINDAREX_DEFAULT_RPC_URL, "rpc", {}},
-        {"rpc", " http://node.example:8899 ", {}, "default", " http://node.example:8899 ", "rpc", {}},
+        {"rpc", "http://127.0.0.1:8899/rpc", {}, "default", "http://127.0.0.1:8899/rpc", "rpc", {}},
         {"RPC",
          "https://x",
          {},
@@ -66,10 +66,21 @@ TEST(SendTarget, ComesFromTheSettings) {
         c.astralane_api_key = t.key;
         c.astralane_region = t.region;
         auto target = send_target_from_state(c);
-        EXPECT_EQ(target.endpoint(), t.endpoint) << t.mode;
-        EXPECT_EQ(target.label(), t.label) << t.mode;
-        EXPECT_EQ(target.extra_headers(), t.headers) << t.mode;
+        ASSERT_TRUE(target.ok()) << t.mode << ": " << target.error();
+        EXPECT_EQ(target->endpoint(), t.endpoint) << t.mode;
+        EXPECT_EQ(target->label(), t.label) << t.mode;
+        EXPECT_EQ(target->extra_headers(), t.headers) << t.mode;
     }
+    // The RPC target takes its URL through the one RPC URL rule; the fast senders do not use the setting.
+    c.send_mode = "rpc";
+    for (const char* refused : {" http://node.example:8899 ", "http://node.example:8899", "http://0x7f000001:18545/"}) {
+        c.rpc_url = refused;
+        auto target = send_target_from_state(c);
+        ASSERT_FALSE(target.ok()) << refused;
+        EXPECT_EQ(target.error(), "RPC URL must use HTTPS") << refused;
+    }
+    c.send_mode = "helius_sender";
+    EXPECT_TRUE(send_target_from_state(c).ok());
     EXPECT_EQ(SendTarget::astralane("k", std::nullopt).endpoint(),
               std::string("https://fr.") + QUINDAREX_ASTRALANE_HOST + "/iris");
 }

@@ -4,17 +4,10 @@
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
-#include "core/url/loopback.hpp"
 #include "sdk/src/tx/send_target.hpp"
 #include "sdk/src/tx/submit.hpp"
 
 namespace quindarex::transfer {
-
-Result<std::string> rpc_url_or_default(std::string_view configured) {
-    if (configured.empty()) return quindarex_sdk::tx::default_rpc_url();
-    if (configured.starts_with("https://") || is_loopback_url(configured, "http://")) return std::string(configured);
-    return err("RPC URL must use HTTPS");
-}
 
 Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string url, std::string method,
                                          nlohmann::json params) {
