@@ -245,6 +245,18 @@ TEST(ApiPostSignConfirm, RefusesAnRpcUrlOutsideTheRuleBeforeAnythingIsSent) {
     }
 }
 
+TEST(ApiPostSignConfirm, AnAstralaneRegionNamingAHostIsRefusedBeforeAnythingIsSent) {
+    Flow f;
+    auto& config = f.state->unsafe_unlocked().config;
+    config.send_mode = "astralane";
+    config.astralane_api_key = "astra-key";
+    config.astralane_region = "127.0.0.1:" + std::to_string(f.srv.port()) + "/#";
+    auto r = f.run(true);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Astralane region must be a single name of letters, digits and hyphens");
+    EXPECT_EQ(f.srv.request_count(), 1u);  // the maker's API only
+}
+
 TEST(ConfirmTransaction, PollsOnlyAnRpcUrlTheRuleAccepts) {
     test::TempHome home;
     HttpServer srv;

@@ -81,6 +81,39 @@ TEST(SendTarget, ComesFromTheSettings) {
     }
     c.send_mode = "helius_sender";
     EXPECT_TRUE(send_target_from_state(c).ok());
+}
+
+// The region becomes the first label of the gateway's host name, which receives the key and the transaction.
+TEST(SendTarget, AnAstralaneRegionIsOneDnsLabelAndNothingElse) {
+    quindarex::AppConfig c;
+    c.send_mode = "astralane";
+    c.astralane_api_key = "k";
+    const std::string accepted[] = {"fr", "ny", "default", "eu-west-1", "A9", std::string(63, 'a')};
+    for (const auto& region : accepted) {
+        c.astralane_region = region;
+        auto target = send_target_from_state(c);
+        ASSERT_TRUE(target.ok()) << region << ": " << target.error();
+        EXPECT_EQ(target->endpoint(), "https://" + region + "." + QUINDAREX_ASTRALANE_HOST + "/iris");
+    }
+    const std::string refused[] = {"127.0.0.1:18546/#",
+                                   "evil.example",
+                                   "evil.example/",
+                                   "user@evil",
+                                   "fr?",
+                                   "",
+                                   "-fr",
+                                   "fr-",
+                                   "f r",
+                                   "fr\n",
+                                   std::string(64, 'a'),
+                                   std::string("f\0r", 3),
+                                   "fr\xc3\xa9"};
+    for (const auto& region : refused) {
+        c.astralane_region = region;
+        auto target = send_target_from_state(c);
+        ASSERT_FALSE(target.ok()) << region;
+        EXPECT_EQ(target.error(), "Astralane region must be a single name of letters, digits and hyphens") << region;
+    }
     EXPECT_EQ(SendTarget::astralane("k", std::nullopt).endpoint(),
               std::string("https://fr.") + QUINDAREX_ASTRALANE_HOST + "/iris");
 }

@@ -31,6 +31,10 @@ struct SendHosts {
     static const SendHosts& built_in();
 };
 
+// One DNS label: 1 to 63 ASCII letters, digits and hyphens, neither first nor last a hyphen. The Astralane
+// region becomes the first label of the gateway's host name, so it must never reach beyond it.
+bool is_dns_label(std::string_view text);
+
 // Where a signed transaction is sent: a plain value built per submission.
 class SendTarget {
 public:
@@ -40,7 +44,7 @@ public:
     struct HeliusSender {};
     struct Astralane {
         quindarex::SecretString api_key;
-        std::optional<std::string> region;  // absent: "fr"
+        std::optional<std::string> region;  // absent: "fr"; otherwise one DNS label (is_dns_label)
     };
 
     SendTarget(Rpc r) : v_(std::move(r)) {}

@@ -48,6 +48,10 @@ quindarex::Result<SendTarget> send_target_from_state(const quindarex::AppConfig&
         return SendTarget::rpc(std::move(url));
     }
     if (config.send_mode == "astralane") {
+        // The region is pasted into the gateway's host name, which carries the key and the signed transaction.
+        if (!is_dns_label(config.astralane_region)) {
+            return quindarex::err("Astralane region must be a single name of letters, digits and hyphens");
+        }
         return SendTarget::astralane(config.astralane_api_key.value_or(""), config.astralane_region);
     }
     return SendTarget::helius_sender();
