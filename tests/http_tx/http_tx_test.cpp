@@ -67,6 +67,9 @@ TEST(DecodeAndValidate, FindsTheWalletsSlotOrSaysWhyNot) {
     const std::string third_key = quindarex_sdk::tx::Address::from(test::key_of_byte(0x33)).to_base58();
     auto trailing = fx.bytes;
     trailing.push_back(9);
+    // Two slots, but the header asks for one signature: the wallet's key (the second) is no required signer.
+    auto one_required = fx.bytes;
+    one_required[1 + 2 * 64] = 1;
     const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
         {{"AQ", wallet.pubkey_b58()}, "Decode tx: Invalid input length"},
         {{base64_encode(trailing), wallet.pubkey_b58()}, "Deserialize tx: 1 trailing bytes after the transaction"},
@@ -76,6 +79,7 @@ TEST(DecodeAndValidate, FindsTheWalletsSlotOrSaysWhyNot) {
         {{b64, test::keypair_from_byte(9).pubkey_b58()},
          "User pubkey not found in transaction \xE2\x80\x94 refusing to sign"},
         {{b64, third_key}, "Signer index out of bounds"},
+        {{base64_encode(one_required), wallet.pubkey_b58()}, "Signer index out of bounds"},
     };
     for (const auto& [in, text] : cases) {
         auto r = decode_and_validate_tx(in.first, in.second);
