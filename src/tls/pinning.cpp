@@ -1,10 +1,10 @@
 #include "tls/pinning.hpp"
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 
+#include "core/encoding/base64.hpp"
 #include "tls/der_reader.hpp"
 
 namespace quindarex::tls {
@@ -31,9 +31,7 @@ std::optional<std::string> spki_pin(std::span<const std::uint8_t> cert_der) {
     if (!spki) return std::nullopt;
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(spki->data(), spki->size(), digest);
-    unsigned char b64[64];
-    int n = EVP_EncodeBlock(b64, digest, sizeof digest);
-    return std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n));
+    return base64_encode(digest);
 }
 
 std::optional<StorePtr> build_root_store(std::string_view anchors_pem, std::size_t* count) {
