@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/encoding/base64.hpp"
 #include "core/secret/keypair.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/fast_sign.hpp"
 
 namespace {
@@ -54,7 +54,7 @@ std::vector<std::uint8_t> exit_transaction(const Keypair& wallet) {
 
 void BM_SignUnsignedTxB64Fast(benchmark::State& state) {
     const Keypair wallet = bench_keypair();
-    const std::string b64 = quindarex_sdk::tx::base64_encode(exit_transaction(wallet));
+    const std::string b64 = quindarex::base64_encode(exit_transaction(wallet));
     for (auto _ : state) {
         auto signed_b64 = quindarex_sdk::tx::sign_unsigned_tx_b64_fast(b64, wallet);
         if (!signed_b64.ok()) {

@@ -10,6 +10,7 @@
 #include "core/secret/secret_bytes.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/endpoints.hpp"
+#include "lib/line_reader.hpp"
 #include "lib/startup.hpp"
 #include "platform/headless/headless_services.hpp"
 
@@ -38,15 +39,10 @@ std::string error_line(const std::string& id_json, const std::string& text) {
     return w.take();
 }
 
-bool read_line(std::FILE* in, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(in)) != EOF) {
-        if (c == '\n') return true;
-        line.push_back(static_cast<char>(c));
-    }
-    return !line.empty();
-}
+struct WipeStringsOnExit {
+    json::Value& value;
+    ~WipeStringsOnExit() { value.wipe_strings(); }
+};
 
 }  // namespace
 
@@ -82,8 +78,10 @@ int run_headless(std::FILE* in, std::FILE* out) {
     std::condition_variable cv;
     std::size_t in_flight = 0;
 
+    // Read past stdio: its buffer would keep the last request line, passphrase included, until exit.
+    LineReader reader(fileno(in));
     std::string line;
-    while (read_line(in, line)) {
+    while (reader.next(line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         auto req = json::parse(line);
         // The request text may carry a passphrase; only the parsed copy goes on.
@@ -92,6 +90,8 @@ int run_headless(std::FILE* in, std::FILE* out) {
             writer.line(error_line("null", "Invalid request: " + req.error()));
             continue;
         }
+        // Every way out of this request, refused ones included, leaves no string of it behind.
+        WipeStringsOnExit wipe_request{*req};
         if (!req->is_object()) {
             writer.line(error_line("null", "Invalid request: expected an object"));
             continue;
@@ -105,8 +105,8 @@ int run_headless(std::FILE* in, std::FILE* out) {
         }
         const json::Value* args = req->find("args");
         CommandCall call{cmd->as_string(), args && !args->is_null() ? *args : json::Value::object()};
-        req->wipe_strings();
         if (!call.args.is_object()) {
+            call.args.wipe_strings();
             writer.line(error_line(id_json, "Invalid request: \"args\" must be an object"));
             continue;
         }

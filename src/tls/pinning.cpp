@@ -1,10 +1,10 @@
 #include "tls/pinning.hpp"
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/sha.h>
 
+#include "core/encoding/base64.hpp"
 #include "tls/der_reader.hpp"
 
 namespace quindarex::tls {
@@ -31,9 +31,7 @@ std::optional<std::string> spki_pin(std::span<const std::uint8_t> cert_der) {
     if (!spki) return std::nullopt;
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(spki->data(), spki->size(), digest);
-    unsigned char b64[64];
-    int n = EVP_EncodeBlock(b64, digest, sizeof digest);
-    return std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n));
+    return base64_encode(digest);
 }
 
 std::optional<StorePtr> build_root_store(std::string_view anchors_pem, std::size_t* count) {
@@ -59,7 +57,7 @@ bool PinningVerifier::is_pinned_host(std::string_view host) const {
     return false;
 }
 
-bool PinningVerifier::chain_matches_pin(X509_STORE_CTX* ctx) const {
+bool verified_chain_matches_pin(X509_STORE_CTX* ctx, std::span<const std::string> pins) {
     auto matches = [&](X509* cert) {
         unsigned char* der = nullptr;
         int len = i2d_X509(cert, &der);
@@ -67,22 +65,32 @@ bool PinningVerifier::chain_matches_pin(X509_STORE_CTX* ctx) const {
         auto pin = spki_pin(std::span<const std::uint8_t>(der, static_cast<std::size_t>(len)));
         OPENSSL_free(der);
         if (!pin) return false;
-        for (const auto& p : pins_) {
+        for (const auto& p : pins) {
             if (p == *pin) return true;
         }
         return false;
     };
-    X509* leaf = X509_STORE_CTX_get0_cert(ctx);
-    if (leaf && matches(leaf)) return true;
-    // The certificates as the server sent them; the leaf heads the list and was tried already.
-    STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(ctx);
-    for (int i = 0; sent && i < sk_X509_num(sent); ++i) {
-        X509* c = sk_X509_value(sent, i);
-        if (leaf && X509_cmp(c, leaf) == 0) continue;
+    auto presented = [&](X509* cert) {
+        STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(ctx);
+        for (int i = 0; sent && i < sk_X509_num(sent); ++i) {
+            if (X509_cmp(sk_X509_value(sent, i), cert) == 0) return true;
+        }
+        return false;
+    };
+    // Only the chain that verification built counts: a certificate the server merely sent alongside its own
+    // (the maker's real one, say) proves nothing. The last element is the anchor from the store, never the
+    // server's; an intermediate counts only when the server presented it.
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx);
+    const int n = chain ? sk_X509_num(chain) : 0;
+    for (int i = 0; i < n; ++i) {
+        X509* c = sk_X509_value(chain, i);
+        if (i > 0 && (i == n - 1 || !presented(c))) continue;
         if (matches(c)) return true;
     }
     return false;
 }
+
+bool PinningVerifier::chain_matches_pin(X509_STORE_CTX* ctx) const { return verified_chain_matches_pin(ctx, pins_); }
 
 PinningVerifier::Outcome PinningVerifier::verify(X509_STORE_CTX* ctx, const std::string& host) const {
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx);

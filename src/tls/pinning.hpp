@@ -21,6 +21,10 @@ bool is_ip_address(std::string_view host);
 // Base64 (with padding) of the SHA-256 of the certificate's SubjectPublicKeyInfo element.
 std::optional<std::string> spki_pin(std::span<const std::uint8_t> cert_der);
 
+// After X509_verify_cert succeeded on `ctx`: whether the leaf or a presented intermediate of the verified chain
+// carries one of `pins`. Every pinned TLS setup of the program checks pins through this one rule.
+bool verified_chain_matches_pin(X509_STORE_CTX* ctx, std::span<const std::string> pins);
+
 struct X509StoreFree {
     void operator()(X509_STORE* s) const { X509_STORE_free(s); }
 };
@@ -30,7 +34,7 @@ using StorePtr = std::shared_ptr<X509_STORE>;
 std::optional<StorePtr> build_root_store(std::string_view anchors_pem, std::size_t* count = nullptr);
 
 // The standard chain-and-name verification over `inner`, then, for a pinned DNS name, the pin check
-// over the certificates the server presented.
+// over the verified chain's certificates that the server presented.
 class PinningVerifier {
 public:
     enum class Outcome { accepted, standard_failure, pin_failure };

@@ -9,8 +9,8 @@
 #include "commands/http/redact.hpp"
 #include "commands/http/sign_confirm.hpp"
 #include "commands/http/tx_validate.hpp"
+#include "core/encoding/base64.hpp"
 #include "platform/paths.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tests/tx/tx_fixtures.hpp"
@@ -19,8 +19,8 @@
 namespace quindarex::http {
 namespace {
 
-using quindarex_sdk::tx::base64_decode;
-using quindarex_sdk::tx::base64_encode;
+using quindarex::base64_decode;
+using quindarex::base64_encode;
 using test::HttpServer;
 using test::RecordedRequest;
 using test::ScriptedResponse;
@@ -67,6 +67,9 @@ TEST(DecodeAndValidate, FindsTheWalletsSlotOrSaysWhyNot) {
     const std::string third_key = quindarex_sdk::tx::Address::from(test::key_of_byte(0x33)).to_base58();
     auto trailing = fx.bytes;
     trailing.push_back(9);
+    // Two slots, but the header asks for one signature: the wallet's key (the second) is no required signer.
+    auto one_required = fx.bytes;
+    one_required[1 + 2 * 64] = 1;
     const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
         {{"AQ", wallet.pubkey_b58()}, "Decode tx: Invalid input length"},
         {{base64_encode(trailing), wallet.pubkey_b58()}, "Deserialize tx: 1 trailing bytes after the transaction"},
@@ -76,6 +79,7 @@ TEST(DecodeAndValidate, FindsTheWalletsSlotOrSaysWhyNot) {
         {{b64, test::keypair_from_byte(9).pubkey_b58()},
          "User pubkey not found in transaction \xE2\x80\x94 refusing to sign"},
         {{b64, third_key}, "Signer index out of bounds"},
+        {{base64_encode(one_required), wallet.pubkey_b58()}, "Signer index out of bounds"},
     };
     for (const auto& [in, text] : cases) {
         auto r = decode_and_validate_tx(in.first, in.second);
@@ -221,6 +225,51 @@ TEST(ApiPostSignConfirm, UsesTheConfiguredTargetWhenAsked) {
     ASSERT_EQ(f.requests_to("/fast").size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(f.requests_to("/fast")[0].body)["params"][1]["maxRetries"], 0);
     EXPECT_EQ(f.requests_to("/rpc").size(), 1u);  // the confirmation still asks the JSON-RPC node
+}
+
+// Plain HTTP to anything but this machine's literal names would carry the signed transaction and the answers
+// that judge it in clear: every target choice, and the confirmation after a fast sender, refuses it first.
+TEST(ApiPostSignConfirm, RefusesAnRpcUrlOutsideTheRuleBeforeAnythingIsSent) {
+    struct Case {
+        const char* send_mode;
+        bool use_configured_target;
+    } cases[] = {{"rpc", false}, {"rpc", true}, {"helius_sender", true}, {"astralane", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.send_mode) + (c.use_configured_target ? ", configured target" : ", JSON-RPC"));
+        Flow f;
+        auto& config = f.state->unsafe_unlocked().config;
+        config.send_mode = c.send_mode;
+        config.rpc_url = "http://0x7f000001:" + std::to_string(f.srv.port()) + "/rpc";
+        auto r = f.run(c.use_configured_target);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "RPC URL must use HTTPS");
+        EXPECT_EQ(f.requests_to("/v1/").size(), 1u);
+        EXPECT_TRUE(f.requests_to("/rpc").empty());
+        EXPECT_TRUE(f.requests_to("/fast").empty());
+    }
+}
+
+TEST(ApiPostSignConfirm, AnAstralaneRegionNamingAHostIsRefusedBeforeAnythingIsSent) {
+    Flow f;
+    auto& config = f.state->unsafe_unlocked().config;
+    config.send_mode = "astralane";
+    config.astralane_api_key = "astra-key";
+    config.astralane_region = "127.0.0.1:" + std::to_string(f.srv.port()) + "/#";
+    auto r = f.run(true);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Astralane region must be a single name of letters, digits and hyphens");
+    EXPECT_EQ(f.srv.request_count(), 1u);  // the maker's API only
+}
+
+TEST(ConfirmTransaction, PollsOnlyAnRpcUrlTheRuleAccepts) {
+    test::TempHome home;
+    HttpServer srv;
+    auto client = loopback_client();
+    auto r = test::run_task(
+        confirm_transaction(*client, "http://0x7f000001:" + std::to_string(srv.port()) + "/rpc", "SigX", kFast));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "RPC URL must use HTTPS");
+    EXPECT_EQ(srv.request_count(), 0u);
 }
 
 TEST(ApiPostSignConfirm, ApiFailuresComeBackWithTheirTexts) {

@@ -7,8 +7,8 @@
 #include "commands/transfer/curve25519.hpp"
 #include "commands/transfer/legacy_compile.hpp"
 #include "commands/transfer/program_ids.hpp"
+#include "core/encoding/base64.hpp"
 #include "core/secret/keypair.hpp"
-#include "sdk/src/tx/base64.hpp"
 
 namespace quindarex::transfer {
 namespace {
@@ -135,7 +135,7 @@ TEST(LegacyCompile, MatchesAReferenceLibraryForASolTransfer) {
     auto msg = compile_legacy_message(from, ixs, blockhash);
     ASSERT_TRUE(msg.ok()) << msg.error();
     EXPECT_EQ(
-        quindarex_sdk::tx::base64_encode(msg->serialize().value()),
+        quindarex::base64_encode(msg->serialize().value()),
         "AQABA+QDCZjP1a0XI8Fp+VaqC564YZtZkr1hLCr0KOvHn43wdVxMuSVsp83ErP3Gz+7ahJAX5bn5UU6ZGRvWfgsNQnYAAAAAAAAAAAAAAAAAAA"
         "AAAAAAAAAAAAAAAAAAAAAAAO2MAsic1pNssiT2h5/X/VUVovYc/RYSFualA6FIAZ41AQICAAEMAgAAAIfWEgAAAAAA");
     EXPECT_EQ(msg->body.header.num_required_signatures, 1);

@@ -4,8 +4,8 @@
 
 #include "commands/transfer/instructions.hpp"
 #include "commands/transfer/legacy_compile.hpp"
+#include "core/encoding/base64.hpp"
 #include "core/json/write.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/send_target.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
@@ -42,6 +42,8 @@ TEST(RpcUrl, AcceptsHttpsAndPlainHttpOnlyToThisMachine) {
                              "http://localhost@evil.example",
                              "http://user@localhost:8899",
                              "http://127.0.0.1.evil",
+                             "http://0x7f000001:18545/",
+                             "http://2130706433:18545/",
                              "http://127.0.0.1:80x",
                              "http://localhostx",
                              "http://[::1].evil",
@@ -148,7 +150,7 @@ TEST(SendAndConfirm, SubmitsWithPreflightThenConfirms) {
     EXPECT_EQ(r.value(), "SigText");
     auto reqs = srv.requests();
     ASSERT_EQ(reqs.size(), 3u);
-    const std::string b64 = quindarex_sdk::tx::base64_encode(tx.serialize().value());
+    const std::string b64 = quindarex::base64_encode(tx.serialize().value());
     EXPECT_EQ(reqs[0].body, R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[")" + b64 +
                                 R"(",{"encoding":"base64","skipPreflight":false}]})");
     EXPECT_NE(reqs[1].body.find("getSignatureStatuses"), std::string::npos);
@@ -160,7 +162,7 @@ TEST(SendAndConfirm, ATaskAwaitedAfterItsTransactionIsGoneSendsItsBytes) {
     auto client = loopback_client();
     srv.push(ScriptedResponse::json(R"({"result":"SigLate"})"));
     srv.push(ScriptedResponse::json(R"({"result":{"value":[{"err":null}]}})"));
-    const std::string b64 = quindarex_sdk::tx::base64_encode(sample_tx().serialize().value());
+    const std::string b64 = quindarex::base64_encode(sample_tx().serialize().value());
     auto task = [&] {
         const auto tx = sample_tx();
         return send_and_confirm_tx(*client, srv.url("/"), tx, {std::chrono::milliseconds(5), std::chrono::seconds(5)});

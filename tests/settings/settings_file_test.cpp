@@ -31,7 +31,15 @@ TEST_F(SettingsFile, NoFileGivesDefaultsAndFirstSaveCreatesFolderOwnerOnly) {
     struct stat st {};
     ASSERT_EQ(stat((home.config_dir() / "config.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(home.config_dir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(load_config_from_disk(), AppConfig::default_config());
+
+    // A folder left world-readable by an earlier version is narrowed on the next save.
+    ASSERT_EQ(chmod(home.config_dir().c_str(), 0755), 0);
+    ASSERT_TRUE(save_config_to_disk(AppConfig::default_config()).ok());
+    ASSERT_EQ(stat(home.config_dir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SettingsFile, StaleTemporaryFileIsNarrowedToOwnerOnly) {

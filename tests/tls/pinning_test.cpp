@@ -84,6 +84,31 @@ TEST_F(PinningTest, RejectsAValidChainWithoutAPinnedKey) {
     EXPECT_EQ(srv.request_count(), 0u);
 }
 
+// A server holding a trusted certificate of its own for the pinned host sends the maker's real certificate
+// alongside it: only the chain that verification built may carry the pin, not whatever else was sent.
+TEST_F(PinningTest, RefusesTheMakersCertificateSentBesideAnotherTrustedChain) {
+    const TestCert other_root = test::make_cert(CertOptions::authority("Other Root"));
+    const TestCert other_inter = test::make_cert(CertOptions::authority("Other Intermediate"), &other_root);
+    const TestCert other_leaf = test::make_cert(CertOptions::server(kPinnedHost, {kPinnedHost}), &other_inter);
+    const std::string both_roots = pki().root.cert_pem + other_root.cert_pem;
+    const std::vector<std::string> pins = {test::openssl_spki_pin(pki().leaf), test::openssl_spki_pin(pki().inter)};
+    for (const auto* appended : {&pki().leaf, &pki().inter}) {
+        SCOPED_TRACE(appended == &pki().leaf ? "maker's leaf appended" : "maker's intermediate appended");
+        TlsServer srv({other_leaf, {other_inter, *appended}});
+        auto c = make(srv, pins, {kPinnedHost}, both_roots);
+        auto res = send(rt_, *c, srv.url_for(kPinnedHost, "/x"));
+        ASSERT_FALSE(res.ok());
+        EXPECT_EQ(res.error(), tls::kPinningFailed);
+        EXPECT_EQ(srv.request_count(), 0u);
+    }
+    // The same client still reaches the maker's own chain, so the refusals above come from the pin rule.
+    TlsServer maker({pki().leaf, {pki().inter}});
+    auto c = make(maker, pins, {kPinnedHost}, both_roots);
+    auto res = send(rt_, *c, maker.url_for(kPinnedHost, "/ok"));
+    ASSERT_TRUE(res.ok()) << res.error();
+    EXPECT_EQ(res->status, 200);
+}
+
 TEST_F(PinningTest, PinsAHostWrittenInCapitals) {
     TlsServer srv({pki().leaf, {pki().inter}});
     auto unpinned = make(srv, {kUnrelatedPin});

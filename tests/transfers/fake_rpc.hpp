@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/src/tx/base64.hpp"
+#include "core/encoding/base64.hpp"
 #include "sdk/src/tx/legacy_message.hpp"
 #include "sdk/src/tx/versioned_transaction.hpp"
 #include "tests/support/http_server.hpp"
@@ -82,7 +82,7 @@ private:
                         {"value", {{"blockhash", blockhash.to_base58()}, {"lastValidBlockHeight", 100}}}}));
         }
         if (method == "sendTransaction") {
-            auto bytes = tx::base64_decode(j["params"][0].get<std::string>());
+            auto bytes = quindarex::base64_decode(j["params"][0].get<std::string>());
             auto decoded = tx::VersionedTransaction::decode(*bytes);
             if (!decoded.ok()) return ScriptedResponse::json(R"({"jsonrpc":"2.0","id":1,"error":{"code":-1}})");
             submitted_.push_back(*decoded);
@@ -120,7 +120,7 @@ inline std::string unsigned_tx_b64(const tx::Address& wallet, const tx::Address&
     t.signatures.resize(1);
     t.message.message = m;
     auto bytes = t.serialize();
-    return tx::base64_encode(*bytes);
+    return quindarex::base64_encode(*bytes);
 }
 
 }  // namespace quindarex::test

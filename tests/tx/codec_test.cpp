@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "sdk/src/tx/base64.hpp"
+#include "core/encoding/base64.hpp"
 #include "sdk/src/tx/byte_reader.hpp"
 #include "sdk/src/tx/byte_writer.hpp"
 #include "sdk/src/tx/versioned_transaction.hpp"
@@ -10,6 +10,7 @@
 namespace quindarex_sdk::tx {
 namespace {
 
+using quindarex::base64_decode;
 using quindarex::test::key_of_byte;
 using quindarex::test::keypair_from_byte;
 
@@ -56,35 +57,6 @@ TEST(CompactU16, RejectsWhatWouldNotReencodeTheSame) {
         auto v = r.compact_u16("len");
         ASSERT_FALSE(v.ok());
         EXPECT_EQ(v.error(), c.error);
-    }
-}
-
-TEST(Base64, IsStrictStandardPadded) {
-    EXPECT_EQ(base64_decode("QQ==").value(), std::vector<std::uint8_t>{0x41});
-    EXPECT_EQ(base64_decode("QUI=").value(), (std::vector<std::uint8_t>{0x41, 0x42}));
-    EXPECT_EQ(base64_decode("+/+/").value(), (std::vector<std::uint8_t>{0xFB, 0xFF, 0xBF}));
-    EXPECT_TRUE(base64_decode("").value().empty());
-    struct Case {
-        const char* text;
-        const char* error;
-    };
-    const Case bad[] = {{"QQ", "Invalid input length"},
-                        {"QQ=", "Invalid padding"},
-                        {"QR==", "Invalid last symbol 82, offset 1."},
-                        {"Q Q=", "Invalid symbol 32, offset 1."},
-                        {"-_==", "Invalid symbol 45, offset 0."},
-                        {"QQ==QQ==", "Invalid symbol 81, offset 4."},
-                        {"Q===", "Invalid padding"}};
-    for (const auto& c : bad) {
-        auto r = base64_decode(c.text);
-        ASSERT_FALSE(r.ok()) << c.text;
-        EXPECT_EQ(r.error(), c.error) << c.text;
-    }
-    std::vector<std::uint8_t> all(260);
-    for (int i = 0; i < 260; ++i) all[i] = static_cast<std::uint8_t>(i);
-    for (std::size_t n = 0; n < 10; ++n) {
-        std::vector<std::uint8_t> part(all.begin(), all.begin() + 250 + n);
-        EXPECT_EQ(base64_decode(base64_encode(part)).value(), part);
     }
 }
 

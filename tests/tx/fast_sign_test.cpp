@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "sdk/src/tx/base64.hpp"
+#include "core/encoding/base64.hpp"
 #include "sdk/src/tx/shortvec.hpp"
 #include "tests/tx/tx_fixtures.hpp"
 
 namespace quindarex_sdk::tx {
 namespace {
 
+using quindarex::base64_decode;
+using quindarex::base64_encode;
 using quindarex::test::key_of_byte;
 using quindarex::test::keypair_from_byte;
 using quindarex::test::WireBytes;

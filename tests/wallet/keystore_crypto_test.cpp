@@ -3,52 +3,12 @@
 
 #include <cstring>
 
-#include "commands/wallet/base64.hpp"
 #include "commands/wallet/keystore.hpp"
 #include "core/encoding/base58.hpp"
+#include "core/encoding/base64.hpp"
 
 namespace quindarex::wallet {
 namespace {
-
-std::vector<std::uint8_t> bytes_of(const SecretBytes& b) { return {b.data(), b.data() + b.size()}; }
-
-TEST(Base64, DecodesOnlyCanonicalStandardText) {
-    struct Case {
-        const char* text;
-        const char* error;  // nullptr: decodes
-        std::vector<std::uint8_t> bytes;
-    } cases[] = {
-        {"", nullptr, {}},
-        {"QQ==", nullptr, {'A'}},
-        {"QUI=", nullptr, {'A', 'B'}},
-        {"QUJD", nullptr, {'A', 'B', 'C'}},
-        {"+/8=", nullptr, {0xfb, 0xff}},
-        {"QR==", "Invalid last symbol 82, offset 1.", {}},
-        {"QUJ=", "Invalid last symbol 74, offset 2.", {}},
-        {"QQ", "Invalid padding", {}},
-        {"QQ=", "Invalid padding", {}},
-        {"QQ===", "Invalid padding", {}},
-        {"Q===", "Invalid padding", {}},
-        {"QUI==", "Invalid padding", {}},
-        {"====", "Invalid padding", {}},
-        {"QQ==QQ==", "Invalid symbol 81, offset 4.", {}},
-        {" QQ==", "Invalid symbol 32, offset 0.", {}},
-        {"QQ==\n", "Invalid symbol 10, offset 4.", {}},
-        {"-_8=", "Invalid symbol 45, offset 0.", {}},
-        {"QU=I", "Invalid symbol 73, offset 3.", {}},
-    };
-    for (const auto& c : cases) {
-        auto r = base64_decode(c.text);
-        if (c.error) {
-            ASSERT_FALSE(r.ok()) << c.text;
-            EXPECT_EQ(r.error(), c.error) << c.text;
-        } else {
-            ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
-            EXPECT_EQ(bytes_of(*r), c.bytes) << c.text;
-            EXPECT_EQ(base64_encode(c.bytes), c.text);
-        }
-    }
-}
 
 TEST(DeriveKey, MatchesAnIndependentArgon2idAndRefusesShortSalts) {
     std::uint8_t salt[16];
@@ -153,6 +113,15 @@ TEST(DecryptKeystore, BadBase64IsReportedBeforeAnyDerivation) {
         ASSERT_FALSE(out.ok());
         EXPECT_EQ(out.error(), c.error);
     }
+    // A byte outside the alphabet is refused, not read as one of its symbols: keystore texts are not malleable.
+    KeystoreV1 high = good;
+    high.cipher.ciphertext_b64 =
+        "AA\xff"
+        "A";
+    auto refused = decrypt_keystore(high, "pw");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Bad ciphertext: Invalid symbol 255, offset 2.");
+
     KeystoreV1 short_salt = good;
     short_salt.kdf.salt_b64 = "AAAAAA==";
     auto out = decrypt_keystore(short_salt, "pw");

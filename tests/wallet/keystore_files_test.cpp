@@ -94,6 +94,9 @@ TEST(SaveKeystore, ReplacesThroughAPrivateTemporaryFile) {
     KeystoreV1 r = placeholder_keystore(pk);
     ASSERT_TRUE(save_keystore(r).ok());
     EXPECT_EQ(test::file_mode(file), 0600u);
+    // The folders were made 0755 above, as earlier versions did: other users could list the wallets.
+    EXPECT_EQ(test::file_mode(home.config_dir()), 0700u);
+    EXPECT_EQ(test::file_mode(dir), 0700u);
     EXPECT_EQ(home.read(fs::path(".quindarex-app/wallets") / (pk + ".keystore.json")), keystore_to_text(r));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());

@@ -40,6 +40,8 @@ TEST(WalletCommands, GenerateListExportLockAndUnlock) {
     ASSERT_TRUE(pk.ok()) << pk.error();
     EXPECT_EQ(w.unlocked_names(), std::vector<std::string>{*pk});
     EXPECT_EQ(test::file_mode(keystore_file(*pk)), 0600u);
+    EXPECT_EQ(test::file_mode(keystore_file(*pk).parent_path()), 0700u);
+    EXPECT_EQ(test::file_mode(keystore_file(*pk).parent_path().parent_path()), 0700u);
     EXPECT_TRUE(w.raw().config.wallet_pubkeys.empty()) << "a new wallet joins the list only through the settings";
     EXPECT_TRUE(has_wallet());
     auto listed = list_wallets();
@@ -77,6 +79,20 @@ TEST(WalletCommands, GenerateListExportLockAndUnlock) {
 
     auto first = w.run(get_wallet_pubkey(w.state));
     EXPECT_EQ(first, std::optional<std::string>(*pk));
+}
+
+TEST(WalletCommands, ExportRefusesAKeystoreHoldingAnotherWalletsKey) {
+    WalletWorld w;
+    auto a = w.run(generate_wallet(w.state, secret("pass-a")));
+    auto b = w.run(generate_wallet(w.state, secret("pass-b")));
+    ASSERT_TRUE(a.ok() && b.ok());
+    // Wallet A's keystore copied over B's file opens with A's passphrase, but A's secret is not B's.
+    fs::copy_file(keystore_file(*a), keystore_file(*b), fs::copy_options::overwrite_existing);
+    auto swapped = export_private_key(*b, secret("pass-a"));
+    ASSERT_FALSE(swapped.ok());
+    EXPECT_EQ(swapped.error(), "Keystore does not hold this wallet's key");
+    auto own = export_private_key(*a, secret("pass-a"));
+    ASSERT_TRUE(own.ok()) << own.error();
 }
 
 TEST(WalletCommands, ImportTrimsBlanksAndChecksTheKeypair) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "sdk/src/tx/base64.hpp"
+#include "core/encoding/base64.hpp"
 #include "sdk/src/tx/shortvec.hpp"
 
 namespace quindarex_sdk::tx {
@@ -57,12 +57,12 @@ quindarex::Result<void> patch_sign_transaction_in_place(std::span<std::uint8_t> 
 
 SubmitResult<std::string> sign_unsigned_tx_b64_fast(std::string_view unsigned_tx_b64,
                                                     const quindarex::Keypair& keypair) {
-    auto decoded = base64_decode(unsigned_tx_b64);
+    auto decoded = quindarex::base64_decode(unsigned_tx_b64);
     if (!decoded.ok()) return TxSubmitError::decode_unsigned_tx_b64(decoded.error());
     auto& buf = decoded.value();
     auto patched = patch_sign_transaction_in_place(buf, keypair);
     if (!patched.ok()) return TxSubmitError::deserialize_unsigned_tx(patched.error());
-    return base64_encode(buf);
+    return quindarex::base64_encode(buf);
 }
 
 }  // namespace quindarex_sdk::tx

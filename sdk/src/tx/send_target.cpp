@@ -1,8 +1,27 @@
 #include "sdk/src/tx/send_target.hpp"
 
+#include "core/url/loopback.hpp"
+
 namespace quindarex_sdk::tx {
 
 std::string default_rpc_url() { return QUINDAREX_DEFAULT_RPC_URL; }
+
+quindarex::Result<std::string> rpc_url_or_default(std::string_view configured) {
+    if (configured.empty()) return default_rpc_url();
+    if (configured.starts_with("https://") || quindarex::is_loopback_url(configured, "http://")) {
+        return std::string(configured);
+    }
+    return quindarex::err("RPC URL must use HTTPS");
+}
+
+bool is_dns_label(std::string_view text) {
+    if (text.empty() || text.size() > 63 || text.front() == '-' || text.back() == '-') return false;
+    for (char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && c != '-') return false;
+    }
+    return true;
+}
 
 const SendHosts& SendHosts::built_in() {
     static const SendHosts hosts{"https", QUINDAREX_HELIUS_SENDER_HOST, QUINDAREX_ASTRALANE_HOST};

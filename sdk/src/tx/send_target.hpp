@@ -7,12 +7,20 @@
 #include <variant>
 #include <vector>
 
+#include "core/result.hpp"
 #include "core/secret/secret_bytes.hpp"
 
 namespace quindarex_sdk::tx {
 
 // The public Solana JSON-RPC endpoint used when no RPC URL is set (a build setting).
 std::string default_rpc_url();
+
+// The JSON-RPC endpoint for the configured URL: the default one for an empty text, https:// URLs unchanged,
+// plain http only to this machine (host exactly localhost, 127.0.0.1 or [::1], no user-info); anything else
+// is refused with "RPC URL must use HTTPS". Every road to the JSON-RPC endpoint (trades, their confirmation,
+// transfers, balances, automatic exits) takes its URL from here, so signed transactions and the answers that
+// judge them never cross the network in clear.
+quindarex::Result<std::string> rpc_url_or_default(std::string_view configured);
 
 // Where the fast-sending services live; the built-in value comes from the build settings, tests may
 // point them at a loopback server.
@@ -23,6 +31,10 @@ struct SendHosts {
     static const SendHosts& built_in();
 };
 
+// One DNS label: 1 to 63 ASCII letters, digits and hyphens, neither first nor last a hyphen. The Astralane
+// region becomes the first label of the gateway's host name, so it must never reach beyond it.
+bool is_dns_label(std::string_view text);
+
 // Where a signed transaction is sent: a plain value built per submission.
 class SendTarget {
 public:
@@ -32,7 +44,7 @@ public:
     struct HeliusSender {};
     struct Astralane {
         quindarex::SecretString api_key;
-        std::optional<std::string> region;  // absent: "fr"
+        std::optional<std::string> region;  // absent: "fr"; otherwise one DNS label (is_dns_label)
     };
 
     SendTarget(Rpc r) : v_(std::move(r)) {}

@@ -42,11 +42,16 @@ bool timed_out_while_reading(std::string_view e) {
 
 }  // namespace
 
-SendTarget send_target_from_state(const quindarex::AppConfig& config) {
+quindarex::Result<SendTarget> send_target_from_state(const quindarex::AppConfig& config) {
     if (config.send_mode == "rpc") {
-        return SendTarget::rpc(config.rpc_url.empty() ? default_rpc_url() : config.rpc_url);
+        QX_TRY(std::string url, rpc_url_or_default(config.rpc_url));
+        return SendTarget::rpc(std::move(url));
     }
     if (config.send_mode == "astralane") {
+        // The region is pasted into the gateway's host name, which carries the key and the signed transaction.
+        if (!is_dns_label(config.astralane_region)) {
+            return quindarex::err("Astralane region must be a single name of letters, digits and hyphens");
+        }
         return SendTarget::astralane(config.astralane_api_key.value_or(""), config.astralane_region);
     }
     return SendTarget::helius_sender();

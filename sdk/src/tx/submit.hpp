@@ -15,8 +15,10 @@
 namespace quindarex_sdk::tx {
 
 // The configured target; the caller holds the shared-state lock. "rpc" and "astralane" are matched exactly,
-// anything else is the Helius Sender.
-SendTarget send_target_from_state(const quindarex::AppConfig& config);
+// anything else is the Helius Sender. The RPC target's URL follows rpc_url_or_default, whose text a refused
+// URL gives; an Astralane region that is not one DNS label gives "Astralane region must be a single name of
+// letters, digits and hyphens".
+quindarex::Result<SendTarget> send_target_from_state(const quindarex::AppConfig& config);
 
 // The sendTransaction request body, keys sorted; the RPC options add a preflight commitment and ask the
 // node for three rebroadcasts, the fast senders for none.

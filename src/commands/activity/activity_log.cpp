@@ -2,6 +2,7 @@
 
 #include "commands/config/settings_file.hpp"
 #include "core/encoding/utf8.hpp"
+#include "core/fs/private_dir.hpp"
 #include "core/fs/read_file.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -38,8 +39,7 @@ std::string position_of_first_value(std::string_view text) {
 Task<Result<void>> save_activity_log(std::vector<nlohmann::json> entries) {
     auto guard = co_await file_mutex().lock();
     fs::path dir = config_dir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    std::error_code ec = create_private_dir(dir);
     if (ec) co_return err("Create dir: " + ec.message());
     if (entries.size() > kMaxRecords) {
         entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kMaxRecords));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/fs/private_dir.hpp"
 #include "core/fs/read_file.hpp"
 #include "core/json/parse.hpp"
 #include "platform/paths.hpp"
@@ -70,8 +71,7 @@ Result<void> write_file_atomically(const fs::path& dir, std::string_view tmp_nam
 
 Result<void> save_config_to_disk(const AppConfig& config) {
     fs::path dir = config_dir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    std::error_code ec = create_private_dir(dir);
     if (ec) return err("Failed to create config dir: " + ec.message());
     return write_file_atomically(dir, "config.json.tmp", "config.json", config_to_file_text(config),
                                  "Write error: ", "Rename error: ");

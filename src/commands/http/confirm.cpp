@@ -49,7 +49,7 @@ std::string signature_status_body(const std::string& signature) {
 
 Task<Result<void>> confirm_transaction(tls::HttpClient& client, std::string rpc_url, std::string signature,
                                        ConfirmTiming timing) {
-    const std::string endpoint = rpc_url.empty() ? quindarex_sdk::tx::default_rpc_url() : rpc_url;
+    QX_CO_TRY(const std::string endpoint, quindarex_sdk::tx::rpc_url_or_default(rpc_url));
     const auto start = std::chrono::steady_clock::now();
     const std::string body = signature_status_body(signature);
     for (;;) {

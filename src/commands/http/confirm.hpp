@@ -18,7 +18,7 @@ struct ConfirmTiming {
 // The getSignatureStatuses request body, keys sorted.
 std::string signature_status_body(const std::string& signature);
 
-// Polls the JSON-RPC endpoint (the default public one when rpc_url is empty) until the signature is
+// Polls the JSON-RPC endpoint (rpc_url_or_default of rpc_url, whose refusal it answers) until the signature is
 // confirmed, has failed on chain, or the limit has passed; failures and time-outs go to the error log.
 Task<Result<void>> confirm_transaction(tls::HttpClient& client, std::string rpc_url, std::string signature,
                                        ConfirmTiming timing = {});

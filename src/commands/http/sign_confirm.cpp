@@ -3,11 +3,11 @@
 #include "commands/api/api.hpp"
 #include "commands/error_log/error_log.hpp"
 #include "commands/http/redact.hpp"
+#include "core/encoding/base64.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/submit.hpp"
 #include "tls/http_status.hpp"
 
@@ -52,20 +52,22 @@ Task<Result<std::string>> sign_submit_confirm(SharedState& state, ValidatedTx va
         auto st = co_await state.lock();
         auto kp = st->unlocked_keypairs.find(wallet_pubkey);
         if (kp == st->unlocked_keypairs.end()) co_return err("Wallet not unlocked");
+        // The endpoints are judged before anything is signed: a refused RPC URL must see neither the
+        // transaction nor the confirmation polls.
+        const auto& config = st->config;
+        QX_CO_TRY(rpc_url, quindarex_sdk::tx::rpc_url_or_default(config.rpc_url));
+        if (use_configured_target) {
+            QX_CO_TRY(SendTarget configured, quindarex_sdk::tx::send_target_from_state(config));
+            target.emplace(std::move(configured));
+        } else {
+            target.emplace(SendTarget::rpc(rpc_url));
+        }
         auto message = validated.tx.message.serialize();
         if (!message.ok()) co_return err("Serialize signed tx: " + message.error());
         kp->second.sign_into(message.value(), validated.tx.signatures[validated.signer_index].data());
         auto wire = validated.tx.serialize();
         if (!wire.ok()) co_return err("Serialize signed tx: " + wire.error());
-        signed_b64 = quindarex_sdk::tx::base64_encode(wire.value());
-        const auto& config = st->config;
-        if (use_configured_target) {
-            target.emplace(quindarex_sdk::tx::send_target_from_state(config));
-        } else {
-            target.emplace(
-                SendTarget::rpc(config.rpc_url.empty() ? quindarex_sdk::tx::default_rpc_url() : config.rpc_url));
-        }
-        rpc_url = config.rpc_url;
+        signed_b64 = quindarex::base64_encode(wire.value());
     }
     co_return co_await submit_and_confirm(std::move(*target), std::move(signed_b64), std::move(rpc_url), env);
 }

@@ -9,7 +9,7 @@
 namespace quindarex::http {
 
 // A maker-built transaction that the wallet may sign: the wallet's key is the signer_index-th static
-// account key and has a signature slot of that index.
+// account key, one of the message's required signers, and has a signature slot of that index.
 struct ValidatedTx {
     quindarex_sdk::tx::VersionedTransaction tx;
     std::size_t signer_index = 0;

@@ -1,20 +1,13 @@
 #include "commands/transfer/rpc_client.hpp"
 
+#include "core/encoding/base64.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
-#include "core/url/loopback.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/send_target.hpp"
 #include "sdk/src/tx/submit.hpp"
 
 namespace quindarex::transfer {
-
-Result<std::string> rpc_url_or_default(std::string_view configured) {
-    if (configured.empty()) return quindarex_sdk::tx::default_rpc_url();
-    if (configured.starts_with("https://") || is_loopback_url(configured, "http://")) return std::string(configured);
-    return err("RPC URL must use HTTPS");
-}
 
 Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string url, std::string method,
                                          nlohmann::json params) {
@@ -56,7 +49,7 @@ namespace {
 Task<Result<std::string>> submit_wire_and_confirm(tls::HttpClient& client, std::string url,
                                                   Result<std::vector<std::uint8_t>> wire, http::ConfirmTiming timing) {
     if (!wire.ok()) co_return err("Serialize tx: " + wire.error());
-    std::string b64 = quindarex_sdk::tx::base64_encode(wire.value());
+    std::string b64 = quindarex::base64_encode(wire.value());
     nlohmann::json params = nlohmann::json::array({b64, {{"encoding", "base64"}, {"skipPreflight", false}}});
     QX_CO_TRY(nlohmann::json v, co_await rpc_request(client, url, "sendTransaction", std::move(params)));
     const nlohmann::json* result = v.is_object() && v.contains("result") ? &v["result"] : nullptr;

@@ -8,15 +8,14 @@
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 #include "sdk/src/tx/hash.hpp"
+#include "sdk/src/tx/send_target.hpp"
 #include "sdk/src/tx/versioned_transaction.hpp"
 #include "tls/client.hpp"
 
 namespace quindarex::transfer {
 
-// The endpoint for transfers and balances: the default one for an empty text; https:// URLs unchanged;
-// plain http only to this machine (host exactly localhost, 127.0.0.1 or [::1], no user-info).
-// Anything else: "RPC URL must use HTTPS".
-Result<std::string> rpc_url_or_default(std::string_view configured);
+// The endpoint for transfers and balances, by the one rule every JSON-RPC road follows.
+using quindarex_sdk::tx::rpc_url_or_default;
 
 // One JSON-RPC 2.0 call; the whole answer whatever the HTTP status. Texts: "RPC request failed: {}",
 // "RPC response parse failed: {}", "RPC error: {}" (any "error" member, null included).

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "commands/wallet/base64.hpp"
 #include "commands/wallet/keystore.hpp"
+#include "core/encoding/base64.hpp"
 
 namespace quindarex::wallet {
 
@@ -57,11 +57,11 @@ Result<KeystoreV1> encrypt_keypair(const Keypair& keypair, std::string_view pass
 }
 
 Result<Keypair> decrypt_keystore(const KeystoreV1& record, std::string_view passphrase) {
-    auto salt = base64_decode(record.kdf.salt_b64);
+    auto salt = base64_decode_secret(record.kdf.salt_b64);
     if (!salt.ok()) return err("Bad salt: " + salt.error());
-    auto nonce = base64_decode(record.cipher.nonce_b64);
+    auto nonce = base64_decode_secret(record.cipher.nonce_b64);
     if (!nonce.ok()) return err("Bad nonce: " + nonce.error());
-    auto sealed = base64_decode(record.cipher.ciphertext_b64);
+    auto sealed = base64_decode_secret(record.cipher.ciphertext_b64);
     if (!sealed.ok()) return err("Bad ciphertext: " + sealed.error());
     QX_TRY(SecretArray<32> key, derive_key(passphrase, std::span(salt->data(), salt->size())));
 

@@ -6,6 +6,7 @@
 #include "commands/wallet/keystore.hpp"
 #include "core/encoding/base58.hpp"
 #include "core/encoding/utf8.hpp"
+#include "core/fs/private_dir.hpp"
 #include "core/fs/read_file.hpp"
 
 namespace quindarex::wallet {
@@ -58,8 +59,8 @@ Result<std::string> read_utf8_file(const fs::path& path) {
 
 Result<void> save_keystore(const KeystoreV1& record) {
     fs::path dir = wallets_dir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    std::error_code ec = create_private_dir(config_dir());
+    if (!ec) ec = create_private_dir(dir);
     if (ec) return err("Create dir: " + ec.message());
     auto path = keystore_path_for(record.pubkey);
     if (!path) return err("Write: not a wallet public key: " + record.pubkey);

@@ -102,6 +102,8 @@ Result<SecretString> export_private_key(std::string_view pubkey, const SecretStr
     QX_TRY(std::optional<KeystoreV1> record, load_keystore(pubkey));
     if (!record) return err("Wallet not found");
     QX_TRY(Keypair keypair, decrypt_keystore(*record, passphrase.view()));
+    // A keystore copied over another wallet's file must not hand out that other wallet's secret under this name.
+    if (keypair.pubkey_b58() != pubkey) return err("Keystore does not hold this wallet's key");
     std::string text = base58_encode(std::span<const std::uint8_t>(keypair.secret_bytes().data(), 64));
     return take_secret(text);
 }
