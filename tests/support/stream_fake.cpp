@@ -91,13 +91,6 @@ private:
     int fd_;
 };
 
-X509* read_cert(const std::string& pem) {
-    BIO* b = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    X509* c = PEM_read_bio_X509(b, nullptr, nullptr, nullptr);
-    BIO_free(b);
-    return c;
-}
-
 // Reads the upgrade request, records it, and either refuses it with `status` or accepts it.
 template <class Ws>
 bool upgrade(FakeStreamServer& server, Ws& ws, int status, UpgradeRecord& record) {
@@ -127,21 +120,7 @@ bool upgrade(FakeStreamServer& server, Ws& ws, int status, UpgradeRecord& record
 
 FakeStreamServer::FakeStreamServer(const TlsIdentity* identity) {
     std::signal(SIGPIPE, SIG_IGN);
-    if (identity) {
-        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        X509* leaf = read_cert(identity->leaf.cert_pem);
-        BIO* b = BIO_new_mem_buf(identity->leaf.key_pem.data(), static_cast<int>(identity->leaf.key_pem.size()));
-        EVP_PKEY* key = PEM_read_bio_PrivateKey(b, nullptr, nullptr, nullptr);
-        BIO_free(b);
-        if (SSL_CTX_use_certificate(ctx, leaf) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1) {
-            throw std::runtime_error("fake stream identity rejected");
-        }
-        X509_free(leaf);
-        EVP_PKEY_free(key);
-        for (const auto& c : identity->chain) SSL_CTX_add_extra_chain_cert(ctx, read_cert(c.cert_pem));
-        ssl_ctx_ = ctx;
-    }
+    if (identity) ssl_ctx_ = new_server_context(*identity);
     default_script_ = &FakeStreamServer::hello_then_read;
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
@@ -222,35 +201,33 @@ void FakeStreamServer::serve(int fd, std::size_t index) {
     beast::error_code ec;
     sock.assign(tcp::v4(), fd, ec);
     if (ec) return;
-    UpgradeRecord record;
-    auto finish_record = [&] {
-        std::lock_guard lk(m_);
-        upgrades_.push_back(std::move(record));
-        cv_.notify_all();
-    };
     if (ssl_ctx_) {
         asio::ssl::context ctx(static_cast<SSL_CTX*>(ssl_ctx_));
         SSL_CTX_up_ref(static_cast<SSL_CTX*>(ssl_ctx_));  // the wrapper frees its handle when it goes
         websocket::stream<asio::ssl::stream<tcp::socket>> ws(std::move(sock), ctx);
         Untrack untrack{m_, fds_, fd};
         ws.next_layer().handshake(asio::ssl::stream_base::server, ec);
-        if (ec) return;
-        bool up = upgrade(*this, ws, status, record);
-        finish_record();
-        if (!up) return;
-        Connection<decltype(ws)> c(*this, ws, fd);
-        c.index = index;
-        script(c);
+        if (!ec) run_script(ws, fd, index, status, script);
     } else {
         websocket::stream<tcp::socket> ws(std::move(sock));
         Untrack untrack{m_, fds_, fd};
-        bool up = upgrade(*this, ws, status, record);
-        finish_record();
-        if (!up) return;
-        Connection<decltype(ws)> c(*this, ws, fd);
-        c.index = index;
-        script(c);
+        run_script(ws, fd, index, status, script);
     }
+}
+
+template <class Ws>
+void FakeStreamServer::run_script(Ws& ws, int fd, std::size_t index, int status, const Script& script) {
+    UpgradeRecord record;
+    bool up = upgrade(*this, ws, status, record);
+    {
+        std::lock_guard lk(m_);
+        upgrades_.push_back(std::move(record));
+        cv_.notify_all();
+    }
+    if (!up) return;
+    Connection<Ws> c(*this, ws, fd);
+    c.index = index;
+    script(c);
 }
 
 void FakeStreamServer::push_script(Script s) {

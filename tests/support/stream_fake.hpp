@@ -98,6 +98,8 @@ public:
 private:
     void accept_loop();
     void serve(int fd, std::size_t index);
+    template <class Ws>
+    void run_script(Ws& ws, int fd, std::size_t index, int status, const Script& script);
     template <class F>
     bool wait(F pred, std::chrono::milliseconds limit) const;
 
