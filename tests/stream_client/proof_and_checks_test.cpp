@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/encoding/base58.hpp"
+#include "core/log/log.hpp"
 #include "sdk/src/stream/strategy_checks.hpp"
 #include "sdk/src/stream/strategy_config_builder.hpp"
 #include "sdk/src/stream/wallet_proof.hpp"
@@ -75,6 +76,13 @@ TEST(StrategyConfigBuilder, TakeProfitLevelsAreKeptAsGiven) {
     EXPECT_EQ(StrategyConfigBuilder().take_profit_levels(levels).build().take_profit_levels, levels);
     EXPECT_TRUE(
         StrategyConfigBuilder().take_profit_levels(levels).take_profit_levels({}).build().take_profit_levels.empty());
+}
+
+TEST(Diagnostics, FieldsAreQuotedSoAFrameTextCannotForgeALine) {
+    EXPECT_EQ(log::format_event(log::Level::warn, "stream_msg_parse_error",
+                                {{"error", "bad \"x\""}, {"raw_message", "a\nwarn event=fake\x01"}}),
+              R"(warn event=stream_msg_parse_error error="bad \"x\"" raw_message="a\nwarn event=fake\x01")");
+    EXPECT_EQ(log::format_event(log::Level::debug, "stream_connecting", {}), "debug event=stream_connecting");
 }
 
 }  // namespace
