@@ -92,6 +92,16 @@ TEST_F(SessionFixture, ClosingAPositionCancelsItsTimer) {
     EXPECT_EQ(sent->try_recv(), std::nullopt);
 }
 
+TEST_F(SessionFixture, DroppingTheSessionStopsEveryTimerBeforeItSends) {
+    auto s = make(1);
+    for (int i = 1; i <= 3; ++i) s->apply_message(opened(i, "TA" + std::to_string(i)));
+    s.reset();
+    // The queue ends once the aborted timers have released their senders: none of them sent anything.
+    auto started = Clock::now();
+    EXPECT_EQ(within(rt.executor(), sent->recv()), std::nullopt);
+    EXPECT_LT(Clock::now() - started, 900ms);
+}
+
 TEST_F(SessionFixture, AStrategyUpdateReArmsTheTimersFromWhenThePositionOpened) {
     Clock::time_point fake_now = Clock::now();
     auto s = make(0);
