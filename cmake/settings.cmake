@@ -8,3 +8,12 @@ set(QUINDAREX_DEFAULT_RPC_URL "https://api.mainnet-beta.solana.com" CACHE STRING
 set(QUINDAREX_HELIUS_SENDER_HOST "sender.helius-rpc.com" CACHE STRING "Host of the Helius Sender service")
 set(QUINDAREX_ASTRALANE_HOST "gateway.astralane.io" CACHE STRING "Host of the Astralane gateway (after the region)")
 set(QUINDAREX_CA_BUNDLE "/etc/ssl/certs/ca-certificates.crt" CACHE FILEPATH "CA bundle compiled into the HTTPS client")
+# The interface's own peers, admitted by its content security policy, and the update feed.
+set(QUINDAREX_DEXSCREENER_API_HOST "api.dexscreener.com" CACHE STRING "Host of DexScreener's API")
+set(QUINDAREX_JUPITER_TOKENS_HOST "tokens.jup.ag" CACHE STRING "Host of the Jupiter token list")
+set(QUINDAREX_SNS_PROXY_HOST "sns-sdk-proxy.bonfida.workers.dev" CACHE STRING "Host of the Solana Name Service resolver proxy")
+set(QUINDAREX_COINGECKO_API_HOST "api.coingecko.com" CACHE STRING "Host of CoinGecko's API")
+set(QUINDAREX_CRASH_INGEST_HOST "ingest.crashes.quindarex.io" CACHE STRING "Ingest host of the crash-report service (its subdomains are admitted)")
+set(QUINDAREX_DOWNLOAD_HOST "download.quindarex.io" CACHE STRING "Host of the update feed")
+set(QUINDAREX_UPDATER_PUBKEY "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDdGQTU2MkVGMTNFOTdGMEQKUldRTmYra1Q3MktsZjE4akVIemdaS3Iya1NVcXhaSU1wT1VpSnkxYytEanNkR3R1MCtmZDdiVGcK" CACHE STRING "Update-signing public key: base64 of the two-line minisign public-key text")
+set(QUINDAREX_AUTHORS "Quindarex Labs <support@quindarex.io>" CACHE STRING "The maker's name and contact line")

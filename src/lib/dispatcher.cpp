@@ -97,7 +97,11 @@ CommandTable build_command_table() {
 
 bool Dispatcher::dispatch(CommandCall call, std::function<void(CommandAnswer)> resolve) {
     auto it = std::find(kCommandNames.begin(), kCommandNames.end(), std::string_view(call.name));
-    if (it == kCommandNames.end()) return false;
+    if (it == kCommandNames.end()) {
+        // Unknown names may still carry secrets in their arguments.
+        call.args.wipe_strings();
+        return false;
+    }
     const CommandFn* fn = table_.find(call.name);
     auto ctx = ctx_;
     spawn_detached(ctx_.executor,
