@@ -46,7 +46,10 @@ GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, We
     gtk_container_add(GTK_CONTAINER(window_), shell_.widget());
     (void)restore_state();
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    // Moves arrive as configure events; sizes also as allocations, which come without a window manager too.
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect_swapped(window_, "size-allocate",
+                             G_CALLBACK(+[](gpointer self) { (void)on_configure(nullptr, nullptr, self); }), this);
 }
 
 GtkMainWindow::~GtkMainWindow() {
@@ -93,7 +96,8 @@ gboolean GtkMainWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer se
         +[](gpointer data) -> gboolean {
             auto* win = static_cast<GtkMainWindow*>(data);
             win->save_timer_ = 0;
-            (void)win->save_state();
+            auto saved = win->save_state();
+            g_log("quindarex", G_LOG_LEVEL_DEBUG, "window state %s", saved.ok() ? "saved" : saved.error().c_str());
             return G_SOURCE_REMOVE;
         },
         w);
