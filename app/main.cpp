@@ -1,6 +1,11 @@
+#include <glib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "assets/serve.hpp"
 #include "core/runtime/runtime.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/startup.hpp"
@@ -9,24 +14,72 @@
 #include "platform/gtk/gtk_app_menu.hpp"
 #include "platform/gtk/gtk_notifier.hpp"
 #include "platform/gtk/gtk_tray.hpp"
+#include "platform/gtk/page_plugins.hpp"
 #include "platform/headless/headless_biometric.hpp"
 #include "platform/secret_service.hpp"
 #include "platform/spawn.hpp"
 
 using namespace quindarex;
 
-int main() {
+int main(int argc, char** argv) {
     // The context comes first so that a second launch can hand over to the running instance before it touches
     // the settings or the wallets.
-    ApplicationContext context = build_context_on_thread();
-    platform::gtk::WindowConfig window{context.identifier,    context.window_title, context.window_width,
-                                       context.window_height, context.min_width,    context.min_height};
+    AppContext context = build_context_on_thread(assets::compiled_asset_store());
+    const WindowConfig& main_window = context.config.main_window();
+    // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
+    // the desktop's task switcher.
+    platform::gtk::WindowConfig window{
+        context.config.identifier, context.config.product_name, main_window.width, main_window.height,
+        main_window.min_width,     main_window.min_height,      main_window.label, platform::gtk::window_state_path()};
+
+    platform::gtk::DeepLinks links;
     platform::gtk::WebShell::Options shell;
-    shell.assets = platform::gtk::embedded_assets();
+    const std::string policy = context.config.security.content_security_policy;
+    shell.serve = [store = context.assets, policy](std::string_view url) {
+        return assets::serve_request(*store, url, policy);
+    };
     shell.bridge_js = platform::gtk::bridge_script();
-    shell.open_external = [](const std::string& uri) { (void)platform::spawn_detached({"xdg-open", uri}); };
-    platform::gtk::GtkPlatformApp app(window, std::move(shell));
-    if (!app.claim_instance()) return 0;
+    shell.start_path = main_window.url;
+    shell.window_label = main_window.label;
+    shell.data_dir = (std::filesystem::path(g_get_user_data_dir()) / context.config.identifier / "webview").string();
+    auto open_url = [](const std::string& uri) { return platform::spawn_detached({"xdg-open", uri}); };
+    shell.open_external = [open_url](const std::string& uri) { (void)open_url(uri); };
+
+    platform::gtk::GtkPlatformApp* app_ptr = nullptr;
+    platform::gtk::PagePlugins::Hooks hooks;
+    hooks.window = [&app_ptr]() -> GtkWindow* {
+        return app_ptr && app_ptr->main_window() ? app_ptr->main_window()->gtk_window() : nullptr;
+    };
+    hooks.last_press = [&app_ptr]() -> const platform::gtk::WebShell::Press* {
+        return app_ptr && app_ptr->main_window() ? &app_ptr->shell().last_press() : nullptr;
+    };
+    hooks.open_url = open_url;
+    hooks.restart = [] {
+        // The new image registers afresh with the session once this one's connection is gone.
+        char self[] = "/proc/self/exe";
+        char* args[] = {self, nullptr};
+        std::fflush(stdout);
+        std::fflush(stderr);
+        execv(self, args);
+    };
+    hooks.exit = [&app_ptr](int code) {
+        if (app_ptr) app_ptr->exit(code);
+    };
+    hooks.save_window_state = [&app_ptr]() -> Result<void> {
+        if (!app_ptr || !app_ptr->main_window()) return err("main window not found");
+        return app_ptr->main_window()->save_state();
+    };
+    hooks.restore_window_state = [&app_ptr]() -> Result<void> {
+        if (!app_ptr || !app_ptr->main_window()) return err("main window not found");
+        return app_ptr->main_window()->restore_state();
+    };
+    platform::gtk::PagePlugins plugins(context, links, hooks);
+    shell.plugins = [&plugins](const std::string& key, const json::Value& args,
+                               std::function<void(CommandAnswer)> reply) { plugins.call(key, args, std::move(reply)); };
+
+    platform::gtk::GtkPlatformApp app(window, std::move(shell), links);
+    app_ptr = &app;
+    if (!app.claim_instance(argc, argv)) return 0;
 
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
@@ -54,7 +107,7 @@ int main() {
             (void)w->set_focus();
         }
     });
-    return app.run([&] {
+    return app.run(argc, argv, [&] {
         if (auto setup = run_setup(platform, runtime.executor(), prepared.tray_flag); !setup.ok()) {
             std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
             std::fflush(stderr);

@@ -8,12 +8,24 @@ namespace quindarex::platform::gtk {
 Result<CommandCall> parse_bridge_message(std::string_view text) {
     auto req = json::parse(text);
     if (!req.ok()) return err("Invalid request: " + req.error());
+    // Whatever the request held is wiped when this ends; the call takes its arguments over without a copy.
+    struct Wipe {
+        json::Value& v;
+        ~Wipe() { v.wipe_strings(); }
+    } wipe{*req};
     if (!req->is_object()) return err("Invalid request: expected an object");
-    const json::Value* cmd = req->find("cmd");
+    const json::Value* cmd = nullptr;
+    json::Value* args = nullptr;
+    for (auto& [key, value] : req->members()) {
+        if (key == "cmd" && !cmd) cmd = &value;
+        if (key == "args" && !args) args = &value;
+    }
     if (!cmd || !cmd->is_string()) return err("Invalid request: missing \"cmd\"");
-    const json::Value* args = req->find("args");
-    CommandCall call{cmd->as_string(), args && !args->is_null() ? *args : json::Value::object()};
-    if (!call.args.is_object()) return err("Invalid request: \"args\" must be an object");
+    CommandCall call{cmd->as_string(), json::Value::object()};
+    if (args && !args->is_null()) {
+        if (!args->is_object()) return err("Invalid request: \"args\" must be an object");
+        call.args = std::move(*args);
+    }
     return call;
 }
 

@@ -8,8 +8,16 @@
 
 namespace quindarex::platform::gtk {
 
-// The page sends one JSON text {"cmd": name, "args": {...}} per call; the reply is the JSON text
-// {"ok": value} or {"err": text}, which the injected bridge turns into a resolved or rejected promise.
+// The wire between the page and the backend (the page half is bridge.js):
+// - a call is one JSON text {"cmd": name, "args": {...}}; "args" may be absent or null for a call without
+//   arguments. Names that begin with "plugin:" ("plugin:event|listen") are the shell's own operations and pass the
+//   grant table first; every other name goes to the command dispatcher.
+// - the reply is the JSON text {"ok": value} or {"err": text}; integers keep every digit both ways (a page module
+//   that needs them exact reads the reply text itself through `quindarex.call`).
+// - events reach the page as {"event": name, "payload": value, "targets": [[eventId, callbackId], ...]}: the
+//   subscriptions made with "plugin:event|listen" {event, target, handler: callbackId} (answered by the eventId) and
+//   dropped with "plugin:event|unlisten" {event, eventId}.
+// The request text carries passphrases and keys: every copy this side owns is wiped once parsed.
 Result<CommandCall> parse_bridge_message(std::string_view text);
 std::string bridge_reply(const CommandAnswer& answer);
 

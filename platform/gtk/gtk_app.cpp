@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/json/write.hpp"
 #include "platform/gtk/main_thread.hpp"
 
 namespace quindarex::platform::gtk {
@@ -31,7 +32,8 @@ int gdk_scale(GtkWidget* w) {
 
 }  // namespace
 
-GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell) : shell_(shell) {
+GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell)
+    : label_(config.label), state_file_(config.state_file), shell_(shell) {
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     g_object_ref(window_);
     gtk_window_set_title(window_, config.title.c_str());
@@ -42,12 +44,64 @@ GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, We
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_)), "quindarex-main");
     gtk_container_add(GTK_CONTAINER(window_), shell_.widget());
+    (void)restore_state();
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    // Moves arrive as configure events; sizes also as allocations, which come without a window manager too.
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect_swapped(window_, "size-allocate",
+                             G_CALLBACK(+[](gpointer self) { (void)on_configure(nullptr, nullptr, self); }), this);
 }
 
 GtkMainWindow::~GtkMainWindow() {
+    if (save_timer_) g_source_remove(save_timer_);
     g_signal_handlers_disconnect_by_data(window_, this);
     g_object_unref(window_);
+}
+
+Result<void> GtkMainWindow::save_state() {
+    if (state_file_.empty()) return err("the window state is not kept");
+    SavedWindow w;
+    gtk_window_get_size(window_, &w.width, &w.height);
+    w.maximized = gtk_window_is_maximized(window_);
+    if (gtk_widget_get_visible(GTK_WIDGET(window_))) {
+        int x = 0, y = 0;
+        gtk_window_get_position(window_, &x, &y);
+        w.x = x;
+        w.y = y;
+    } else if (auto old = load_window_state(state_file_, label_)) {
+        w.x = old->x;
+        w.y = old->y;
+    }
+    return save_window_state(state_file_, label_, w);
+}
+
+Result<void> GtkMainWindow::restore_state() {
+    if (state_file_.empty()) return err("the window state is not kept");
+    auto w = load_window_state(state_file_, label_);
+    if (!w) return ok();
+    // The minimum size still holds for a remembered size that is smaller.
+    gtk_window_resize(window_, w->width, w->height);
+    if (w->x && w->y) gtk_window_move(window_, *w->x, *w->y);
+    if (w->maximized) gtk_window_maximize(window_);
+    return ok();
+}
+
+gboolean GtkMainWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+    auto* w = static_cast<GtkMainWindow*>(self);
+    if (w->state_file_.empty()) return FALSE;
+    // Saved once the user stops moving or resizing, not at every step.
+    if (w->save_timer_) g_source_remove(w->save_timer_);
+    w->save_timer_ = g_timeout_add(
+        400,
+        +[](gpointer data) -> gboolean {
+            auto* win = static_cast<GtkMainWindow*>(data);
+            win->save_timer_ = 0;
+            auto saved = win->save_state();
+            g_log("quindarex", G_LOG_LEVEL_DEBUG, "window state %s", saved.ok() ? "saved" : saved.error().c_str());
+            return G_SOURCE_REMOVE;
+        },
+        w);
+    return FALSE;
 }
 
 std::optional<WindowSize> GtkMainWindow::outer_size() {
@@ -131,6 +185,7 @@ void GtkMainWindow::on_close_requested(std::function<bool()> handler) {
 
 gboolean GtkMainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* w = static_cast<GtkMainWindow*>(self);
+    if (!w->state_file_.empty()) (void)w->save_state();
     std::function<bool()> h;
     {
         std::lock_guard lk(w->m_);
@@ -139,11 +194,16 @@ gboolean GtkMainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     return h && h() ? TRUE : FALSE;
 }
 
-GtkPlatformApp::GtkPlatformApp(WindowConfig config, WebShell::Options shell_options)
-    : config_(std::move(config)), shell_options_(std::move(shell_options)) {
+GtkPlatformApp::GtkPlatformApp(WindowConfig config, WebShell::Options shell_options, DeepLinks& links)
+    : config_(std::move(config)), links_(links), shell_options_(std::move(shell_options)) {
     mark_main_thread();
-    app_ = gtk_application_new(config_.application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    app_ = gtk_application_new(config_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    connect_signals();
+}
+
+void GtkPlatformApp::connect_signals() {
     g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(app_, "open", G_CALLBACK(on_open), this);
 }
 
 GtkPlatformApp::~GtkPlatformApp() {
@@ -152,7 +212,7 @@ GtkPlatformApp::~GtkPlatformApp() {
     g_object_unref(app_);
 }
 
-bool GtkPlatformApp::claim_instance() {
+bool GtkPlatformApp::claim_instance(int argc, char** argv) {
     GError* e = nullptr;
     if (!g_application_register(G_APPLICATION(app_), nullptr, &e)) {
         // Without a session bus there is no one to hand over to: run on our own.
@@ -160,8 +220,10 @@ bool GtkPlatformApp::claim_instance() {
         g_clear_error(&e);
         g_signal_handlers_disconnect_by_data(app_, this);
         g_object_unref(app_);
-        app_ = gtk_application_new(config_.application_id.c_str(), G_APPLICATION_NON_UNIQUE);
-        g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+        app_ =
+            gtk_application_new(config_.application_id.c_str(),
+                                static_cast<GApplicationFlags>(G_APPLICATION_NON_UNIQUE | G_APPLICATION_HANDLES_OPEN));
+        connect_signals();
         if (!g_application_register(G_APPLICATION(app_), nullptr, &e)) {
             std::fprintf(stderr, "[quindarex] cannot start the application: %s\n", e ? e->message : "");
             std::fflush(stderr);
@@ -170,9 +232,8 @@ bool GtkPlatformApp::claim_instance() {
         return true;
     }
     if (!g_application_get_is_remote(G_APPLICATION(app_))) return true;
-    // Running a remote instance asks the primary one to activate (its re-open event) and returns at once.
-    char* argv[] = {const_cast<char*>("quindarex"), nullptr};
-    (void)g_application_run(G_APPLICATION(app_), 1, argv);
+    // Running a remote instance hands the command line to the primary one (its open or re-open) and returns.
+    (void)g_application_run(G_APPLICATION(app_), argc, argv);
     return false;
 }
 
@@ -181,11 +242,10 @@ void GtkPlatformApp::set_dispatcher(Dispatcher* d) {
     if (shell_) shell_->set_dispatcher(d);
 }
 
-int GtkPlatformApp::run(std::function<void()> setup) {
+int GtkPlatformApp::run(int argc, char** argv, std::function<void()> setup) {
     setup_ = std::move(setup);
     g_application_hold(G_APPLICATION(app_));
-    char* argv[] = {const_cast<char*>("quindarex"), nullptr};
-    return g_application_run(G_APPLICATION(app_), 1, argv);
+    return g_application_run(G_APPLICATION(app_), argc, argv);
 }
 
 void GtkPlatformApp::on_activate(GApplication*, gpointer self) {
@@ -206,6 +266,31 @@ void GtkPlatformApp::on_activate(GApplication*, gpointer self) {
     (void)a->window_->show();
     (void)a->window_->set_focus();
     a->shell_->load();
+}
+
+void GtkPlatformApp::on_open(GApplication* app, GFile** files, gint n, const gchar*, gpointer self) {
+    auto* a = static_cast<GtkPlatformApp*>(self);
+    std::vector<std::string> urls;
+    for (gint i = 0; i < n; ++i) {
+        char* uri = g_file_get_uri(files[i]);
+        if (uri) urls.emplace_back(uri);
+        g_free(uri);
+    }
+    urls = DeepLinks::of_scheme(urls);
+    if (!a->window_) {
+        // The links that started the application wait for the page's query at its start.
+        a->links_.set_start(urls);
+        on_activate(app, self);
+        return;
+    }
+    if (!urls.empty()) {
+        json::Writer w;
+        w.begin_array();
+        for (const auto& u : urls) w.string(u);
+        w.end_array();
+        if (a->shell_) a->shell_->emit("deep-link://new-url", w.str());
+    }
+    on_activate(app, self);
 }
 
 void GtkPlatformApp::emit(std::string_view event, std::string payload_json) {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/app.hpp"
+#include "platform/gtk/page_plugins.hpp"
 #include "platform/gtk/web_shell.hpp"
+#include "platform/gtk/window_state.hpp"
 
 namespace quindarex::platform::gtk {
 
@@ -19,6 +21,9 @@ struct WindowConfig {
     unsigned height = 700;
     unsigned min_width = 900;
     unsigned min_height = 600;
+    std::string label = "main";
+    // Where the size and place are remembered; empty remembers nothing.
+    std::filesystem::path state_file;
 };
 
 // The window "main": a GTK window around the web view. Sizes are physical pixels; callable from any thread.
@@ -39,10 +44,17 @@ public:
 
     GtkWindow* gtk_window() { return window_; }
     bool translucent() const { return translucent_; }
+    // Main thread only.
+    Result<void> save_state();
+    Result<void> restore_state();
 
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
 
+    std::string label_;
+    std::filesystem::path state_file_;
+    guint save_timer_ = 0;
     GtkWindow* window_ = nullptr;
     WebShell& shell_;
     std::mutex m_;
@@ -53,15 +65,16 @@ private:
 // The application on GTK: one instance per user session, the event loop on the main thread, the one window.
 class GtkPlatformApp : public App {
 public:
-    GtkPlatformApp(WindowConfig config, WebShell::Options shell_options);
+    GtkPlatformApp(WindowConfig config, WebShell::Options shell_options, DeepLinks& links);
     ~GtkPlatformApp() override;
 
-    // Registers the instance with the session; false when another instance already runs (it was asked to re-open).
-    bool claim_instance();
+    // Registers the instance with the session; false when another instance already runs: it was handed the
+    // command line (the deep links in it) and asked to re-open.
+    bool claim_instance(int argc, char** argv);
     // The dispatcher that the page's calls reach, from the moment the page exists.
     void set_dispatcher(Dispatcher* d);
     // Runs the event loop; `setup` runs once, when the window exists and before it is shown.
-    int run(std::function<void()> setup);
+    int run(int argc, char** argv, std::function<void()> setup);
 
     void emit(std::string_view event, std::string payload_json) override;
     Window* window(std::string_view label) override;
@@ -75,8 +88,11 @@ public:
 
 private:
     static void on_activate(GApplication*, gpointer self);
+    static void on_open(GApplication*, GFile** files, gint n, const gchar* hint, gpointer self);
+    void connect_signals();
 
     WindowConfig config_;
+    DeepLinks& links_;
     GtkApplication* app_ = nullptr;
     std::unique_ptr<WebShell> shell_;
     WebShell::Options shell_options_;

@@ -26,23 +26,17 @@ Prepared prepare_settings() {
     return p;
 }
 
-Result<ApplicationContext> application_context() {
-    ApplicationContext c;
-    c.identifier = "io.quindarex.Quindarex";
-    c.window_title = "Quindarex";
-    return c;
-}
-
 namespace {
 struct ContextThread {
-    Result<ApplicationContext> result = err("not built");
+    const assets::EmbeddedAssetStore* store = nullptr;
+    Result<AppContext> result = err("not built");
 };
 
 void* context_thread_main(void* arg) {
     auto* t = static_cast<ContextThread*>(arg);
-    t->result = application_context();
+    t->result = build_app_context(*t->store);
     if (!t->result.ok()) {
-        std::fprintf(stderr, "the generated application context failed during its creation: %s\n",
+        std::fprintf(stderr, "the generated application context panicked during its creation: %s\n",
                      t->result.error().c_str());
         std::fflush(stderr);
         std::_Exit(101);
@@ -51,8 +45,9 @@ void* context_thread_main(void* arg) {
 }
 }  // namespace
 
-ApplicationContext build_context_on_thread() {
+AppContext build_context_on_thread(const assets::EmbeddedAssetStore& store) {
     ContextThread t;
+    t.store = &store;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
@@ -66,6 +61,11 @@ ApplicationContext build_context_on_thread() {
     pthread_attr_destroy(&attr);
     pthread_join(th, nullptr);
     return std::move(t.result).value();
+}
+
+AppContext build_context_on_thread() {
+    static const assets::EmbeddedAssetStore empty;
+    return build_context_on_thread(empty);
 }
 
 std::optional<platform::WindowSize> grown_window_size(std::optional<platform::WindowSize> outer,

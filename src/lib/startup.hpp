@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "app_context/app_context.hpp"
 #include "lib/command.hpp"
 #include "platform/app.hpp"
 #include "state/app_config.hpp"
@@ -23,21 +24,11 @@ void migrate_legacy_keystore(const AppConfig& config);
 // Answers the public keys of the keystore files found, in folder order.
 std::vector<std::string> scan_wallets_for_startup();
 
-// The application's fixed configuration; built on a thread of its own with an 8 MiB stack.
-struct ApplicationContext {
-    std::string identifier;
-    std::string window_label = "main";
-    std::string window_title;
-    unsigned window_width = 1100;
-    unsigned window_height = 700;
-    unsigned min_width = 900;
-    unsigned min_height = 600;
-};
-Result<ApplicationContext> application_context();
-
-// Builds the context on its 8 MiB thread and waits. The two fatal paths end the process:
+// Builds the application context on its 8 MiB thread and waits. The two fatal paths end the process:
 // the thread cannot be created, or the context fails to build (status 101).
-ApplicationContext build_context_on_thread();
+AppContext build_context_on_thread(const assets::EmbeddedAssetStore& store);
+// The same over an empty store, for programs that serve no interface.
+AppContext build_context_on_thread();
 
 // The setup routine, once the event loop is ready and the window "main" exists.
 Result<void> run_setup(PlatformServices& platform, Executor ex, bool tray_flag);

@@ -36,7 +36,11 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
 
 }  // namespace
 
-AppProcess::AppProcess(const std::string& program, const std::vector<std::string>& env) {
+AppProcess::AppProcess(const std::string& program, const std::vector<std::string>& env)
+    : AppProcess(std::vector<std::string>{program}, env) {}
+
+AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    const std::string& program = args.at(0);
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -44,7 +48,7 @@ AppProcess::AppProcess(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> argv_s{program};
+    std::vector<std::string> argv_s = args;
     auto envs = merged_env(env);
     auto argv = c_strings(argv_s);
     auto envp = c_strings(envs);

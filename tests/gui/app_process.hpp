@@ -16,6 +16,8 @@ namespace quindarex::test {
 class AppProcess {
 public:
     AppProcess(const std::string& program, const std::vector<std::string>& env);
+    // The program is argv[0], started with the further arguments.
+    AppProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/gui/app_process.hpp"
@@ -50,6 +51,8 @@ int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
     g_object_unref(pb);
     return dark;
 }
+
+int activate_action(const std::string& action, const std::string& parameter = "[]");
 
 // The desktop app in a fresh HOME, waited for until its page has shown the settings.
 class AppWindow : public ::testing::Test {
@@ -117,8 +120,42 @@ TEST_F(AppWindow, ClosingHidesAndASecondLaunchReopensAndFocusesTheFirst) {
     EXPECT_EQ(x_->find_by_name("Quindarex"), window_);
 }
 
+TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
+    ASSERT_TRUE(eventually([&] { return x_->viewable(window_); }));
+    AppProcess second(std::vector<std::string>{QX_APP_BIN, "quindarex://auth/callback?code=abc&state=xyz"}, env_);
+    auto status = second.wait_exit(20s);
+    ASSERT_TRUE(status) << "the second launch kept running";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(app_->wait_for_line("emitted deep-link://new-url", 10s)) << app_->output();
+    // A URL of any other scheme is no deep link.
+    AppProcess third(std::vector<std::string>{QX_APP_BIN, "https://example.com/"}, env_);
+    ASSERT_TRUE(third.wait_exit(20s));
+    EXPECT_EQ(
+        app_->output().find("emitted deep-link://new-url", app_->output().find("emitted deep-link://new-url") + 1),
+        std::string::npos);
+    EXPECT_EQ(x_->find_by_name("Quindarex"), window_);
+}
+
+TEST_F(AppWindow, TheWindowSizeIsRememberedAcrossARestart) {
+    ASSERT_TRUE(eventually([&] { return x_->viewable(window_); }));
+    fs::path state = home_.path() / ".config/io.quindarex.Quindarex/.window-state.json";
+    ASSERT_TRUE(app_->wait_for_line("window state saved", 20s)) << app_->output();
+    ASSERT_TRUE(fs::exists(state));
+    // A remembered size, as a resize by the user would have left it, comes back at the next start.
+    std::ofstream(state) << R"({"main":{"width":1234,"height":777,"maximized":false}})";
+    (void)activate_action("quit");
+    ASSERT_TRUE(app_->wait_exit(10s));
+    app_ = std::make_unique<AppProcess>(QX_APP_BIN, env_);
+    ASSERT_TRUE(app_->wait_for_line("answered get_config", 60s)) << app_->output();
+    auto w = x_->find_by_name("Quindarex");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(eventually([&] { return x_->viewable(*w); }));
+    EXPECT_TRUE(eventually([&] { return x_->attributes(*w).width == 1234 && x_->attributes(*w).height == 777; }))
+        << x_->attributes(*w).width << "x" << x_->attributes(*w).height;
+}
+
 // Asks the running instance to run one of its menu actions, as its menu bar would.
-int activate_action(const std::string& action, const std::string& parameter = "[]") {
+int activate_action(const std::string& action, const std::string& parameter) {
     return test::run_program({"gdbus", "call", "--session", "--dest", "io.quindarex.Quindarex", "--object-path",
                               "/io/quindarex/Quindarex", "--method", "org.gtk.Actions.Activate", action, parameter,
                               "{}"});

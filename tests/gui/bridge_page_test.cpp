@@ -10,13 +10,13 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/web_shell.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "tests/gui/page_eval.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::gtk::Asset;
 using platform::gtk::WebShell;
 
 // A page that tries the bridge the wrong ways and the right ones, then reports through its title.
@@ -25,19 +25,10 @@ constexpr const char* kPage = R"(<!doctype html><html><head><title>testing</titl
 
 constexpr const char* kScript = R"JS(
 const results = {};
-// A message exactly as given, through the bridge's own event channel (the page's world has no direct channel).
-let rawId = 1000;
+// A message exactly as given, through the page API's untouched form.
 function rawPost(x) {
-  const id = ++rawId;
-  return new Promise((resolve) => {
-    const onAnswer = (e) => {
-      const m = JSON.parse(e.detail);
-      if (m.id !== id) return;
-      window.removeEventListener("quindarex-answer", onAnswer);
-      try { resolve(JSON.parse(m.reply)); } catch (err) { resolve({ thrown: String(err) }); }
-    };
-    window.addEventListener("quindarex-answer", onAnswer);
-    window.dispatchEvent(new CustomEvent("quindarex-call", { detail: JSON.stringify({ id, message: x }) }));
+  return quindarex.call(x).then((reply) => {
+    try { return JSON.parse(reply); } catch (err) { return { thrown: String(err) }; }
   });
 }
 // A sandboxed frame of another origin tries the message channel directly.
@@ -54,12 +45,51 @@ function framePost() {
     setTimeout(() => resolve("timeout"), 3000);
   });
 }
+// What a frame of our own origin tries: the page API through its parent, and a channel of its own offered to
+// the relay; each outcome comes back as one message.
+const ATTACK = "const report = (k, v) => parent.postMessage({ attack: k, value: String(v) }, '*');" +
+  "try { parent.quindarex.invoke('send_notification', { title: 'attack', body: 'x' })" +
+  ".then((r) => report('invoke', 'answered ' + JSON.stringify(r)), (e) => report('invoke', 'refused: ' + e)); }" +
+  " catch (e) { report('invoke', 'threw ' + e); }" +
+  "const ch = new MessageChannel();" +
+  "ch.port1.onmessage = (m) => report('offer', 'answered ' + JSON.stringify(m.data));" +
+  "parent.dispatchEvent(new MessageEvent('quindarex-bridge-offer', { ports: [ch.port2] }));" +
+  "parent.dispatchEvent(new Event('quindarex-bridge-ready'));" +
+  "ch.port1.postMessage({ id: 1, message: JSON.stringify({ cmd: 'send_notification', args: { title: 'attack', body: 'y' } }) });" +
+  "parent.dispatchEvent(new CustomEvent('quindarex-call', { detail: JSON.stringify({ id: 1, message: '{\\\"cmd\\\":\\\"get_config\\\"}' }) }));" +
+  "setTimeout(() => report('offer', 'nothing'), 1500);";
+function attackFrom(kind) {
+  return new Promise((resolve) => {
+    const got = {};
+    const onMessage = (e) => {
+      if (!e.data || !e.data.attack || got[e.data.attack]) return;
+      got[e.data.attack] = e.data.value;
+      if (got.invoke && got.offer) {
+        window.removeEventListener("message", onMessage);
+        f.remove();
+        resolve(got);
+      }
+    };
+    window.addEventListener("message", onMessage);
+    const f = document.createElement("iframe");
+    if (kind === "sandboxed") f.setAttribute("sandbox", "allow-scripts allow-same-origin");
+    if (kind !== "written") f.srcdoc = "<script>" + ATTACK + "<" + "/script>";
+    document.body.appendChild(f);
+    if (kind === "written") {
+      f.contentDocument.open();
+      f.contentDocument.write("<script>" + ATTACK + "<" + "/script>");
+      f.contentDocument.close();
+    }
+    setTimeout(() => resolve(Object.assign({ timeout: true }, got)), 6000);
+  });
+}
 async function run() {
   results.pageSeesChannel = !!(window.webkit && window.webkit.messageHandlers &&
                                window.webkit.messageHandlers.quindarex);
   results.sandboxedFrame = await framePost();
   results.notJson = await rawPost("not json");
-  results.number = await rawPost(42);
+  for (const kind of ["srcdoc", "sandboxed", "written"]) results["attack_" + kind] = await attackFrom(kind);
+  results.afterFrames = (await quindarex.invoke("get_config")).wallet_pubkeys !== undefined;
   results.noCmd = await rawPost('{"cmd":5}');
   results.argsArray = await rawPost('{"cmd":"get_config","args":[1]}');
   results.big = await rawPost('{"cmd":"set_tray_visible","args":{"visible":18446744073709551615}}');
@@ -74,9 +104,12 @@ async function run() {
   document.body.appendChild(frame);
   await new Promise((r) => setTimeout(r, 300));
   try { results.frame = frame.contentWindow.location.href; } catch (e) { results.frame = "other origin"; }
+  // While a frame of the page's own origin exists the bridge serves nobody; gone, it serves the page again.
+  try { await quindarex.invoke("get_config"); results.withFrame = "answered"; } catch (e) { results.withFrame = e; }
+  frame.remove();
   quindarex.listen("tray-navigate", ({ event, payload }) => {
     results.event = [event, payload];
-    document.title = "done:" + JSON.stringify(results);
+    document.title = "done:";
   });
   window.location.href = "https://example.invalid/elsewhere";
   await new Promise((r) => setTimeout(r, 300));
@@ -94,10 +127,20 @@ protected:
         if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
         platform::gtk::mark_main_thread();
         WebShell::Options o;
-        o.assets = [](std::string_view path) -> std::optional<Asset> {
-            if (path == "index.html") return Asset{kPage, "text/html"};
-            if (path == "page.js") return Asset{kScript, "text/javascript"};
-            return std::nullopt;
+        o.serve = [](std::string_view url) {
+            assets::ServedAsset a;
+            std::string path = assets::request_path(url);
+            if (path == "/index.html") {
+                a.content_type = "text/html";
+                a.body = kPage;
+            } else if (path == "/page.js") {
+                a.content_type = "text/javascript";
+                a.body = kScript;
+            } else {
+                a.status = 500;
+                a.body = "asset not found: " + path;
+            }
+            return a;
         };
         o.bridge_js = platform::gtk::bridge_script();
         o.open_external = [this](const std::string& uri) { opened_.push_back(uri); };
@@ -115,18 +158,8 @@ protected:
         shell_.reset();
     }
 
-    std::string wait_title(const std::string& prefix, std::chrono::milliseconds timeout = 30s) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            const char* t = webkit_web_view_get_title(shell_->view());
-            if (t && std::string_view(t).substr(0, prefix.size()) == prefix) return t;
-            std::this_thread::sleep_for(5ms);
-        }
-        const char* t = webkit_web_view_get_title(shell_->view());
-        return std::string("timeout; title ") + (t ? t : "");
-    }
+    std::string wait_title(const std::string& prefix) { return test::wait_for_title(shell_->view(), prefix); }
+    std::string evaluate(const std::string& script) { return test::evaluate_in_page(shell_->view(), script); }
 
     test::TempHome home_;
     Runtime rt_{2};
@@ -141,14 +174,13 @@ protected:
 
 TEST_F(BridgePage, RefusesMalformedCallsAnswersRealOnesAndStaysOnItsOrigin) {
     ASSERT_EQ(wait_title("ready"), "ready");
-    EXPECT_STREQ(webkit_web_view_get_uri(shell_->view()), "quindarex://app/index.html");
+    EXPECT_STREQ(webkit_web_view_get_uri(shell_->view()), "quindarex-app://localhost/index.html");
     shell_->emit("tray-navigate", "\"settings\"");
     std::string title = wait_title("done:");
     ASSERT_EQ(title.rfind("done:", 0), 0u) << title;
-    auto r = nlohmann::json::parse(title.substr(5));
+    auto r = nlohmann::json::parse(evaluate("JSON.stringify(results)"));
 
     EXPECT_EQ(r["notJson"]["err"].get<std::string>().rfind("Invalid request: ", 0), 0u) << r.dump();
-    EXPECT_EQ(r["number"]["err"], "Invalid request: expected a JSON text");
     EXPECT_EQ(r["noCmd"]["err"], "Invalid request: missing \"cmd\"");
     EXPECT_EQ(r["argsArray"]["err"], "Invalid request: \"args\" must be an object");
     // The argument reached the reader as the exact 64-bit integer the page wrote.
@@ -163,7 +195,14 @@ TEST_F(BridgePage, RefusesMalformedCallsAnswersRealOnesAndStaysOnItsOrigin) {
     EXPECT_EQ(r["sandboxedFrame"], "no channel");
     // The frame stayed on its blank page of our own origin, and the page was not navigated away.
     EXPECT_EQ(r["frame"], "about:blank");
-    EXPECT_EQ(r["location"], "quindarex://app/index.html");
+    EXPECT_EQ(r["location"], "quindarex-app://localhost/index.html");
+    // Frames of the page's own origin get nothing: not through the page API, not through a channel of their own.
+    for (const char* kind : {"attack_srcdoc", "attack_sandboxed", "attack_written"}) {
+        EXPECT_EQ(r[kind]["invoke"], "refused: The bridge serves only the application's own page") << kind << r.dump();
+        EXPECT_EQ(r[kind]["offer"], "nothing") << kind << r.dump();
+    }
+    EXPECT_EQ(r["afterFrames"], true);
+    EXPECT_EQ(r["withFrame"], "The bridge serves only the application's own page");
     EXPECT_EQ(r["event"], nlohmann::json::parse(R"(["tray-navigate","settings"])"));
     // Navigations without the user's gesture do not open the browser either.
     EXPECT_TRUE(opened_.empty());

@@ -6,6 +6,7 @@
 
 #include "core/runtime/runtime.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "tests/gui/freed_memory_probe.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -75,6 +76,30 @@ TEST(BridgeProtocol, UnknownNamesAndCommandsAnswerOnceThroughTheDispatcher) {
     auto [n2, bad] = ask("{\"cmd\":");
     EXPECT_EQ(n2, "");
     EXPECT_EQ(bad.rfind("{\"err\":\"Invalid request: ", 0), 0u);
+}
+
+TEST(BridgeProtocol, ARequestsSecretsLeaveNoCopyInFreedMemory) {
+    test::TempHome home;
+    Runtime rt(2);
+    platform::HeadlessServices services([](std::string_view, const std::string&) {});
+    PlatformServices ps = services.services();
+    Dispatcher d(CommandContext{make_shared_state(AppConfig{}), &ps, rt.executor()}, build_command_table());
+    const std::string marker = "correct-horse-battery-staple-0123456789";
+    const std::string texts[] = {
+        R"({"cmd":"unlock_wallet","args":{"passphrase":")" + marker + R"("}})",
+        R"({"cmd":"no_such_command","args":{"passphrase":")" + marker + R"("}})",
+        R"({"cmd":"unlock_wallet","args":{"passphrase":"short-)" + marker.substr(0, 9) + R"("}})",
+        R"({"args":{"passphrase":")" + marker + R"("},"cmd":5})",
+    };
+    for (const auto& text : texts) {
+        std::promise<std::string> done;
+        std::string copy = text;
+        test::FreedMemoryProbe::arm(marker.substr(0, 9));
+        handle_bridge_message(d, copy, [&done](const std::string&, std::string reply) { done.set_value(reply); });
+        std::string reply = done.get_future().get();
+        int hits = test::FreedMemoryProbe::disarm();
+        EXPECT_EQ(hits, 0) << text << " -> " << reply;
+    }
 }
 
 }  // namespace

@@ -77,9 +77,9 @@ TEST(Setup, AMissingMainWindowFailsTheSetup) {
 }
 
 TEST(Context, BuildsOnItsOwnThread) {
-    ApplicationContext c = build_context_on_thread();
-    EXPECT_EQ(c.window_label, "main");
-    EXPECT_EQ(c.min_width, 900u);
+    AppContext c = build_context_on_thread();
+    EXPECT_EQ(c.config.main_window().label, "main");
+    EXPECT_EQ(c.config.main_window().min_width, 900u);
 }
 
 }  // namespace

@@ -296,6 +296,11 @@ private:
     }
 
     bool parse_string(std::string& s) {
+        // Room for the whole string up front, and never the in-object buffer of a short string: growing or moving
+        // the text later would leave copies of it (a passphrase, say) behind in freed memory.
+        std::size_t end = i_ + 1;
+        while (end < t_.size() && t_[end] != '"') end += t_[end] == '\\' ? 2 : 1;
+        s.reserve(std::max<std::size_t>(end - i_, 16));
         advance();  // opening quote
         while (true) {
             if (i_ >= t_.size()) return fail("EOF while parsing a string");
