@@ -6,6 +6,7 @@
 
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "tls/http_result.hpp"
 
 namespace quindarex::tls {
 
@@ -22,19 +23,13 @@ struct HttpRequest {
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
 };
 
-struct HttpResponse {
-    long status = 0;
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
-};
-
 // The process-wide HTTPS client: one connection pool, compiled-in roots, the maker's hosts pinned.
 // A transport failure answers its description, which never carries a URL's query or user-info.
 // Redirects are not followed: a 3xx answer comes back as it is.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    virtual Task<Result<HttpResponse>> send(HttpRequest request) = 0;
+    virtual Task<HttpResult> send(HttpRequest request) = 0;
 };
 
 // Built once, on first use.

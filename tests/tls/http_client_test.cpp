@@ -12,8 +12,8 @@ namespace {
 using test::HttpServer;
 using test::ScriptedResponse;
 
-Result<tls::HttpResponse> send(Runtime& rt, tls::HttpClient& c, tls::HttpRequest req) {
-    auto task = [](tls::HttpClient& c, tls::HttpRequest req) -> Task<std::optional<Result<tls::HttpResponse>>> {
+tls::HttpResult send(Runtime& rt, tls::HttpClient& c, tls::HttpRequest req) {
+    auto task = [](tls::HttpClient& c, tls::HttpRequest req) -> Task<std::optional<tls::HttpResult>> {
         co_return co_await c.send(std::move(req));
     };
     return *run_blocking(rt.executor(), task(c, std::move(req)));

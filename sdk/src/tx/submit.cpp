@@ -103,7 +103,8 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
     auto sent = co_await client.send(std::move(req));
     if (!sent.ok()) {
         const std::string& e = sent.error();
-        if (is_read_failure(e)) co_return TxSubmitError::response_read(label, read_error_kind(e), e);
+        // A response of any status whose body cannot be read whole is a failure to read.
+        if (sent.partial() || is_read_failure(e)) co_return TxSubmitError::response_read(label, read_error_kind(e), e);
         co_return TxSubmitError::request_send(label, send_error_kind(e), e);
     }
     const auto& resp = sent.value();
