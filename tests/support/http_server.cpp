@@ -244,6 +244,11 @@ void HttpServer::set_handler(Handler h) {
     handler_ = std::move(h);
 }
 
+void HttpServer::set_greeting(std::string bytes) {
+    std::lock_guard lk(m_);
+    greeting_ = std::move(bytes);
+}
+
 std::vector<RecordedRequest> HttpServer::requests() const {
     std::lock_guard lk(m_);
     return requests_;
@@ -307,6 +312,12 @@ ScriptedResponse HttpServer::answer_for(const RecordedRequest& r) {
 void HttpServer::serve(std::unique_ptr<ServerConnection> conn, int fd, std::uint64_t id) {
     std::string buf;
     bool reset = false;
+    std::string greeting;
+    {
+        std::lock_guard lk(m_);
+        greeting = greeting_;
+    }
+    if (conn && !greeting.empty() && !conn->write_all(greeting)) conn.reset();
     while (conn && !stopping_) {
         RecordedRequest req;
         req.connection = id;
@@ -318,6 +329,10 @@ void HttpServer::serve(std::unique_ptr<ServerConnection> conn, int fd, std::uint
         }
         if (!conn->write_all(resp.raw ? *resp.raw : render(resp))) break;
         if (resp.filler_bytes > 0 && !write_filler(*conn, resp.filler_bytes)) break;
+        if (resp.hold.count() > 0) {
+            std::unique_lock lk(m_);
+            if (cv_.wait_for(lk, resp.hold, [&] { return stopping_.load(); })) break;
+        }
         if (resp.reset) {
             reset = true;
             break;

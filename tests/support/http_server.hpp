@@ -42,6 +42,8 @@ struct ScriptedResponse {
     std::uint64_t filler_bytes = 0;
     // Ends the connection with a reset (RST) instead of closing it.
     bool reset = false;
+    // Keeps the connection open this long after the answer (a stalled peer), then goes on.
+    std::chrono::milliseconds hold{0};
 
     static ScriptedResponse json(std::string body, int status = 200);
     static ScriptedResponse text(std::string body, int status = 200);
@@ -81,6 +83,9 @@ public:
 
     void push(ScriptedResponse r);
     void set_handler(Handler h);
+    // Bytes written to every new connection at once, before any request: a server that speaks first, or
+    // a plain server answering a TLS client's hello.
+    void set_greeting(std::string bytes);
 
     std::vector<RecordedRequest> requests() const;
     std::size_t request_count() const;
@@ -118,6 +123,7 @@ private:
     mutable std::condition_variable cv_;
     std::deque<ScriptedResponse> queue_;
     Handler handler_;
+    std::string greeting_;
     std::vector<RecordedRequest> requests_;
     std::vector<std::thread> workers_;
     std::vector<int> open_fds_;

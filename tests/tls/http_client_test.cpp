@@ -4,6 +4,7 @@
 #include "core/runtime/runtime.hpp"
 #include "tests/support/http_server.hpp"
 #include "tls/client_config.hpp"
+#include "tls/transport_cause.hpp"
 #include "tls/url_redact.hpp"
 
 namespace quindarex {
@@ -193,6 +194,26 @@ TEST(HttpClient, ARuntimeMayEndWhileItsRequestIsOnTheNetwork) {
     auto res = send(rt, tls::client(), get(srv.url("/after")));
     ASSERT_TRUE(res.ok()) << res.error();
     EXPECT_EQ(res->status, 200);
+}
+
+TEST(TransportCause, ReadsLibcurlsResultCodes) {
+    const std::pair<CURLcode, tls::TransportCause> cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, tls::TransportCause::timeout},
+        {CURLE_COULDNT_RESOLVE_HOST, tls::TransportCause::connect},
+        {CURLE_COULDNT_RESOLVE_PROXY, tls::TransportCause::connect},
+        {CURLE_COULDNT_CONNECT, tls::TransportCause::connect},
+        {CURLE_SSL_CONNECT_ERROR, tls::TransportCause::connect},  // the handshake is part of connecting
+        {CURLE_PEER_FAILED_VERIFICATION, tls::TransportCause::connect},
+        {CURLE_SSL_CACERT_BADFILE, tls::TransportCause::connect},
+        {CURLE_SEND_ERROR, tls::TransportCause::other},
+        {CURLE_RECV_ERROR, tls::TransportCause::other},
+        {CURLE_GOT_NOTHING, tls::TransportCause::other},
+        {CURLE_PARTIAL_FILE, tls::TransportCause::other},
+        {CURLE_UNSUPPORTED_PROTOCOL, tls::TransportCause::other},  // a reply that is not HTTP
+        {CURLE_WEIRD_SERVER_REPLY, tls::TransportCause::other},
+        {CURLE_WRITE_ERROR, tls::TransportCause::other},
+    };
+    for (const auto& [code, cause] : cases) EXPECT_EQ(tls::transport_cause(code), cause) << code;
 }
 
 }  // namespace
