@@ -18,8 +18,8 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // The largest answer body accepted; a longer one fails the call as a transport failure. Calls that
-    // fetch a big list raise it.
+    // The largest answer body accepted; the transfer stops as soon as a body grows beyond it, and the call
+    // fails as a transport failure without a response. Calls that fetch a big list raise it.
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
 };
 

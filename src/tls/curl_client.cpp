@@ -61,6 +61,7 @@ struct Transfer {
     const PinningVerifier* verifier = nullptr;
     bool pin_failed = false;
     bool head_complete = false;   // the final status line and all its headers have arrived
+    bool body_too_large = false;  // the body grew beyond the request's cap and the transfer was stopped
     char errbuf[CURL_ERROR_SIZE] = {0};
     std::unique_ptr<PendingCompletion> waiter;
 
@@ -76,6 +77,11 @@ struct Transfer {
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    // Stopping here, before appending, keeps memory bounded by the cap whatever the peer sends.
+    if (size * n > t->request.max_body_bytes - t->response.body.size()) {
+        t->body_too_large = true;
+        return 0;
+    }
     t->response.body.append(data, size * n);
     return size * n;
 }
@@ -323,6 +329,11 @@ private:
         if (code == CURLE_OK) {
             // libcurl takes a header block ended by the peer closing as a whole (empty) response.
             failure.text = "connection closed before the response headers were complete";
+        } else if (t->body_too_large) {
+            failure.text =
+                "response body larger than the limit of " + std::to_string(t->request.max_body_bytes) + " bytes";
+            t->complete({}, std::move(failure));
+            return;
         } else if (t->pin_failed) {
             failure.text = std::string(kPinningFailed);
         } else if (t->errbuf[0]) {

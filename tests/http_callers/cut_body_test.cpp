@@ -157,5 +157,30 @@ TEST(CutBody, EveryCallerTellsNoResponseFromAnUnreadableBody) {
     rt.stop();
 }
 
+TEST(OversizedBody, FailsTheCallWithItsTransportText) {
+    test::TempHome home;
+    Runtime rt(2);
+    HttpServer srv;
+    const std::string limit = "response body larger than the limit of 16777216 bytes";
+    ScriptedResponse huge;
+    huge.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n";
+    huge.filler_bytes = std::uint64_t{1} << 30;
+    huge.close = true;
+    srv.set_handler([huge](const test::RecordedRequest&) { return huge; });
+    const std::pair<Task<std::string> (*)(std::string), std::string> cases[] = {
+        {via_api_get, "Request failed: " + limit},
+        {via_swap_quote, "Quote request failed: " + limit},
+        {via_token_search, "Token search failed: " + limit},
+        {via_rpc_request, "RPC request failed: " + limit},
+        // The head had arrived: the submission failed while reading the answer.
+        {via_submit, "rpc response read failed (read): " + limit},
+    };
+    for (const auto& [call, expected] : cases) {
+        EXPECT_EQ(run_blocking(rt.executor(), call(srv.url())), expected);
+    }
+    unsetenv("QUINDAREX_API_BASE");
+    rt.stop();
+}
+
 }  // namespace
 }  // namespace quindarex

@@ -196,6 +196,43 @@ TEST(HttpClient, ARuntimeMayEndWhileItsRequestIsOnTheNetwork) {
     EXPECT_EQ(res->status, 200);
 }
 
+TEST(HttpClient, StopsABodyAsSoonAsItPassesTheCap) {
+    Runtime rt(2);
+    HttpServer srv;
+    auto c = loopback_client(std::chrono::milliseconds(30'000));
+    auto capped = [&](std::string path, std::size_t cap) {
+        tls::HttpRequest r = get(srv.url(path));
+        r.max_body_bytes = cap;
+        return r;
+    };
+
+    srv.push(ScriptedResponse::text(std::string(1000, 'a')));
+    auto at_cap = send(rt, *c, capped("/exact", 1000));
+    ASSERT_TRUE(at_cap.ok()) << at_cap.error();
+    EXPECT_EQ(at_cap->body.size(), 1000u);
+
+    srv.push(ScriptedResponse::text(std::string(1001, 'a')));
+    auto over = send(rt, *c, capped("/over", 1000));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "response body larger than the limit of 1000 bytes");
+    EXPECT_EQ(over.partial(), nullptr);  // nothing of it reaches the caller
+
+    // A peer that would send a gigabyte: the default cap ends the transfer, so what the server managed to
+    // hand over stays near the cap plus what the sockets buffer.
+    const std::uint64_t gigabyte = std::uint64_t{1} << 30;
+    ScriptedResponse huge;
+    huge.raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(gigabyte) + "\r\n\r\n";
+    huge.filler_bytes = gigabyte;
+    huge.close = true;
+    srv.push(huge);
+    auto flood = send(rt, *c, get(srv.url("/flood")));
+    ASSERT_FALSE(flood.ok());
+    EXPECT_EQ(flood.error(), "response body larger than the limit of 16777216 bytes");
+    EXPECT_TRUE(flood.failure().head_arrived);
+    ASSERT_TRUE(srv.wait_until_idle(std::chrono::seconds(30)));
+    EXPECT_LT(srv.filler_written(), tls::kDefaultMaxBodyBytes + (std::uint64_t{64} << 20));
+}
+
 TEST(TransportCause, ReadsLibcurlsResultCodes) {
     const std::pair<CURLcode, tls::TransportCause> cases[] = {
         {CURLE_OPERATION_TIMEDOUT, tls::TransportCause::timeout},
