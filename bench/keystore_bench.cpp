@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/paired_ratio.hpp"
 #include "commands/wallet/keystore.hpp"
 #include "commands/wallet/wallet_commands.hpp"
 #include "core/runtime/runtime.hpp"
@@ -48,45 +49,38 @@ Task<bool> lock_then_unlock(SharedStatePtr state) {
     co_return r.ok() && r->unlocked.size() == 1;
 }
 
-void BM_BareArgon2id(benchmark::State& s) {
-    for (auto _ : s) bare_derivation();
-}
-BENCHMARK(BM_BareArgon2id)->Unit(benchmark::kMillisecond);
-
-void BM_UnlockOneWallet(benchmark::State& s) {
-    Wallets w(1);
-    Runtime rt(2);
-    for (auto _ : s) {
-        if (!run_blocking(rt.executor(), lock_then_unlock(w.states[0]))) s.SkipWithError("unlock failed");
-    }
-}
-BENCHMARK(BM_UnlockOneWallet)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Alternates both so machine noise hits them alike, and compares the fastest of each.
-void BM_UnlockOverheadOverBareDerivation(benchmark::State& s) {
-    Wallets w(1);
-    Runtime rt(2);
-    for (auto _ : s) {
-        double bare = 1e9, unlock = 1e9;
-        for (int i = 0; i < 7; ++i) {
-            auto t0 = Clock::now();
-            bare_derivation();
-            auto t1 = Clock::now();
-            bool ok = run_blocking(rt.executor(), lock_then_unlock(w.states[0]));
-            auto t2 = Clock::now();
-            if (!ok) s.SkipWithError("unlock failed");
-            bare = std::min(bare, std::chrono::duration<double, std::milli>(t1 - t0).count());
-            unlock = std::min(unlock, std::chrono::duration<double, std::milli>(t2 - t1).count());
+// The unlock against the derivation it contains, both on the CPU time of the runtime's one worker thread,
+// where the whole unlock runs (the derivation inline in the command's task).
+Task<std::optional<bench::PairedRatio>> unlock_over_derivation(SharedStatePtr state, int rounds) {
+    bench::PairedRounds out;
+    for (int r = 0; r < rounds; ++r) {
+        double bare = 0, unlock = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool unlock_side = (side == 0) == (r % 2 == 0);
+            const double t0 = bench::ThreadCpuClock::now_ns();
+            if (unlock_side) {
+                if (!co_await lock_then_unlock(state)) co_return std::nullopt;
+                unlock = bench::ThreadCpuClock::now_ns() - t0;
+            } else {
+                bare_derivation();
+                bare = bench::ThreadCpuClock::now_ns() - t0;
+            }
         }
-        double pct = (unlock - bare) / bare * 100.0;
-        s.counters["bare_ms"] = bare;
-        s.counters["unlock_ms"] = unlock;
-        s.counters["overhead_pct"] = pct;
-        // Labelled rather than failed: a busy machine can disturb a single comparison.
-        s.SetLabel(pct < 5.0 ? "within the 5 % goal" : "OVER the 5 % goal");
+        out.add(unlock, bare);
+    }
+    co_return out.result();
+}
+
+void BM_UnlockOverBareDerivation(benchmark::State& s) {
+    Wallets w(1);
+    Runtime rt(1);
+    for (auto _ : s) {
+        auto r = run_blocking(rt.executor(), unlock_over_derivation(w.states[0], 15));
+        // The goal: the unlock costs less than 5 % beyond the derivation.
+        bench::report(s, r, "unlock", "bare_argon2id", 1.05);
     }
 }
-BENCHMARK(BM_UnlockOverheadOverBareDerivation)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnlockOverBareDerivation)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 long status_kib(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -120,6 +114,7 @@ void BM_FourConcurrentUnlocksPeakMemory(benchmark::State& s) {
         if (!reset) s.SkipWithError("the peak memory counter cannot be reset here");
         double added_mib = static_cast<double>(peak - base) / 1024.0;
         s.counters["peak_added_MiB"] = added_mib;
+        s.counters["goal_at_most_MiB"] = 256.0 + 8.0;
         s.counters["wall_ms"] = wall_ms;
         // 256 MiB of Argon2 memory, plus a little for allocator and thread stacks.
         if (added_mib > 256.0 + 8.0) s.SkipWithError("four unlocks held more than four derivations' memory");

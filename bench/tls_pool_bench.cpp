@@ -1,7 +1,8 @@
-// Round trip of one small GET to a loopback TLS server: through the shared connection pool, and with a
+// Round trip of one small GET to a loopback TLS server: through the shared connection pool against a
 // fresh connection (TCP and TLS handshake) for every request.
 #include <benchmark/benchmark.h>
 
+#include "bench/paired_ratio.hpp"
 #include "core/runtime/runtime.hpp"
 #include "tests/support/tls_server.hpp"
 #include "tls/client_config.hpp"
@@ -33,28 +34,26 @@ Fixture& fixture() {
     return *f;
 }
 
-void round_trips(benchmark::State& state, bool fresh) {
+// Wall time: the exchange runs on the client's network thread and the server's, not on this one.
+void BM_PooledOverFreshConnection(benchmark::State& state) {
     auto& f = fixture();
-    auto client = f.client(fresh);
-    std::string url = f.server.url_for("bench.test", "/v1/ping");
+    auto pooled = f.client(false);
+    auto fresh = f.client(true);
+    const std::string url = f.server.url_for("bench.test", "/v1/ping");
     auto once = [](tls::HttpClient& c, std::string url) -> Task<bool> {
         tls::HttpRequest r;
         r.url = std::move(url);
         auto res = co_await c.send(std::move(r));
         co_return res.ok() && res->status == 200;
     };
+    auto via_pool = [&] { return run_blocking(f.rt.executor(), once(*pooled, url)); };
+    auto via_fresh = [&] { return run_blocking(f.rt.executor(), once(*fresh, url)); };
     for (auto _ : state) {
-        if (!run_blocking(f.rt.executor(), once(*client, url))) {
-            state.SkipWithError("request failed");
-            break;
-        }
+        // The goal: the pool wins, by the handshake it saves.
+        bench::report(state, bench::measure_pair<bench::WallClock>(40, 10, via_pool, via_fresh), "pooled", "fresh",
+                      1.0);
     }
 }
-
-void BM_PooledConnection(benchmark::State& state) { round_trips(state, false); }
-void BM_FreshConnectionEachTime(benchmark::State& state) { round_trips(state, true); }
-
-BENCHMARK(BM_PooledConnection)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FreshConnectionEachTime)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PooledOverFreshConnection)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -85,9 +85,10 @@ Result<ServerMessage> decode_server_message(std::string_view text) {
     if (!parsed && syntax.message != "trailing characters") return err(syntax.text());
 
     if (!v.is_object() && !v.is_array()) {
-        return at(json::invalid_type(v, "internally tagged enum ServerMessage").text, v.end_position());
+        return at(json::invalid_type(v, "internally tagged enum ServerMessage").text,
+                  json::position_at(text, v.end_offset()));
     }
-    if (!tag) return at(json::missing_field("type").text, v.end_position());
+    if (!tag) return at(json::missing_field("type").text, json::position_at(text, v.end_offset()));
     if (v.is_array()) {
         // The members by position follow the tag.
         auto& items = v.items();

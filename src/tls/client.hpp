@@ -6,6 +6,7 @@
 
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "tls/http_result.hpp"
 
 namespace quindarex::tls {
 
@@ -17,15 +18,9 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // The largest answer body accepted; a longer one fails the call as a transport failure. Calls that
-    // fetch a big list raise it.
+    // The largest answer body accepted; the transfer stops as soon as a body grows beyond it, and the call
+    // fails as a transport failure without a response. Calls that fetch a big list raise it.
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
-};
-
-struct HttpResponse {
-    long status = 0;
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // The process-wide HTTPS client: one connection pool, compiled-in roots, the maker's hosts pinned.
@@ -34,7 +29,7 @@ struct HttpResponse {
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    virtual Task<Result<HttpResponse>> send(HttpRequest request) = 0;
+    virtual Task<HttpResult> send(HttpRequest request) = 0;
 };
 
 // Built once, on first use.

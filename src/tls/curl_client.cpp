@@ -13,6 +13,7 @@
 #include "tls/client_config.hpp"
 #include "tls/pending_completion.hpp"
 #include "tls/pinning.hpp"
+#include "tls/transport_cause.hpp"
 #include "tls/url_redact.hpp"
 
 namespace quindarex::tls {
@@ -59,6 +60,8 @@ struct Transfer {
     std::string host;  // the URL's host, for the certificate check
     const PinningVerifier* verifier = nullptr;
     bool pin_failed = false;
+    bool head_complete = false;   // the final status line and all its headers have arrived
+    bool body_too_large = false;  // the body grew beyond the request's cap and the transfer was stopped
     char errbuf[CURL_ERROR_SIZE] = {0};
     std::unique_ptr<PendingCompletion> waiter;
 
@@ -67,13 +70,18 @@ struct Transfer {
         if (header_list) curl_slist_free_all(header_list);
     }
 
-    void complete(boost::system::error_code ec, Result<HttpResponse> r) {
+    void complete(boost::system::error_code ec, HttpResult r) {
         if (waiter) waiter->complete(ec, std::move(r));
     }
 };
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
+    // Stopping here, before appending, keeps memory bounded by the cap whatever the peer sends.
+    if (size * n > t->request.max_body_bytes - t->response.body.size()) {
+        t->body_too_large = true;
+        return 0;
+    }
     t->response.body.append(data, size * n);
     return size * n;
 }
@@ -84,6 +92,11 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     if (line.starts_with("HTTP/")) {
         // A new status line (after 100 Continue, say) starts the header list over.
         t->response.headers.clear();
+    } else if (line == "\r\n" || line == "\n") {
+        // The blank line ends a header block; only a final status (not 1xx) makes it the response's head.
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200) t->head_complete = true;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
         t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
@@ -136,13 +149,12 @@ public:
         return ok();
     }
 
-    Task<Result<HttpResponse>> send(HttpRequest request) override {
+    Task<HttpResult> send(HttpRequest request) override {
         auto t = std::make_unique<Transfer>();
         if (auto prep = prepare(*t, std::move(request)); !prep.ok()) co_return std::move(prep).take_error();
-        auto result =
-            co_await asio::async_initiate<decltype(asio::use_awaitable),
-                                          void(boost::system::error_code, std::unique_ptr<Result<HttpResponse>>)>(
-                [this, &t](auto handler) { submit(std::move(t), std::move(handler)); }, asio::use_awaitable);
+        auto result = co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                                    void(boost::system::error_code, std::unique_ptr<HttpResult>)>(
+            [this, &t](auto handler) { submit(std::move(t), std::move(handler)); }, asio::use_awaitable);
         co_return std::move(*result);
     }
 
@@ -190,6 +202,8 @@ private:
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        // A proxy's answer to CONNECT is not the response: its headers must not end the head.
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
 
         curl_easy_setopt(e, CURLOPT_SSLVERSION,
@@ -304,22 +318,35 @@ private:
         if (it == active_.end()) return;
         auto t = std::move(it->second);
         active_.erase(it);
-        if (code != CURLE_OK) {
-            std::string why;
-            if (t->pin_failed) {
-                why = std::string(kPinningFailed);
-            } else if (t->errbuf[0]) {
-                why = t->errbuf;
-            } else {
-                why = curl_easy_strerror(code);
-            }
-            t->complete({}, err(redact_url_secrets(why, t->request.url)));
-            return;
-        }
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         t->response.status = status;
-        t->complete({}, std::move(t->response));
+        if (code == CURLE_OK && t->head_complete) {
+            t->complete({}, std::move(t->response));
+            return;
+        }
+        TransportError failure{"", transport_cause(code), t->head_complete};
+        if (code == CURLE_OK) {
+            // libcurl takes a header block ended by the peer closing as a whole (empty) response.
+            failure.text = "connection closed before the response headers were complete";
+        } else if (t->body_too_large) {
+            failure.text =
+                "response body larger than the limit of " + std::to_string(t->request.max_body_bytes) + " bytes";
+            t->complete({}, std::move(failure));
+            return;
+        } else if (t->pin_failed) {
+            failure.text = std::string(kPinningFailed);
+        } else if (t->errbuf[0]) {
+            failure.text = t->errbuf;
+        } else {
+            failure.text = curl_easy_strerror(code);
+        }
+        failure.text = redact_url_secrets(failure.text, t->request.url);
+        if (failure.head_arrived) {
+            t->complete({}, HttpResult(std::move(failure), std::move(t->response)));
+        } else {
+            t->complete({}, std::move(failure));
+        }
     }
 
     void shutdown() {

@@ -25,11 +25,11 @@ PendingCompletion::~PendingCompletion() {
     work_.reset();
 }
 
-void PendingCompletion::complete(boost::system::error_code ec, Result<HttpResponse> r) {
+void PendingCompletion::complete(boost::system::error_code ec, HttpResult r) {
     std::lock_guard lk(set_->m);
     if (set_->shut_down || !handler_) return;
     set_->pending.erase(this);
-    auto payload = std::make_unique<Result<HttpResponse>>(std::move(r));
+    auto payload = std::make_unique<HttpResult>(std::move(r));
     // Posted under the lock, so the context cannot start shutting down in between.
     asio::post(ex_, [h = std::move(*handler_), ec, p = std::move(payload), g = std::move(*work_)]() mutable {
         std::move(h)(ec, std::move(p));

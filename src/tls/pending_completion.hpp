@@ -16,7 +16,7 @@
 
 namespace quindarex::tls {
 
-using Completion = asio::any_completion_handler<void(boost::system::error_code, std::unique_ptr<Result<HttpResponse>>)>;
+using Completion = asio::any_completion_handler<void(boost::system::error_code, std::unique_ptr<HttpResult>)>;
 
 class PendingCompletion;
 
@@ -59,7 +59,7 @@ public:
     PendingCompletion(const PendingCompletion&) = delete;
     PendingCompletion& operator=(const PendingCompletion&) = delete;
 
-    void complete(boost::system::error_code ec, Result<HttpResponse> r);
+    void complete(boost::system::error_code ec, HttpResult r);
 
 private:
     friend class CompletionRegistry;

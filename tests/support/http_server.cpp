@@ -244,6 +244,11 @@ void HttpServer::set_handler(Handler h) {
     handler_ = std::move(h);
 }
 
+void HttpServer::set_greeting(std::string bytes) {
+    std::lock_guard lk(m_);
+    greeting_ = std::move(bytes);
+}
+
 std::vector<RecordedRequest> HttpServer::requests() const {
     std::lock_guard lk(m_);
     return requests_;
@@ -257,6 +262,11 @@ std::size_t HttpServer::request_count() const {
 bool HttpServer::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
     std::unique_lock lk(m_);
     return cv_.wait_for(lk, timeout, [&] { return requests_.size() >= n; });
+}
+
+bool HttpServer::wait_until_idle(std::chrono::milliseconds timeout) const {
+    std::unique_lock lk(m_);
+    return cv_.wait_for(lk, timeout, [&] { return open_fds_.empty(); });
 }
 
 std::unique_ptr<ServerConnection> HttpServer::wrap(int fd) { return std::make_unique<PlainConnection>(fd); }
@@ -301,6 +311,13 @@ ScriptedResponse HttpServer::answer_for(const RecordedRequest& r) {
 
 void HttpServer::serve(std::unique_ptr<ServerConnection> conn, int fd, std::uint64_t id) {
     std::string buf;
+    bool reset = false;
+    std::string greeting;
+    {
+        std::lock_guard lk(m_);
+        greeting = greeting_;
+    }
+    if (conn && !greeting.empty() && !conn->write_all(greeting)) conn.reset();
     while (conn && !stopping_) {
         RecordedRequest req;
         req.connection = id;
@@ -310,13 +327,41 @@ void HttpServer::serve(std::unique_ptr<ServerConnection> conn, int fd, std::uint
             std::unique_lock lk(m_);
             if (cv_.wait_for(lk, resp.delay, [&] { return stopping_.load(); })) break;
         }
-        if (!conn->write_all(render(resp)) || resp.close) break;
+        if (!conn->write_all(resp.raw ? *resp.raw : render(resp))) break;
+        if (resp.filler_bytes > 0 && !write_filler(*conn, resp.filler_bytes)) break;
+        if (resp.hold.count() > 0) {
+            std::unique_lock lk(m_);
+            if (cv_.wait_for(lk, resp.hold, [&] { return stopping_.load(); })) break;
+        }
+        if (resp.reset) {
+            reset = true;
+            break;
+        }
+        if (resp.close) break;
     }
     conn.reset();
     std::lock_guard lk(m_);
     open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
-    ::shutdown(fd, SHUT_RDWR);
+    if (reset) {
+        // A zero linger time makes close() send a reset instead of an orderly end.
+        linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    } else {
+        ::shutdown(fd, SHUT_RDWR);
+    }
     ::close(fd);
+    cv_.notify_all();
+}
+
+bool HttpServer::write_filler(ServerConnection& conn, std::uint64_t n) {
+    const std::string piece(64 * 1024, 'x');
+    while (n > 0 && !stopping_) {
+        std::size_t len = static_cast<std::size_t>(std::min<std::uint64_t>(n, piece.size()));
+        if (!conn.write_all(piece.substr(0, len))) return false;
+        filler_written_ += len;
+        n -= len;
+    }
+    return n == 0;
 }
 
 }  // namespace quindarex::test

@@ -36,6 +36,14 @@ struct ScriptedResponse {
     std::string body;
     std::chrono::milliseconds delay{0};  // waits this long before answering
     bool close = false;                  // closes the connection after the answer
+    // Written as it stands in place of the rendered answer: for answers that break HTTP ("" writes nothing).
+    std::optional<std::string> raw;
+    // After the answer, this many filler bytes follow in pieces, for as long as the peer takes them.
+    std::uint64_t filler_bytes = 0;
+    // Ends the connection with a reset (RST) instead of closing it.
+    bool reset = false;
+    // Keeps the connection open this long after the answer (a stalled peer), then goes on.
+    std::chrono::milliseconds hold{0};
 
     static ScriptedResponse json(std::string body, int status = 200);
     static ScriptedResponse text(std::string body, int status = 200);
@@ -75,12 +83,19 @@ public:
 
     void push(ScriptedResponse r);
     void set_handler(Handler h);
+    // Bytes written to every new connection at once, before any request: a server that speaks first, or
+    // a plain server answering a TLS client's hello.
+    void set_greeting(std::string bytes);
 
     std::vector<RecordedRequest> requests() const;
     std::size_t request_count() const;
     std::uint64_t connections_accepted() const { return accepted_.load(); }
     // Waits until at least n requests arrived; false after the timeout.
     bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Waits until every accepted connection has ended; false after the timeout.
+    bool wait_until_idle(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Filler bytes the peers took, over all answers.
+    std::uint64_t filler_written() const { return filler_written_.load(); }
 
 protected:
     // Binds the socket; the acceptor runs once start() is called (subclasses start when their state is ready).
@@ -95,17 +110,20 @@ private:
     void accept_loop();
     void serve(std::unique_ptr<ServerConnection> conn, int fd, std::uint64_t id);
     ScriptedResponse answer_for(const RecordedRequest& r);
+    bool write_filler(ServerConnection& conn, std::uint64_t n);
 
     int listen_fd_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint64_t> accepted_{0};
+    std::atomic<std::uint64_t> filler_written_{0};
     std::thread acceptor_;
 
     mutable std::mutex m_;
     mutable std::condition_variable cv_;
     std::deque<ScriptedResponse> queue_;
     Handler handler_;
+    std::string greeting_;
     std::vector<RecordedRequest> requests_;
     std::vector<std::thread> workers_;
     std::vector<int> open_fds_;

@@ -4,6 +4,7 @@
 #include "core/runtime/runtime.hpp"
 #include "tests/support/http_server.hpp"
 #include "tls/client_config.hpp"
+#include "tls/transport_cause.hpp"
 #include "tls/url_redact.hpp"
 
 namespace quindarex {
@@ -12,8 +13,8 @@ namespace {
 using test::HttpServer;
 using test::ScriptedResponse;
 
-Result<tls::HttpResponse> send(Runtime& rt, tls::HttpClient& c, tls::HttpRequest req) {
-    auto task = [](tls::HttpClient& c, tls::HttpRequest req) -> Task<std::optional<Result<tls::HttpResponse>>> {
+tls::HttpResult send(Runtime& rt, tls::HttpClient& c, tls::HttpRequest req) {
+    auto task = [](tls::HttpClient& c, tls::HttpRequest req) -> Task<std::optional<tls::HttpResult>> {
         co_return co_await c.send(std::move(req));
     };
     return *run_blocking(rt.executor(), task(c, std::move(req)));
@@ -193,6 +194,63 @@ TEST(HttpClient, ARuntimeMayEndWhileItsRequestIsOnTheNetwork) {
     auto res = send(rt, tls::client(), get(srv.url("/after")));
     ASSERT_TRUE(res.ok()) << res.error();
     EXPECT_EQ(res->status, 200);
+}
+
+TEST(HttpClient, StopsABodyAsSoonAsItPassesTheCap) {
+    Runtime rt(2);
+    HttpServer srv;
+    auto c = loopback_client(std::chrono::milliseconds(30'000));
+    auto capped = [&](std::string path, std::size_t cap) {
+        tls::HttpRequest r = get(srv.url(path));
+        r.max_body_bytes = cap;
+        return r;
+    };
+
+    srv.push(ScriptedResponse::text(std::string(1000, 'a')));
+    auto at_cap = send(rt, *c, capped("/exact", 1000));
+    ASSERT_TRUE(at_cap.ok()) << at_cap.error();
+    EXPECT_EQ(at_cap->body.size(), 1000u);
+
+    srv.push(ScriptedResponse::text(std::string(1001, 'a')));
+    auto over = send(rt, *c, capped("/over", 1000));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "response body larger than the limit of 1000 bytes");
+    EXPECT_EQ(over.partial(), nullptr);  // nothing of it reaches the caller
+
+    // A peer that would send a gigabyte: the default cap ends the transfer, so what the server managed to
+    // hand over stays near the cap plus what the sockets buffer.
+    const std::uint64_t gigabyte = std::uint64_t{1} << 30;
+    ScriptedResponse huge;
+    huge.raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(gigabyte) + "\r\n\r\n";
+    huge.filler_bytes = gigabyte;
+    huge.close = true;
+    srv.push(huge);
+    auto flood = send(rt, *c, get(srv.url("/flood")));
+    ASSERT_FALSE(flood.ok());
+    EXPECT_EQ(flood.error(), "response body larger than the limit of 16777216 bytes");
+    EXPECT_TRUE(flood.failure().head_arrived);
+    ASSERT_TRUE(srv.wait_until_idle(std::chrono::seconds(30)));
+    EXPECT_LT(srv.filler_written(), tls::kDefaultMaxBodyBytes + (std::uint64_t{64} << 20));
+}
+
+TEST(TransportCause, ReadsLibcurlsResultCodes) {
+    const std::pair<CURLcode, tls::TransportCause> cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, tls::TransportCause::timeout},
+        {CURLE_COULDNT_RESOLVE_HOST, tls::TransportCause::connect},
+        {CURLE_COULDNT_RESOLVE_PROXY, tls::TransportCause::connect},
+        {CURLE_COULDNT_CONNECT, tls::TransportCause::connect},
+        {CURLE_SSL_CONNECT_ERROR, tls::TransportCause::connect},  // the handshake is part of connecting
+        {CURLE_PEER_FAILED_VERIFICATION, tls::TransportCause::connect},
+        {CURLE_SSL_CACERT_BADFILE, tls::TransportCause::connect},
+        {CURLE_SEND_ERROR, tls::TransportCause::other},
+        {CURLE_RECV_ERROR, tls::TransportCause::other},
+        {CURLE_GOT_NOTHING, tls::TransportCause::other},
+        {CURLE_PARTIAL_FILE, tls::TransportCause::other},
+        {CURLE_UNSUPPORTED_PROTOCOL, tls::TransportCause::other},  // a reply that is not HTTP
+        {CURLE_WEIRD_SERVER_REPLY, tls::TransportCause::other},
+        {CURLE_WRITE_ERROR, tls::TransportCause::other},
+    };
+    for (const auto& [code, cause] : cases) EXPECT_EQ(tls::transport_cause(code), cause) << code;
 }
 
 }  // namespace

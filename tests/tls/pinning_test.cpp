@@ -21,8 +21,8 @@ constexpr const char* kPinnedHost = "api.pinned.test";
 constexpr const char* kOtherHost = "other.test";
 const std::string kUnrelatedPin = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
-Result<tls::HttpResponse> send(Runtime& rt, tls::HttpClient& c, std::string url) {
-    auto task = [](tls::HttpClient& c, std::string url) -> Task<std::optional<Result<tls::HttpResponse>>> {
+tls::HttpResult send(Runtime& rt, tls::HttpClient& c, std::string url) {
+    auto task = [](tls::HttpClient& c, std::string url) -> Task<std::optional<tls::HttpResult>> {
         tls::HttpRequest r;
         r.url = std::move(url);
         co_return co_await c.send(std::move(r));

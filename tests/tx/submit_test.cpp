@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/support/http_server.hpp"
 #include "tests/tx/tx_fixtures.hpp"
 #include "tls/client_config.hpp"
@@ -161,52 +163,38 @@ TEST(SendTransaction, ATaskStartedAfterItsTargetIsGoneStillSendsToIt) {
     EXPECT_EQ(client.requests[0].headers.back(), (std::pair<std::string, std::string>{"x-api-key", "key-9"}));
 }
 
-TEST(SendTransaction, ClassifiesTransportFailuresByTheClientsDescription) {
+TEST(SendTransaction, TakesTheKindFromTheClientsCauseAndHowFarTheExchangeGot) {
+    using quindarex::tls::TransportCause;
+    using quindarex::tls::TransportError;
     struct Case {
-        std::string error;
+        TransportError failure;
         TxSubmitError::Kind kind;
         std::string text;
     };
+    // The wording is whatever the client said; only the cause and the phase decide.
     const Case cases[] = {
-        {"Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server",
+        {{"a", TransportCause::connect, false},
          TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (connect): Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to "
-         "server"},
-        {"Could not resolve host: nowhere.invalid", TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (connect): Could not resolve host: nowhere.invalid"},
-        {"Operation timed out after 30000 milliseconds with 0 bytes received", TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (timeout): Operation timed out after 30000 milliseconds with 0 bytes received"},
-        {"invalid HTTP header value", TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (send): invalid HTTP header value"},
-        {"Recv failure: Connection reset by peer", TxSubmitError::Kind::ResponseRead,
-         "rpc response read failed (read): Recv failure: Connection reset by peer"},
-        {"transfer closed with outstanding read data remaining", TxSubmitError::Kind::ResponseRead,
-         "rpc response read failed (read): transfer closed with outstanding read data remaining"},
-        // A reset while the request goes out is a send failure, not a failure to connect.
-        {"Send failure: Connection reset by peer", TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (send): Send failure: Connection reset by peer"},
-        {"OpenSSL SSL_read: Connection reset by peer, errno 104", TxSubmitError::Kind::ResponseRead,
-         "rpc response read failed (read): OpenSSL SSL_read: Connection reset by peer, errno 104"},
-        {"transfer closed with 10 bytes remaining to read", TxSubmitError::Kind::ResponseRead,
-         "rpc response read failed (read): transfer closed with 10 bytes remaining to read"},
-        {"SSL certificate problem: self-signed certificate", TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (connect): SSL certificate problem: self-signed certificate"},
-        {"Connection timed out after 10001 milliseconds", TxSubmitError::Kind::RequestSend,
-         "rpc request send failed (timeout): Connection timed out after 10001 milliseconds"},
-        // The time ran out while the body was arriving.
-        {"Operation timed out after 30000 milliseconds with 120 out of 4000 bytes received",
+         "rpc request send failed (connect): a"},
+        {{"b", TransportCause::timeout, false},
+         TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (timeout): b"},
+        {{"c", TransportCause::other, false}, TxSubmitError::Kind::RequestSend, "rpc request send failed (send): c"},
+        {{"d", TransportCause::timeout, true},
          TxSubmitError::Kind::ResponseRead,
-         "rpc response read failed (timeout): Operation timed out after 30000 milliseconds with 120 out of 4000 "
-         "bytes received"},
-        {"Operation timed out after 30000 milliseconds with 57 bytes received", TxSubmitError::Kind::ResponseRead,
-         "rpc response read failed (timeout): Operation timed out after 30000 milliseconds with 57 bytes received"},
+         "rpc response read failed (timeout): d"},
+        {{"e", TransportCause::other, true}, TxSubmitError::Kind::ResponseRead, "rpc response read failed (read): e"},
+        // Words that once steered the guess change nothing.
+        {{"Operation timed out, connection refused", TransportCause::other, false},
+         TxSubmitError::Kind::RequestSend,
+         "rpc request send failed (send): Operation timed out, connection refused"},
     };
     for (const auto& c : cases) {
         quindarex::test::ScriptedClient client;
-        client.answers.push_back(quindarex::err(c.error));
+        client.answers.push_back(c.failure);
         auto r = quindarex::test::run_task(send_transaction_b64_to(client, SendTarget::rpc("http://x"), "AA=="));
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error().kind(), c.kind) << c.error;
+        EXPECT_EQ(r.error().kind(), c.kind) << c.text;
         EXPECT_EQ(r.error().text(), c.text);
     }
 }
@@ -318,6 +306,90 @@ TEST(SendTransactionLoopback, ABodyCutShortIsAReadFailure) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind(), TxSubmitError::Kind::ResponseRead) << r.error().text();
     EXPECT_TRUE(r.error().text().starts_with("rpc response read failed (read): ")) << r.error().text();
+}
+
+// Every way an exchange can break, against real servers on this machine.
+TEST(SendTransactionLoopback, EachBreakOfTheExchangeGetsItsKind) {
+    auto raw = [](std::string bytes, bool reset) {
+        ScriptedResponse r;
+        r.raw = std::move(bytes);
+        r.reset = reset;
+        r.close = true;
+        return r;
+    };
+    ScriptedResponse cut = ScriptedResponse::json(R"({"result":"Sig"})");
+    cut.headers.emplace_back("Content-Length", "100");
+    cut.close = true;
+    ScriptedResponse cut_reset = cut;
+    cut_reset.reset = true;
+    ScriptedResponse slow_head = ScriptedResponse::json(R"({"result":"Sig"})");
+    slow_head.delay = std::chrono::seconds(20);
+    ScriptedResponse slow_body = raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"res", false);
+    slow_body.hold = std::chrono::seconds(20);
+
+    struct Case {
+        const char* name;
+        std::optional<ScriptedResponse> answer;  // none: the case brings its own endpoint
+        std::string expected;                    // the text, or its start when it ends in "..."
+        TxSubmitError::Kind kind;
+    };
+    const Case cases[] = {
+        {"reset before any response byte", raw("", true), "rpc request send failed (send): Recv failure: ...",
+         TxSubmitError::Kind::RequestSend},
+        {"not HTTP", raw("SSH-2.0-OpenSSH\r\n\r\n", false),
+         "rpc request send failed (send): Received HTTP/0.9 when not allowed", TxSubmitError::Kind::RequestSend},
+        {"closed partway through the headers", raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", false),
+         "rpc request send failed (send): connection closed before the response headers were complete",
+         TxSubmitError::Kind::RequestSend},
+        {"closed before the status line ended", raw("HTTP/1.1 20", false), "rpc request send failed (send): ...",
+         TxSubmitError::Kind::RequestSend},
+        {"no answer before the time limit", slow_head, "rpc request send failed (timeout): ...",
+         TxSubmitError::Kind::RequestSend},
+        {"body cut short", cut, "rpc response read failed (read): transfer closed with 84 bytes remaining to read",
+         TxSubmitError::Kind::ResponseRead},
+        {"reset partway through the body", cut_reset, "rpc response read failed (read): Recv failure: ...",
+         TxSubmitError::Kind::ResponseRead},
+        {"body stalls past the time limit", slow_body, "rpc response read failed (timeout): ...",
+         TxSubmitError::Kind::ResponseRead},
+        {"refused connection", std::nullopt, "rpc request send failed (connect): ...",
+         TxSubmitError::Kind::RequestSend},
+        {"TLS handshake against a plain server", std::nullopt, "rpc request send failed (connect): ...",
+         TxSubmitError::Kind::RequestSend},
+    };
+
+    HttpServer srv;
+    // A plain server that answers whatever arrives first, as one on the wrong port would.
+    HttpServer plain;
+    plain.set_greeting("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    std::string refused;
+    {
+        HttpServer gone;
+        refused = gone.url("/");
+    }
+    auto cfg = quindarex::tls::product_config();
+    cfg.use_proxy_environment = false;
+    cfg.request_timeout = std::chrono::milliseconds(1500);
+    auto client = quindarex::tls::make_client(cfg).value();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string endpoint = srv.url("/rpc");
+        if (c.answer) {
+            srv.push(*c.answer);
+        } else if (c.name == std::string("refused connection")) {
+            endpoint = refused;
+        } else {
+            endpoint = "https://127.0.0.1:" + std::to_string(plain.port()) + "/rpc";
+        }
+        auto r = quindarex::test::run_task(send_transaction_b64(*client, endpoint, "rpc", "AA==", {}, true));
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind(), c.kind) << r.error().text();
+        if (c.expected.ends_with("...")) {
+            EXPECT_TRUE(r.error().text().starts_with(c.expected.substr(0, c.expected.size() - 3))) << r.error().text();
+        } else {
+            EXPECT_EQ(r.error().text(), c.expected);
+        }
+    }
 }
 
 TEST(SummarizeBody, CountsCharactersNotBytes) {

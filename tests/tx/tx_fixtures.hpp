@@ -106,9 +106,9 @@ T run_task(Task<T> task) {
 class ScriptedClient : public tls::HttpClient {
 public:
     std::vector<tls::HttpRequest> requests;
-    std::vector<Result<tls::HttpResponse>> answers;  // answered in order; the last one repeats
+    std::vector<tls::HttpResult> answers;  // answered in order; the last one repeats
 
-    Task<Result<tls::HttpResponse>> send(tls::HttpRequest request) override {
+    Task<tls::HttpResult> send(tls::HttpRequest request) override {
         requests.push_back(std::move(request));
         std::size_t i = std::min(requests.size() - 1, answers.size() - 1);
         co_return answers.at(i);

@@ -1,46 +1,10 @@
 #include "sdk/src/tx/submit.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <initializer_list>
-
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 
 namespace quindarex_sdk::tx {
-
-namespace {
-
-bool contains_ci(std::string_view hay, std::string_view needle) {
-    auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != hay.end();
-}
-
-bool contains_any_ci(std::string_view hay, std::initializer_list<std::string_view> needles) {
-    for (auto n : needles) {
-        if (contains_ci(hay, n)) return true;
-    }
-    return false;
-}
-
-bool is_timeout(std::string_view e) { return contains_ci(e, "timed out") || contains_ci(e, "timeout"); }
-
-// A time-out after part of the body arrived: the client names the received count, and "N out of M" only
-// once the headers gave the length.
-bool timed_out_while_reading(std::string_view e) {
-    if (contains_ci(e, " out of ")) return true;
-    auto with = e.find("with ");
-    if (with == std::string_view::npos) return false;
-    std::size_t i = with + 5;
-    std::size_t digits = i;
-    while (digits < e.size() && e[digits] >= '0' && e[digits] <= '9') ++digits;
-    return digits > i && e.substr(digits).starts_with(" bytes received") && e.substr(i, digits - i) != "0";
-}
-
-}  // namespace
 
 quindarex::Result<SendTarget> send_target_from_state(const quindarex::AppConfig& config) {
     if (config.send_mode == "rpc") {
@@ -68,23 +32,20 @@ nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_op
             {"params", nlohmann::json::array({std::string(signed_tx_b64), std::move(options)})}};
 }
 
-std::string send_error_kind(std::string_view error) {
-    if (is_timeout(error)) return "timeout";
-    // Name resolution, the TCP connect and the TLS handshake; a reset while sending ("Connection reset")
-    // is a send failure.
-    if (contains_any_ci(error, {"resolve", "failed to connect", "couldn't connect", "could not connect",
-                                "connection refused", "ssl_connect", "ssl connect", "certificate", "handshake"})) {
-        return "connect";
+std::string send_error_kind(const quindarex::tls::TransportError& error) {
+    switch (error.cause) {
+        case quindarex::tls::TransportCause::timeout:
+            return "timeout";
+        case quindarex::tls::TransportCause::connect:
+            return "connect";
+        case quindarex::tls::TransportCause::other:
+            break;
     }
     return "send";
 }
 
-std::string read_error_kind(std::string_view error) { return is_timeout(error) ? "timeout" : "read"; }
-
-bool is_read_failure(std::string_view error) {
-    if (is_timeout(error)) return timed_out_while_reading(error);
-    return contains_any_ci(
-        error, {"recv", "receiv", "ssl_read", "remaining to read", "partial file", "outstanding read data"});
+std::string read_error_kind(const quindarex::tls::TransportError& error) {
+    return error.cause == quindarex::tls::TransportCause::timeout ? "timeout" : "read";
 }
 
 quindarex::Task<SubmitResult<std::string>> send_transaction_b64_to(quindarex::tls::HttpClient& client,
@@ -107,9 +68,11 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
 
     auto sent = co_await client.send(std::move(req));
     if (!sent.ok()) {
-        const std::string& e = sent.error();
-        if (is_read_failure(e)) co_return TxSubmitError::response_read(label, read_error_kind(e), e);
-        co_return TxSubmitError::request_send(label, send_error_kind(e), e);
+        // Once the status and headers are in, the request went out: what failed is reading the body, so a
+        // response of any status whose body cannot be read whole ends here too.
+        const auto& f = sent.failure();
+        if (f.head_arrived) co_return TxSubmitError::response_read(label, read_error_kind(f), f.text);
+        co_return TxSubmitError::request_send(label, send_error_kind(f), f.text);
     }
     const auto& resp = sent.value();
     std::string body = quindarex::utf8_lossy(resp.body);

@@ -37,10 +37,8 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
 // The first 220 characters (code points) of a text, never cut inside a character.
 std::string summarize_body(std::string_view text);
 
-// The HTTP client answers a description only; these read the failure class from it.
-std::string send_error_kind(std::string_view error);  // "timeout", "connect" or "send"
-std::string read_error_kind(std::string_view error);  // "timeout" or "read"
-// Whether a transport failure happened while the answer was being received.
-bool is_read_failure(std::string_view error);
+// The kind word of a failure before the response's head arrived, and of one after it.
+std::string send_error_kind(const quindarex::tls::TransportError& error);  // "timeout", "connect" or "send"
+std::string read_error_kind(const quindarex::tls::TransportError& error);  // "timeout" or "read"
 
 }  // namespace quindarex_sdk::tx

@@ -37,16 +37,19 @@ Task<Result<std::string>> api_get_text(const std::string& api_key, std::string_v
     std::string path_text(path);
 
     auto sent = co_await tls::client().send(std::move(req));
-    if (!sent.ok()) co_return err("Request failed: " + sent.error());
-    tls::HttpResponse& res = sent.value();
+    const tls::HttpResponse* res = sent.response();
+    if (!res) co_return err("Request failed: " + sent.error());
 
-    if (res.status < 200 || res.status > 299) {
-        std::string detail = extract_api_error(utf8_lossy(res.body));
-        std::string status = tls::status_text(res.status);
+    if (res->status < 200 || res->status > 299) {
+        // A body that broke off counts as empty: its first bytes are no reason to show.
+        std::string detail = extract_api_error(utf8_lossy(sent.readable_body()));
+        std::string status = tls::status_text(res->status);
         co_await error_log::append("api", path_text + " failed (" + status + "): " + detail);
         co_return err("Request failed (" + status + "): " + detail);
     }
-    co_return std::move(res.body);
+    if (!sent.ok()) co_return err("Failed to parse response: " + sent.error());
+
+    co_return std::move(sent.value().body);
 }
 
 Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path, const QueryPairs& query) {

@@ -61,6 +61,7 @@ Task<Result<void>> confirm_transaction(tls::HttpClient& client, std::string rpc_
         req.headers.emplace_back("content-type", "application/json");
         req.body = body;
         auto resp = co_await client.send(std::move(req));
+        // No answer, and an answer whose body broke off, both leave the transaction pending.
         if (!resp.ok()) continue;
         PollOutcome outcome = judge(resp->body);
         if (outcome.status == Status::Confirmed) co_return ok();

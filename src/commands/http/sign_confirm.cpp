@@ -25,15 +25,17 @@ Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string 
     req.headers.emplace_back("content-type", "application/json");
     req.body = json::dump(body);
     auto sent = co_await env.client->send(std::move(req));
-    if (!sent.ok()) co_return err("Request failed: " + sent.error());
-    const auto& resp = sent.value();
-    std::string text = utf8_lossy(resp.body);
-    if (resp.status < 200 || resp.status > 299) {
+    const tls::HttpResponse* resp = sent.response();
+    if (!resp) co_return err("Request failed: " + sent.error());
+    // A body that broke off counts as empty.
+    std::string text = utf8_lossy(sent.readable_body());
+    if (resp->status < 200 || resp->status > 299) {
         std::string detail = extract_api_error(text);
-        std::string status = tls::status_text(resp.status);
+        std::string status = tls::status_text(resp->status);
         co_await error_log::append("api", path + " failed (" + status + "): " + detail);
         co_return err("Request failed (" + status + "): " + detail);
     }
+    if (!sent.ok()) co_return err("Failed to parse response: " + sent.error());
     auto parsed = json::parse(text);
     if (!parsed.ok()) co_return err("Failed to parse response: " + parsed.error());
     const json::Value* tx = parsed->is_object() ? parsed->find("tx") : nullptr;

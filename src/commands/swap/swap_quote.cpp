@@ -37,15 +37,18 @@ Task<Result<nlohmann::json>> get_swap_quote(SharedStatePtr state, std::string in
     req.headers.emplace_back("x-api-key", std::move(api_key));
     req.headers.emplace_back("content-type", "application/json");
     req.body = json::dump(body);
-    auto resp = co_await tls::client().send(std::move(req));
-    if (!resp.ok()) co_return err("Quote request failed: " + resp.error());
+    auto sent = co_await tls::client().send(std::move(req));
+    const tls::HttpResponse* resp = sent.response();
+    if (!resp) co_return err("Quote request failed: " + sent.error());
 
     if (success(resp->status)) {
+        if (!sent.ok()) co_return err("Parse quote response: " + sent.error());
         auto parsed = json::parse(resp->body);
         if (!parsed.ok()) co_return err("Parse quote response: " + parsed.error());
         co_return json::to_nlohmann(*parsed);
     }
-    const std::string detail = extract_api_error(utf8_lossy(resp->body));
+    // A body that broke off counts as empty.
+    const std::string detail = extract_api_error(utf8_lossy(sent.readable_body()));
     co_await error_log::append("api", "Quote failed (" + tls::status_text(resp->status) + "): " + detail);
     co_return err("Quote failed: " + detail);
 }
@@ -68,9 +71,11 @@ Task<Result<std::vector<TokenSearchResult>>> search_tokens(SharedStatePtr state,
     req.method = "GET";
     req.url = api_base() + "/v1/swap/tokens?" + query_string(query);
     if (api_key) req.headers.emplace_back("x-api-key", *api_key);
-    auto resp = co_await tls::client().send(std::move(req));
-    if (!resp.ok()) co_return err("Token search failed: " + resp.error());
-    if (!success(resp->status)) co_return std::vector<TokenSearchResult>{};
+    auto sent = co_await tls::client().send(std::move(req));
+    const tls::HttpResponse* resp = sent.response();
+    if (!resp) co_return err("Token search failed: " + sent.error());
+    // A failure status and a body that cannot be read whole both answer an empty list.
+    if (!success(resp->status) || !sent.ok()) co_return std::vector<TokenSearchResult>{};
     co_return read_token_search_results(resp->body);
 }
 

@@ -18,9 +18,11 @@ Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string ur
     req.url = std::move(url);
     req.headers.emplace_back("content-type", "application/json");
     req.body = json::dump(envelope);
-    auto resp = co_await client.send(std::move(req));
-    if (!resp.ok()) co_return err("RPC request failed: " + resp.error());
-    auto parsed = json::parse(utf8_lossy(resp->body));
+    auto sent = co_await client.send(std::move(req));
+    if (!sent.response()) co_return err("RPC request failed: " + sent.error());
+    // An answer arrived but its body could not be read whole: never parse what came of it.
+    if (!sent.ok()) co_return err("RPC response parse failed: " + sent.error());
+    auto parsed = json::parse(utf8_lossy(sent->body));
     if (!parsed.ok()) co_return err("RPC response parse failed: " + parsed.error());
     nlohmann::json v = json::to_nlohmann(parsed.value());
     if (v.is_object()) {

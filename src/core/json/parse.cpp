@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace quindarex::json {
@@ -51,6 +52,16 @@ std::optional<double> decimal_to_double(std::string_view lex) {
     return d;
 }
 
+Position position_at(std::string_view text, std::size_t offset) {
+    const std::string_view read = text.substr(0, offset);
+    Position p;
+    p.line = 1 + static_cast<std::uint32_t>(std::count(read.begin(), read.end(), '\n'));
+    const auto last_newline = read.rfind('\n');
+    p.column = static_cast<std::uint32_t>(last_newline == std::string_view::npos ? read.size()
+                                                                                 : read.size() - last_newline - 1);
+    return p;
+}
+
 std::string SyntaxError::text() const {
     return message + " at line " + std::to_string(position.line) + " column " + std::to_string(position.column);
 }
@@ -76,17 +87,12 @@ public:
     }
 
 private:
-    Position pos() const { return Position{line_, col_}; }
+    // Line and column are worked out from the offset only when they are reported: counting them on every
+    // step costs the hot path for the rare failure.
+    Position pos() const { return position_at(t_, i_); }
 
     void advance() {
-        if (i_ >= t_.size()) return;
-        if (t_[i_] == '\n') {
-            ++line_;
-            col_ = 0;
-        } else {
-            ++col_;
-        }
-        ++i_;
+        if (i_ < t_.size()) ++i_;
     }
 
     bool fail(const char* m) {
@@ -151,7 +157,8 @@ private:
                     return fail("expected value");
                 }
         }
-        if (okv) out.set_end_position(pos());
+        // Only the outermost value's end is asked for (the message decoder reports it).
+        if (okv && depth == 0) out.set_end_offset(i_);
         return okv;
     }
 
@@ -275,8 +282,8 @@ private:
         return true;
     }
 
-    // Copies one UTF-8 encoded character; refuses malformed sequences.
-    bool utf8_char(std::string& s) {
+    // Steps over one UTF-8 encoded character; refuses malformed sequences (the reader stays before them).
+    bool utf8_char() {
         auto b0 = static_cast<unsigned char>(t_[i_]);
         int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
         if (len == 0 || i_ + static_cast<std::size_t>(len) > t_.size()) return fail("invalid unicode code point");
@@ -290,11 +297,41 @@ private:
         if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             return fail("invalid unicode code point");
         }
-        s.append(t_.substr(i_, static_cast<std::size_t>(len)));
-        for (int k = 0; k < len; ++k) advance();
+        i_ += static_cast<std::size_t>(len);
         return true;
     }
 
+    // Whether one of eight bytes ends a plain run: a control character, a quote, a backslash, or a byte of
+    // a multi-byte character (checked on its own). A byte behind a hit may show as one too; that only
+    // sends the word to the byte-wise scan.
+    static bool word_has_special(std::uint64_t x) {
+        constexpr std::uint64_t ones = 0x0101010101010101ull;
+        constexpr std::uint64_t highs = 0x8080808080808080ull;
+        auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        const std::uint64_t below_space = (x - ones * 0x20) & ~x & highs;
+        return (below_space | has_zero_byte(x ^ (ones * '"')) | has_zero_byte(x ^ (ones * '\\')) | (x & highs)) != 0;
+    }
+
+    // The offset of the first byte at or after `from` that is not plain string content.
+    std::size_t plain_run_end(std::size_t from) const {
+        const char* const begin = t_.data();
+        const char* p = begin + from;
+        const char* const end = begin + t_.size();
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word_has_special(word)) break;
+            p += 8;
+        }
+        while (p < end) {
+            const auto b = static_cast<unsigned char>(*p);
+            if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
+            ++p;
+        }
+        return static_cast<std::size_t>(p - begin);
+    }
+
+    // Plain runs between escapes are checked in place and copied in one piece each.
     bool parse_string(std::string& s) {
         // Room for the whole string up front, and never the in-object buffer of a short string: growing or moving
         // the text later would leave copies of it (a passphrase, say) behind in freed memory.
@@ -302,10 +339,13 @@ private:
         while (end < t_.size() && t_[end] != '"') end += t_[end] == '\\' ? 2 : 1;
         s.reserve(std::max<std::size_t>(end - i_, 16));
         advance();  // opening quote
+        std::size_t run = i_;
         while (true) {
+            i_ = plain_run_end(i_);
             if (i_ >= t_.size()) return fail("EOF while parsing a string");
             char c = t_[i_];
             if (c == '"') {
+                s.append(t_.data() + run, i_ - run);
                 advance();
                 return true;
             }
@@ -314,9 +354,10 @@ private:
                 return fail("control character (\\u0000-\\u001F) found while parsing a string");
             }
             if (c != '\\') {
-                if (!utf8_char(s)) return false;
+                if (!utf8_char()) return false;
                 continue;
             }
+            s.append(t_.data() + run, i_ - run);
             advance();
             if (i_ >= t_.size()) return fail("EOF while parsing a string");
             char e = t_[i_];
@@ -368,6 +409,7 @@ private:
                 default:
                     return fail("invalid escape");
             }
+            run = i_;
         }
     }
 
@@ -455,8 +497,6 @@ private:
     std::string_view t_;
     ParseOptions opts_;
     std::size_t i_ = 0;
-    std::uint32_t line_ = 1;
-    std::uint32_t col_ = 0;
     std::string msg_;
 };
 

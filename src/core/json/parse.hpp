@@ -38,6 +38,10 @@ struct SyntaxError {
 // The failure text carries " at line L column C".
 Result<Value> parse(std::string_view text, ParseOptions options = {});
 
+// The 1-based line and the column (bytes since the last line feed) after `offset` bytes of the text, as the
+// reader reports them.
+Position position_at(std::string_view text, std::size_t offset);
+
 // The value of a JSON number text (already checked for syntax), whatever the process's locale; none when
 // it is out of the range of a double. A number too small to represent reads as zero.
 std::optional<double> decimal_to_double(std::string_view lex);

@@ -58,9 +58,10 @@ public:
     // Overwrites every string value inside (arguments may carry a passphrase) and empties them.
     void wipe_strings();
 
-    // Position after the value was read (only set by the parser).
-    Position end_position() const { return pos_; }
-    void set_end_position(Position p) { pos_ = p; }
+    // Offset in the text just after the outermost value (only set by the parser, on the outermost value);
+    // position_at (parse.hpp) turns it into a line and column.
+    std::size_t end_offset() const { return end_; }
+    void set_end_offset(std::size_t offset) { end_ = offset; }
 
     friend bool operator==(const Value& a, const Value& b);
 
@@ -73,7 +74,7 @@ private:
     std::string s_;
     std::vector<Value> items_;
     std::vector<Member> members_;
-    Position pos_;
+    std::size_t end_ = 0;
 };
 
 // How the reader names a found value in "invalid type" texts: "integer `5`", "floating point `1.5`",
