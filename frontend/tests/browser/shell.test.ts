@@ -159,6 +159,19 @@ describe("the shell around the screens", () => {
     }
   });
 
+  it("speaks the web view's preferred language, right to left for Arabic", async () => {
+    const app = await openApp(browser, { locale: "ar-EG", colorScheme: "dark" });
+    try {
+      expect(await settledScreen(app)).toBe("onboarding");
+      expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+      expect(await app.page.locator("h1").textContent()).toBe("البدء");
+      expect(await app.page.evaluate(() => localStorage.getItem("quindarex-lang"))).toBe("ar-EG");
+      await app.screenshot("shell-onboarding-interim-ar-dark");
+    } finally {
+      await app.context.close();
+    }
+  });
+
   it("records an unhandled rejection through log_error, scrubbed", async () => {
     const app = await openApp(browser, {
       fixtures: { load_config: configReply({ api_key: "k1" }), has_wallet: ok(true) },
