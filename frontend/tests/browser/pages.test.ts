@@ -13,6 +13,33 @@ afterAll(async () => {
 
 const SCHEMES = ["light", "dark"] as const;
 
+describe("drag regions", () => {
+  it("moves the window from the 40-pixel strip, and a no-drag button inside a drag area keeps its click", async () => {
+    const app = await openApp(browser, { fixtures: { get_error_log: NEVER_ANSWER } });
+    try {
+      await app.page.mouse.click(500, 20);
+      await app.page.evaluate(() => {
+        const strip = document.querySelector("[data-drag-region]")!;
+        const button = document.createElement("button");
+        button.setAttribute("data-no-drag", "");
+        button.textContent = "inside";
+        button.onclick = () => button.setAttribute("data-clicked", "yes");
+        strip.appendChild(button);
+      });
+      await app.page.getByRole("button", { name: "inside" }).click();
+      expect(await app.page.getByRole("button", { name: "inside" }).getAttribute("data-clicked")).toBe("yes");
+      await app.page.mouse.click(500, 300);
+      await app.page.mouse.click(500, 20, { button: "right" });
+      const names = (await app.calls())
+        .map((c) => c.name)
+        .filter((n) => n === "plugin:window|start_dragging");
+      expect(names).toHaveLength(1);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
 describe.each(SCHEMES)("the static pages in the %s appearance", (scheme) => {
   it("shows the loading screen with the logo for the appearance and three lagging dots", async () => {
     const app = await openApp(browser, { colorScheme: scheme, fixtures: { get_error_log: NEVER_ANSWER } });
