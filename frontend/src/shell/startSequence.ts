@@ -1,7 +1,8 @@
 import { loadErrorLog } from "../bridge/errorLog";
 import { invoke } from "../bridge/invoke";
-import { getStartupDeepLinks, startupCallbackCode } from "../signin/callback";
-import { exchangeAuthCode } from "../signin/exchange";
+import { getStartupDeepLinks, startupCallback } from "../signin/callback";
+import { clearSignInAttempt, storedSignInState } from "../signin/exchange";
+import { completeSignIn } from "../signin/signIn";
 import { setCrashReportsDisabled, settleCrashReports } from "./crashReports";
 
 export type Screen = "loading" | "onboarding" | "unlock" | "dashboard";
@@ -23,10 +24,14 @@ export async function runStartSequence(): Promise<StartDecision> {
     let keyJustObtained = false;
     try {
       for (const url of urls) {
-        const code = startupCallbackCode(url);
-        if (!code) continue;
-        const key = await exchangeAuthCode(code);
-        await invoke("save_api_key", { key });
+        const callback = startupCallback(url);
+        if (!callback) continue;
+        try {
+          await completeSignIn(callback, storedSignInState() ?? "");
+        } catch (failure) {
+          clearSignInAttempt();
+          throw failure;
+        }
         keyJustObtained = true;
         break;
       }

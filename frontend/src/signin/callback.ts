@@ -22,9 +22,11 @@ export function parseAuthCallback(url: string): { code: string; state: string } 
   return code && state ? { code, state } : null;
 }
 
-// The start-up path reads the code alone.
-export function startupCallbackCode(url: string): string | null {
-  return callbackParams(url)?.get("code") || null;
+// The start-up path takes a callback with a code; its state is checked against the stored attempt.
+export function startupCallback(url: string): { code: string; state: string } | null {
+  const params = callbackParams(url);
+  const code = params?.get("code");
+  return code ? { code, state: params?.get("state") ?? "" } : null;
 }
 
 // The URLs the app was opened with; none when the shell cannot say.

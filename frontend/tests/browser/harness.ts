@@ -53,6 +53,7 @@ export interface AppPage {
   context: BrowserContext;
   page: Page;
   outside: string[];
+  webApp: string[];
   errors: string[];
   calls(): Promise<FakeBridgeCall[]>;
   argsOf(name: string): Promise<unknown[]>;
@@ -78,6 +79,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     viewport: { width: 1100, height: 700 },
   });
   const outside: string[] = [];
+  const webApp: string[] = [];
   const errors: string[] = [];
   await context.route("**/*", async (route) => {
     const url = new URL(route.request().url());
@@ -96,6 +98,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
       });
     }
     if (url.origin === WEB_APP_ORIGIN && options.exchange) {
+      if (route.request().method() === "POST") webApp.push(`${url.pathname} ${route.request().postData()}`);
       return route.fulfill({
         status: options.exchange.status,
         headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
@@ -140,6 +143,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     context,
     page,
     outside,
+    webApp,
     errors,
     calls,
     async argsOf(name) {

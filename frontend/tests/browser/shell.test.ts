@@ -16,6 +16,13 @@ async function settledScreen(app: AppPage): Promise<string | null> {
   return screenOf(app.page);
 }
 
+function storedAttempt(app: AppPage): Promise<Array<string | null>> {
+  return app.page.evaluate(() => [
+    localStorage.getItem("quindarex_pkce_verifier"),
+    localStorage.getItem("quindarex_pkce_state"),
+  ]);
+}
+
 async function initialStep(app: AppPage): Promise<string | null> {
   return app.page.locator("[data-initial-step]").getAttribute("data-initial-step");
 }
@@ -89,7 +96,10 @@ describe("the start sequence", () => {
         load_config: configReply({ api_key: null }),
         has_wallet: ok(true),
       },
-      storage: { quindarex_pkce_verifier: "verifier-43-characters-long-xxxxxxxxxxxxxxx" },
+      storage: {
+        quindarex_pkce_verifier: "verifier-43-characters-long-xxxxxxxxxxxxxxx",
+        quindarex_pkce_state: "s1",
+      },
       exchange: { status: 200, body: { api_key: "qx-new-key" } },
       beforeLoad: `
         const realFetch = window.fetch;
@@ -108,30 +118,39 @@ describe("the start sequence", () => {
           body: '{"code":"c0de","code_verifier":"verifier-43-characters-long-xxxxxxxxxxxxxxx"}',
         },
       ]);
-      expect(await app.page.evaluate(() => localStorage.getItem("quindarex_pkce_verifier"))).toBeNull();
+      expect(await storedAttempt(app)).toEqual([null, null]);
     } finally {
       await app.context.close();
     }
   });
 
-  it("starts the onboarding from its first step when the start-up exchange is refused", async () => {
-    const app = await openApp(browser, {
-      fixtures: {
-        "plugin:deep-link|get_current": ok(["quindarex://auth/callback?code=c0de"]),
-        load_config: configReply({ api_key: "old" }),
-        has_wallet: ok(true),
-      },
-      storage: { quindarex_pkce_verifier: "v" },
-      exchange: { status: 400, body: { error: "expired code" } },
-    });
-    try {
-      expect(await settledScreen(app)).toBe("onboarding");
-      expect(await initialStep(app)).toBe("api-key");
-      expect(await app.argsOf("save_api_key")).toEqual([]);
-    } finally {
-      await app.context.close();
-    }
-  });
+  it.each([
+    ["a refused exchange", "quindarex://auth/callback?code=c0de&state=s1", 1],
+    ["a callback of another attempt", "quindarex://auth/callback?code=c0de&state=forged", 0],
+    ["a callback without state", "quindarex://auth/callback?code=c0de", 0],
+  ])(
+    "starts the onboarding from its first step after %s, forgetting the attempt",
+    async (_name, link, exchanges) => {
+      const app = await openApp(browser, {
+        fixtures: {
+          "plugin:deep-link|get_current": ok([link]),
+          load_config: configReply({ api_key: "old" }),
+          has_wallet: ok(true),
+        },
+        storage: { quindarex_pkce_verifier: "v", quindarex_pkce_state: "s1" },
+        exchange: { status: 400, body: { error: "expired code" } },
+      });
+      try {
+        expect(await settledScreen(app)).toBe("onboarding");
+        expect(await initialStep(app)).toBe("api-key");
+        expect(await app.argsOf("save_api_key")).toEqual([]);
+        expect(app.webApp).toHaveLength(exchanges);
+        expect(await storedAttempt(app)).toEqual([null, null]);
+      } finally {
+        await app.context.close();
+      }
+    },
+  );
 });
 
 describe("the shell around the screens", () => {
