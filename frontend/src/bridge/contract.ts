@@ -345,26 +345,28 @@ export type CommandName = keyof Commands;
 export type CommandArgs<C extends CommandName> = Commands[C][0];
 export type CommandResult<C extends CommandName> = Commands[C][1];
 
-export interface PositionOpenedPayload {
-  position_id: Int64;
-  token_account: string;
-  wallet_pubkey: string;
-  mint: string;
-  tokens: Int64;
-  entry_quote_units: Int64;
-  token_name?: string;
-  token_symbol?: string;
-  token_decimals?: number;
-  market_type?: string;
-  launch_platform?: string;
-  token_price_quote?: Int64;
-  market_cap_quote?: Int64;
-  pool_liquidity_quote?: Int64;
-  opened_at_ms?: Int64;
-  watched?: true;
-  mirror_source?: string;
-  quote_asset: QuoteAssetName;
-}
+// The opened position as the session reports it: the record's identity and token members, without the
+// running figures, and `watched` only when true.
+export type PositionOpenedPayload = Pick<
+  PositionInfo,
+  | "position_id"
+  | "token_account"
+  | "wallet_pubkey"
+  | "mint"
+  | "tokens"
+  | "entry_quote_units"
+  | "token_name"
+  | "token_symbol"
+  | "token_decimals"
+  | "market_type"
+  | "launch_platform"
+  | "token_price_quote"
+  | "market_cap_quote"
+  | "pool_liquidity_quote"
+  | "opened_at_ms"
+  | "mirror_source"
+  | "quote_asset"
+> & { watched?: true };
 
 export interface ExitSignalPayload {
   position_id: Int64;

@@ -59,7 +59,7 @@ export async function getNotificationStatus(): Promise<NotificationStatus> {
 
 // Exact division of base units, rounded half away from zero to four decimals, without grouping.
 export function formatUnits4(units: Int64, scale: number): string {
-  const value = typeof units === "bigint" ? units : BigInt(Number.isFinite(units) ? Math.round(units) : 0);
+  const value = toBigInt(units);
   const negative = value < 0n;
   const magnitude = negative ? -value : value;
   const big = BigInt(scale);
@@ -85,41 +85,36 @@ export interface ExitNotice {
   quoteAsset?: string;
 }
 
-export function notifyExitLoss({
-  positionId,
-  profitUnits,
-  tokenSymbol,
-  txSignature,
-  quoteAsset = "SOL",
-}: ExitNotice): Promise<void> {
-  const units = typeof profitUnits === "bigint" ? profitUnits : BigInt(Math.round(Number(profitUnits) || 0));
-  const amount = formatUnits4(units < 0n ? -units : units, scaleFor(quoteAsset));
-  const message = `${positionLabel(positionId, tokenSymbol)} closed with ${amount} ${quoteAsset} lost`;
+function toBigInt(units: Int64): bigint {
+  return typeof units === "bigint" ? units : BigInt(Number.isFinite(units) ? Math.round(units) : 0);
+}
+
+function exitParts({ positionId, profitUnits, tokenSymbol, txSignature, quoteAsset = "SOL" }: ExitNotice) {
+  const units = toBigInt(profitUnits);
+  return {
+    label: positionLabel(positionId, tokenSymbol),
+    magnitude: formatUnits4(units < 0n ? -units : units, scaleFor(quoteAsset)),
+    quoteAsset,
+    link: txSignature ? explorerTxUrl(txSignature) : undefined,
+  };
+}
+
+export function notifyExitLoss(notice: ExitNotice): Promise<void> {
+  const { label, magnitude, quoteAsset, link } = exitParts(notice);
   return notifyUser(
     "error",
     "Exit Signal",
-    message,
+    `${label} closed with ${magnitude} ${quoteAsset} lost`,
     "default",
-    txSignature ? explorerTxUrl(txSignature) : undefined,
+    link,
   );
 }
 
-export function notifyExitProfit({
-  positionId,
-  profitUnits,
-  tokenSymbol,
-  txSignature,
-  quoteAsset = "SOL",
-}: ExitNotice): Promise<void> {
-  const amount = formatUnits4(profitUnits, scaleFor(quoteAsset));
-  const message = `${positionLabel(positionId, tokenSymbol)} closed with +${amount} ${quoteAsset} profit`;
-  return notifyUser(
-    "success",
-    "Position Exited with Profit",
-    message,
-    "coin-sound",
-    txSignature ? explorerTxUrl(txSignature) : undefined,
-  );
+// Called for a profit above zero; the amount is written with its plus sign.
+export function notifyExitProfit(notice: ExitNotice): Promise<void> {
+  const { label, magnitude, quoteAsset, link } = exitParts(notice);
+  const message = `${label} closed with +${magnitude} ${quoteAsset} profit`;
+  return notifyUser("success", "Position Exited with Profit", message, "coin-sound", link);
 }
 
 export function notifyAchievement(name: string, rarity: string): Promise<void> {

@@ -1,6 +1,7 @@
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { launchChromium } from "../support/chromium";
 import { installFakeBridge, type FakeBridgeCall, type FakeFixtures } from "../support/fakeBridge";
 import { defaultFixtures } from "../support/fixtures";
 
@@ -30,23 +31,9 @@ const TYPES: Record<string, string> = {
   ".ico": "image/vnd.microsoft.icon",
 };
 
-// Debian's Chromium, never a downloaded one. Playwright gives every launch a fresh, empty profile folder.
 export function launchBrowser(): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
-  return chromium.launch({
-    executablePath: process.env.QX_CHROMIUM ?? "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  return launchChromium();
 }
 
 export interface AppPage {
