@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { recordError } from "../bridge/errorLog";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../notify/ToastArea";
+import { UnlockScreen } from "../unlock/UnlockScreen";
 import { startAutoLock } from "./autoLock";
 import { InterimScreen } from "./InterimScreen";
 import { LoadingView } from "./LoadingView";
@@ -65,7 +66,7 @@ export function AppShell() {
         </div>
       );
     case "unlock":
-      return <InterimScreen screen="unlock" onContinue={() => setScreen("dashboard")} />;
+      return <UnlockScreen onUnlocked={() => setScreen("dashboard")} />;
     case "dashboard":
       return <InterimDashboard />;
   }

@@ -161,11 +161,13 @@ describe("the shell around the screens", () => {
         load_config: configReply({ api_key: "k1" }),
         get_config: configReply({ api_key: "k1", auto_lock_minutes: 15 }),
         has_wallet: ok(true),
+        unlock_wallet: ok({ unlocked: ["WalletA"], still_locked: [] }),
       },
     });
     try {
       expect(await settledScreen(app)).toBe("unlock");
-      await app.page.getByRole("button", { name: "Continue" }).click();
+      await app.page.getByPlaceholder("Enter your passphrase").fill("correct horse");
+      await app.page.getByRole("button", { name: "Unlock", exact: true }).click();
       await app.page.waitForSelector('[data-screen="dashboard"]');
       await app.page.clock.runFor(15 * 60_000 - 1_000);
       expect(await screenOf(app.page)).toBe("dashboard");

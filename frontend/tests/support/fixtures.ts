@@ -56,6 +56,8 @@ export function defaultFixtures(): Record<string, string> {
     get_config: configReply(),
     has_wallet: ok(false),
     lock_wallet: ok(null),
+    biometric_available: ok(false),
+    biometric_enrolled: ok(false),
     save_api_key: ok(null),
     send_notification: ok(null),
     get_notification_status: ok("authorized"),
