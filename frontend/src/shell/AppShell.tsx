@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { recordError } from "../bridge/errorLog";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../notify/ToastArea";
+import { OnboardingScreen } from "../onboarding/OnboardingScreen";
 import { UnlockScreen } from "../unlock/UnlockScreen";
 import { startAutoLock } from "./autoLock";
 import { InterimScreen } from "./InterimScreen";
@@ -62,7 +63,7 @@ export function AppShell() {
     case "onboarding":
       return (
         <div data-initial-step={initialStep}>
-          <InterimScreen screen="onboarding" onContinue={() => setScreen("dashboard")} />
+          <OnboardingScreen initialStep={initialStep} onComplete={() => setScreen("dashboard")} />
         </div>
       );
     case "unlock":

@@ -148,7 +148,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     async screenshot(name) {
       mkdirSync(ARTIFACTS, { recursive: true });
       const path = join(ARTIFACTS, `${name}.png`);
-      await page.screenshot({ path });
+      await page.screenshot({ path, animations: "disabled" });
       return path;
     },
   };

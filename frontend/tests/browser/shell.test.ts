@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import ar from "../../src/i18n/locales/ar.json";
 import { configReply, ok, refuse } from "../support/fixtures";
 import { WEB_APP_ORIGIN, launchBrowser, openApp, screenOf, type AppPage } from "./harness";
 
@@ -185,7 +186,7 @@ describe("the shell around the screens", () => {
     try {
       expect(await settledScreen(app)).toBe("onboarding");
       expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
-      expect(await app.page.locator("h1").textContent()).toBe("البدء");
+      await app.page.getByText(ar.onboarding.signInToStart).waitFor();
       expect(await app.page.evaluate(() => localStorage.getItem("quindarex-lang"))).toBe("ar-EG");
       await app.screenshot("shell-onboarding-interim-ar-dark");
     } finally {
