@@ -1,13 +1,7 @@
 import { useTranslation } from "react-i18next";
 
 // Stands in for a screen that a later version brings; it only says which screen it is.
-export function InterimScreen({
-  screen,
-  onContinue,
-}: {
-  screen: "onboarding" | "unlock" | "dashboard";
-  onContinue?: () => void;
-}) {
+export function InterimScreen({ screen }: { screen: "dashboard" }) {
   const { t } = useTranslation();
   const name = t(`interim.${screen}`);
   return (
@@ -16,15 +10,6 @@ export function InterimScreen({
       <main className="step-enter flex flex-1 flex-col items-center justify-center gap-4 px-6 text-center">
         <h1 className="text-2xl font-semibold">{name}</h1>
         <p className="max-w-md text-sm text-muted-foreground">{t("interim.standIn", { screen: name })}</p>
-        {onContinue && (
-          <button
-            type="button"
-            className="rounded-md bg-primary px-4 py-2 text-sm text-primary-foreground"
-            onClick={onContinue}
-          >
-            {t("interim.continue")}
-          </button>
-        )}
       </main>
     </div>
   );
