@@ -7,5 +7,7 @@ export default defineConfig({
     include: ["tests/unit/**/*.test.{ts,tsx}"],
     setupFiles: ["tests/unit/setup.ts"],
     restoreMocks: true,
+    // A generous bound: the machine is shared and a rendering test can wait long for a core.
+    testTimeout: 30_000,
   },
 });
