@@ -9,5 +9,8 @@ export default defineConfig({
     restoreMocks: true,
     // A generous bound: the machine is shared and a rendering test can wait long for a core.
     testTimeout: 30_000,
+    // Two workers at most: the tests share the machine with the desktop app's own under ctest -j.
+    maxWorkers: 2,
+    minWorkers: 1,
   },
 });
