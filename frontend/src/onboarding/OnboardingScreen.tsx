@@ -13,6 +13,7 @@ import { cn } from "../theme/cn";
 import { Switch } from "../theme/Switch";
 import { AnimatedBackground } from "./AnimatedBackground";
 import { passphraseProblem } from "./passphrase";
+import { PulseDots } from "../theme/PulseDots";
 
 type Step = "api-key" | "signed-in" | "wallet" | "strategy" | "rpc" | "done";
 const PROGRESS: Step[] = ["api-key", "wallet", "strategy", "rpc", "done"];
@@ -21,16 +22,6 @@ const RPC_PLACEHOLDER = "https://mainnet.helius-rpc.com/?api-key=...";
 
 function errorText(failure: unknown): string {
   return failure instanceof Error ? `Error: ${failure.message}` : String(failure);
-}
-
-function Dots() {
-  return (
-    <span className="inline-flex gap-1" aria-hidden="true">
-      <span className="pulse-dot size-1.5 rounded-full bg-white/80" />
-      <span className="pulse-dot size-1.5 rounded-full bg-white/80 [animation-delay:0.2s]" />
-      <span className="pulse-dot size-1.5 rounded-full bg-white/80 [animation-delay:0.4s]" />
-    </span>
-  );
 }
 
 function Check() {
@@ -221,7 +212,7 @@ export function OnboardingScreen({
     case "api-key":
       body = waiting ? (
         <div className="flex flex-col items-center gap-2 py-2 text-center text-sm">
-          <Dots />
+          <PulseDots />
           <p className="text-white/90">{t("onboarding.waitingForSignIn")}</p>
           <p className="text-xs text-white/60">{t("onboarding.completeSignIn")}</p>
           <button

@@ -3,19 +3,10 @@ import { useTranslation } from "react-i18next";
 import type { UnlockResult } from "../bridge/contract";
 import { invoke } from "../bridge/invoke";
 import { AnimatedBackground } from "../onboarding/AnimatedBackground";
+import { PulseDots } from "../theme/PulseDots";
 
 function shortKey(key: string): string {
   return key.length > 14 ? `${key.slice(0, 8)}...${key.slice(-6)}` : key;
-}
-
-function Dots() {
-  return (
-    <span className="inline-flex gap-1" aria-hidden="true">
-      <span className="pulse-dot size-1.5 rounded-full bg-white/80" />
-      <span className="pulse-dot size-1.5 rounded-full bg-white/80 [animation-delay:0.2s]" />
-      <span className="pulse-dot size-1.5 rounded-full bg-white/80 [animation-delay:0.4s]" />
-    </span>
-  );
 }
 
 const primary =
@@ -169,7 +160,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
               )}
               {authenticating ? (
                 <div className="flex flex-col items-center gap-2 py-4 text-sm text-white/70">
-                  <Dots />
+                  <PulseDots />
                   {t("unlock.waitingForTouchId")}
                 </div>
               ) : (
@@ -204,7 +195,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
                   <button type="submit" className={primary} disabled={decrypting || !passphrase}>
                     {decrypting ? (
                       <>
-                        <Dots /> {t("unlock.decrypting")}
+                        <PulseDots /> {t("unlock.decrypting")}
                       </>
                     ) : (
                       t("unlock.unlock")
