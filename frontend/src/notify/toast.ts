@@ -1,0 +1,14 @@
+import { FrontendBus } from "../bridge/bus";
+
+export type ToastType = "info" | "success" | "error";
+
+export interface ToastMessage {
+  type: ToastType;
+  message: string;
+  link?: string;
+}
+
+// Only a mounted toast area shows it; a toast raised while none is mounted is lost.
+export function showToast(type: ToastType, message: string, link?: string): void {
+  FrontendBus.publish("toast", { type, message, link });
+}

@@ -1,0 +1,74 @@
+import { useEffect, useRef, useState } from "react";
+import { recordError } from "../bridge/errorLog";
+import { invoke } from "../bridge/invoke";
+import { ToastArea } from "../notify/ToastArea";
+import { OnboardingScreen } from "../onboarding/OnboardingScreen";
+import { UnlockScreen } from "../unlock/UnlockScreen";
+import { startAutoLock } from "./autoLock";
+import { InterimScreen } from "./InterimScreen";
+import { LoadingView } from "./LoadingView";
+import { runStartSequence, type OnboardingStep, type Screen } from "./startSequence";
+import { WhatsNewDialog } from "./WhatsNewDialog";
+
+// The interim dashboard mounts what the dashboard will: the toast area and the release notes.
+function InterimDashboard() {
+  return (
+    <>
+      <InterimScreen screen="dashboard" />
+      <ToastArea />
+      <WhatsNewDialog />
+    </>
+  );
+}
+
+export function AppShell() {
+  const [screen, setScreen] = useState<Screen>("loading");
+  const [initialStep, setInitialStep] = useState<OnboardingStep>("api-key");
+  const autoLockMinutes = useRef(0);
+  const started = useRef(false);
+
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    runStartSequence().then((decision) => {
+      setInitialStep(decision.initialStep);
+      setScreen(decision.screen);
+    });
+  }, []);
+
+  useEffect(() => {
+    const onRejection = (event: PromiseRejectionEvent) => recordError("unhandled", String(event.reason));
+    window.addEventListener("unhandledrejection", onRejection);
+    return () => window.removeEventListener("unhandledrejection", onRejection);
+  }, []);
+
+  useEffect(() => {
+    if (screen !== "dashboard") return;
+    return startAutoLock({
+      minutes: autoLockMinutes.current,
+      onMinutes: (minutes) => {
+        autoLockMinutes.current = minutes;
+      },
+      onLock: () => {
+        invoke("lock_wallet")
+          .catch(() => {})
+          .finally(() => setScreen((s) => (s === "dashboard" ? "unlock" : s)));
+      },
+    });
+  }, [screen]);
+
+  switch (screen) {
+    case "loading":
+      return <LoadingView />;
+    case "onboarding":
+      return (
+        <div data-initial-step={initialStep}>
+          <OnboardingScreen initialStep={initialStep} onComplete={() => setScreen("dashboard")} />
+        </div>
+      );
+    case "unlock":
+      return <UnlockScreen onUnlocked={() => setScreen("dashboard")} />;
+    case "dashboard":
+      return <InterimDashboard />;
+  }
+}

@@ -1,0 +1,126 @@
+import * as Sentry from "@sentry/browser";
+import type { ErrorEvent, Event } from "@sentry/browser";
+import { scrubMessage } from "../bridge/scrub";
+
+// While true, nothing at all leaves the page for the crash-report service: no error reports, no session
+// updates, no traces. Until the settings have been read the client holds what it would send, so a user who
+// turned reports off never sends the page-load session either.
+let disabled = false;
+let gate: "pending" | "open" | "closed" = "pending";
+const held: Array<() => void> = [];
+const HELD_LIMIT = 50;
+let active = false;
+
+export function crashReportsDisabled(): boolean {
+  return disabled;
+}
+
+function release(): void {
+  const sends = held.splice(0, held.length);
+  for (const send of sends) send();
+}
+
+export function setCrashReportsDisabled(value: boolean): void {
+  disabled = value;
+  gate = value ? "closed" : "open";
+  if (value) held.length = 0;
+  else release();
+}
+
+// The start sequence has ended: a decision not taken by then leaves reports on, as the settings' default.
+export function settleCrashReports(): void {
+  if (gate === "pending") setCrashReportsDisabled(disabled);
+}
+
+type Transport = ReturnType<typeof Sentry.makeFetchTransport>;
+type SendResult = Awaited<ReturnType<Transport["send"]>>;
+const SENT: SendResult = {};
+
+export function gatedTransport(inner: Transport): Transport {
+  return {
+    send(envelope) {
+      if (gate === "closed") return Promise.resolve(SENT);
+      if (gate === "pending") {
+        if (held.length < HELD_LIMIT) held.push(() => void inner.send(envelope));
+        return Promise.resolve(SENT);
+      }
+      return inner.send(envelope);
+    },
+    flush: (timeout) => inner.flush(timeout),
+  };
+}
+
+function scrubStrings(record: Record<string, unknown> | undefined): void {
+  if (!record) return;
+  for (const [key, value] of Object.entries(record)) {
+    if (typeof value === "string") record[key] = scrubMessage(value);
+  }
+}
+
+// Reports carry message texts that embed backend errors; they are scrubbed as the error log is.
+export function scrubEvent<T extends Event>(event: T): T {
+  if (event.message) event.message = scrubMessage(event.message);
+  for (const exception of event.exception?.values ?? []) {
+    if (exception.value) exception.value = scrubMessage(exception.value);
+  }
+  scrubStrings(event.extra as Record<string, unknown> | undefined);
+  for (const crumb of event.breadcrumbs ?? []) {
+    if (crumb.message) crumb.message = scrubMessage(crumb.message);
+    scrubStrings(crumb.data);
+  }
+  if (event.request?.url) event.request.url = scrubMessage(event.request.url);
+  return event;
+}
+
+export function filterReport(event: ErrorEvent): ErrorEvent | null {
+  return disabled ? null : scrubEvent(event);
+}
+
+export interface CrashReportSettings {
+  dsn: string;
+  appVersion: string;
+}
+
+export function crashReportRelease(appVersion: string): string {
+  return appVersion ? `quindarex-app@${appVersion}` : "dev";
+}
+
+// Started once when the page loads; an empty DSN leaves the client off entirely.
+export function initCrashReports({ dsn, appVersion }: CrashReportSettings): boolean {
+  if (!dsn || active) return active;
+  Sentry.init({
+    dsn,
+    environment: "production",
+    release: crashReportRelease(appVersion),
+    tracesSampleRate: 0.2,
+    integrations: [Sentry.browserTracingIntegration()],
+    transport: (options) => gatedTransport(Sentry.makeFetchTransport(options)),
+    beforeSend: filterReport,
+    beforeSendTransaction: (event) => (disabled ? null : scrubEvent(event)),
+    beforeBreadcrumb: (crumb) => {
+      if (crumb.message) crumb.message = scrubMessage(crumb.message);
+      scrubStrings(crumb.data);
+      return crumb;
+    },
+  });
+  active = true;
+  return true;
+}
+
+export function reportError(error: Error, source: string, message: string): void {
+  if (!active || disabled) return;
+  try {
+    Sentry.captureException(error, { tags: { source }, extra: { message } });
+  } catch {
+    // A failing report is swallowed.
+  }
+}
+
+export function reportRenderFailure(error: unknown): void {
+  if (!active) return;
+  try {
+    Sentry.captureException(error);
+  } catch {
+    // A failing report is swallowed.
+  }
+}

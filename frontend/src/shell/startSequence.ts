@@ -1,0 +1,51 @@
+import { loadErrorLog } from "../bridge/errorLog";
+import { invoke } from "../bridge/invoke";
+import { getStartupDeepLinks, startupCallback } from "../signin/callback";
+import { clearSignInAttempt, storedSignInState } from "../signin/exchange";
+import { completeSignIn } from "../signin/signIn";
+import { setCrashReportsDisabled, settleCrashReports } from "./crashReports";
+
+export type Screen = "loading" | "onboarding" | "unlock" | "dashboard";
+export type OnboardingStep = "api-key" | "wallet";
+
+export interface StartDecision {
+  screen: "onboarding" | "unlock";
+  initialStep: OnboardingStep;
+}
+
+const FIRST_STEP: StartDecision = { screen: "onboarding", initialStep: "api-key" };
+
+// Runs once before the first screen: error log, a sign-in callback that launched the app, then the
+// settings and the wallet presence. Any failure of the exchange or the settings starts the onboarding silently.
+export async function runStartSequence(): Promise<StartDecision> {
+  try {
+    await loadErrorLog();
+    const urls = await getStartupDeepLinks();
+    let keyJustObtained = false;
+    try {
+      for (const url of urls) {
+        const callback = startupCallback(url);
+        if (!callback) continue;
+        try {
+          await completeSignIn(callback, storedSignInState() ?? "");
+        } catch (failure) {
+          clearSignInAttempt();
+          throw failure;
+        }
+        keyJustObtained = true;
+        break;
+      }
+      const [config, hasWallet] = await Promise.all([invoke("load_config"), invoke("has_wallet")]);
+      setCrashReportsDisabled(config?.sentry_enabled === false);
+      const hasKey = keyJustObtained || (typeof config?.api_key === "string" && config.api_key !== "");
+      if (!hasKey) return FIRST_STEP;
+      return hasWallet === true
+        ? { screen: "unlock", initialStep: "api-key" }
+        : { screen: "onboarding", initialStep: "wallet" };
+    } catch {
+      return FIRST_STEP;
+    }
+  } finally {
+    settleCrashReports();
+  }
+}

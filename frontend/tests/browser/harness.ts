@@ -1,0 +1,159 @@
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { extname, join, resolve } from "node:path";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { launchChromium } from "../support/chromium";
+import { installFakeBridge, type FakeBridgeCall, type FakeFixtures } from "../support/fakeBridge";
+import { defaultFixtures } from "../support/fixtures";
+
+export const APP_ORIGIN = "http://localhost:4173";
+export const WEB_APP_ORIGIN = process.env.QX_WEB_APP_ORIGIN ?? "https://app.quindarex.io";
+const DIST = resolve(process.cwd(), "dist");
+export const ARTIFACTS = process.env.QX_ARTIFACTS_DIR ?? resolve(process.cwd(), "../build/artifacts");
+
+// The application's policy for its pages (the desktop shell adds hashes and nonces on top).
+const POLICY = [
+  "default-src 'self'",
+  "script-src 'self' 'wasm-unsafe-eval'",
+  "style-src 'self' 'unsafe-inline'",
+  "img-src 'self' https: data: blob:",
+  "font-src 'self' https: data:",
+  `connect-src 'self' ${WEB_APP_ORIGIN}`,
+  "worker-src 'self' blob:",
+  "media-src 'self'",
+].join("; ");
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".ico": "image/vnd.microsoft.icon",
+};
+
+export function launchBrowser(): Promise<Browser> {
+  if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
+  return launchChromium();
+}
+
+export interface AppPage {
+  context: BrowserContext;
+  page: Page;
+  outside: string[];
+  webApp: string[];
+  errors: string[];
+  calls(): Promise<FakeBridgeCall[]>;
+  argsOf(name: string): Promise<unknown[]>;
+  emit(event: string, payloadJson?: string): Promise<void>;
+  screenshot(name: string): Promise<string>;
+}
+
+export interface OpenOptions {
+  fixtures?: FakeFixtures;
+  colorScheme?: "light" | "dark";
+  locale?: string;
+  storage?: Record<string, string>;
+  exchange?: { status: number; body: unknown };
+  clock?: boolean;
+  path?: string;
+  beforeLoad?: string;
+}
+
+export async function openApp(browser: Browser, options: OpenOptions = {}): Promise<AppPage> {
+  const context = await browser.newContext({
+    colorScheme: options.colorScheme ?? "light",
+    locale: options.locale ?? "en-US",
+    viewport: { width: 1100, height: 700 },
+  });
+  const outside: string[] = [];
+  const webApp: string[] = [];
+  const errors: string[] = [];
+  await context.route("**/*", async (route) => {
+    const url = new URL(route.request().url());
+    if (url.origin === APP_ORIGIN) {
+      const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
+      const file = join(DIST, path);
+      if (!file.startsWith(DIST) || !existsSync(file))
+        return route.fulfill({ status: 404, body: "asset not found" });
+      return route.fulfill({
+        status: 200,
+        headers: {
+          "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
+          "Content-Security-Policy": POLICY,
+        },
+        body: readFileSync(file),
+      });
+    }
+    if (url.origin === WEB_APP_ORIGIN && options.exchange) {
+      if (route.request().method() === "POST") webApp.push(`${url.pathname} ${route.request().postData()}`);
+      return route.fulfill({
+        status: options.exchange.status,
+        headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
+        body: JSON.stringify(options.exchange.body),
+      });
+    }
+    outside.push(url.href);
+    return route.abort();
+  });
+  const fixtures = { ...defaultFixtures(), ...options.fixtures };
+  const storage = JSON.stringify(options.storage ?? {});
+  await context.addInitScript({
+    content: `(() => {
+      if (!sessionStorage.getItem("qx-seeded")) {
+        sessionStorage.setItem("qx-seeded", "1");
+        const seed = ${storage};
+        for (const key of Object.keys(seed)) localStorage.setItem(key, seed[key]);
+      }
+      var __name = (f) => f;
+      // The page draws no background: the desktop window's backdrop shows through. The theme's background
+      // colour stands in for it here, so screenshots look as they do in the window.
+      document.addEventListener("DOMContentLoaded", () => {
+        if (location.pathname.endsWith(".html") && location.pathname !== "/index.html") return;
+        document.documentElement.style.setProperty("background", "var(--background)");
+      });
+      (${installFakeBridge.toString()})(window, ${JSON.stringify(fixtures)});
+      ${options.beforeLoad ?? ""}
+    })();`,
+  });
+  const page = await context.newPage();
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+  });
+  if (options.clock) await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
+  await page.goto(APP_ORIGIN + (options.path ?? "/"));
+  const calls = () =>
+    page.evaluate(
+      () => (window as unknown as { __fakeBridge: { calls: FakeBridgeCall[] } }).__fakeBridge.calls,
+    );
+  return {
+    context,
+    page,
+    outside,
+    webApp,
+    errors,
+    calls,
+    async argsOf(name) {
+      return (await calls()).filter((c) => c.name === name).map((c) => JSON.parse(c.args));
+    },
+    emit: (event, payloadJson) =>
+      page.evaluate(
+        ([e, p]) =>
+          (window as unknown as { __fakeBridge: { emit(e: string, p?: string): void } }).__fakeBridge.emit(
+            e!,
+            p,
+          ),
+        [event, payloadJson] as const,
+      ),
+    async screenshot(name) {
+      mkdirSync(ARTIFACTS, { recursive: true });
+      const path = join(ARTIFACTS, `${name}.png`);
+      await page.screenshot({ path, animations: "disabled" });
+      return path;
+    },
+  };
+}
+
+export async function screenOf(page: Page): Promise<string | null> {
+  return page.locator("[data-screen]").first().getAttribute("data-screen");
+}

@@ -1,0 +1,79 @@
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { configReply, ok } from "../support/fixtures";
+import { launchBrowser, openApp } from "./harness";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const PUBKEY = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
+
+describe.each(["light", "dark"] as const)("the onboarding in the %s appearance", (colorScheme) => {
+  it("signs in through the callback and sets up a generated wallet to the end", async () => {
+    const app = await openApp(browser, {
+      colorScheme,
+      exchange: { status: 200, body: { api_key: "qx-new" } },
+      fixtures: {
+        generate_wallet: ok(PUBKEY),
+        register_wallet: ok(null),
+        save_config: ok(null),
+        update_strategy: ok(null),
+      },
+    });
+    try {
+      await app.page.getByRole("button", { name: "Sign In" }).waitFor();
+      await app.screenshot(`onboarding-sign-in-${colorScheme}`);
+      await app.page.getByRole("button", { name: "Sign In" }).click();
+      const opened = (await app.argsOf("plugin:opener|open_url")) as { url: string }[];
+      const state = /state%3D([0-9a-f-]{36})%26/.exec(opened[0]!.url)![1];
+      await app.page.getByText("Waiting for sign in...").waitFor();
+      await app.emit(
+        "deep-link://new-url",
+        JSON.stringify([`quindarex://auth/callback?code=abc&state=${state}`]),
+      );
+      await app.page.getByText("Signed in").waitFor();
+      expect(await app.argsOf("save_api_key")).toEqual([{ key: "qx-new" }]);
+      expect(app.webApp).toHaveLength(1);
+      await app.page.locator('[data-step="wallet"]').waitFor();
+      await app.page.getByRole("button", { name: "Generate New" }).click();
+      await app.page.getByPlaceholder("Mix of letters, numbers, or symbols").fill("correct7horse");
+      await app.page.getByPlaceholder("Repeat your passphrase").fill("correct7horse");
+      await app.screenshot(`onboarding-wallet-${colorScheme}`);
+      await app.page.getByRole("button", { name: "Generate & Encrypt" }).click();
+      await app.page.locator('[data-step="strategy"]').waitFor();
+      await app.page.getByRole("button", { name: "Save & Continue" }).click();
+      await app.page.locator('[data-step="rpc"]').waitFor();
+      await app.page.getByRole("button", { name: "Continue with default" }).click();
+      await app.page.locator('[data-step="done"]').waitFor();
+      await app.screenshot(`onboarding-done-${colorScheme}`);
+      await app.page.getByRole("button", { name: "Open Dashboard" }).click();
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+      const saved = (await app.argsOf("save_config")) as { config: { wallet_pubkeys: string[] } }[];
+      expect(saved.map((s) => s.config.wallet_pubkeys)).toEqual([[PUBKEY]]);
+      expect(app.errors).toEqual([]);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
+describe("the onboarding in Arabic", () => {
+  it("lays the wallet step out right to left", async () => {
+    const app = await openApp(browser, {
+      locale: "ar",
+      fixtures: { load_config: configReply({ api_key: "k" }), has_wallet: ok(false) },
+    });
+    try {
+      await app.page.locator('[data-step="wallet"]').waitFor();
+      expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+      await app.screenshot("onboarding-wallet-ar");
+    } finally {
+      await app.context.close();
+    }
+  });
+});

@@ -1,0 +1,69 @@
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { configReply, ok, refuse } from "../support/fixtures";
+import { launchBrowser, openApp } from "./harness";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const A = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
+const B = "9WzDXwBbmkg8ZTbNMqUxvQRAyrZzDsGYdLVL9zYtAWWM";
+const returning = {
+  load_config: configReply({ api_key: "k1", wallet_pubkeys: [A, B] }),
+  has_wallet: ok(true),
+};
+
+describe.each(["light", "dark"] as const)("the unlock screen in the %s appearance", (colorScheme) => {
+  it("unlocks two wallets under different passphrases, through the partial state", async () => {
+    const app = await openApp(browser, {
+      colorScheme,
+      fixtures: {
+        ...returning,
+        unlock_wallet: [
+          refuse("Invalid passphrase or no matching wallets"),
+          ok({ unlocked: [A], still_locked: [B] }),
+          ok({ unlocked: [A, B], still_locked: [] }),
+        ],
+      },
+    });
+    try {
+      const field = app.page.getByPlaceholder("Enter your passphrase");
+      await field.fill("not it");
+      await field.press("Enter");
+      await app.page.getByRole("alert").getByText("Wrong passphrase. Please try again.").waitFor();
+      await app.screenshot(`unlock-wrong-passphrase-${colorScheme}`);
+      await field.fill("first passphrase");
+      await app.page.getByRole("button", { name: "Unlock", exact: true }).click();
+      await app.page.getByText("1 wallet still locked").waitFor();
+      expect(await app.page.getByText("9WzDXwBb...YtAWWM").count()).toBe(1);
+      await app.screenshot(`unlock-partial-${colorScheme}`);
+      await field.fill("second passphrase");
+      await field.press("Enter");
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+      expect(
+        (await app.argsOf("unlock_wallet")).map((a) => (a as { passphrase: string }).passphrase),
+      ).toEqual(["not it", "first passphrase", "second passphrase"]);
+      expect(app.errors).toEqual([]);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
+describe("the unlock screen in Arabic", () => {
+  it("writes right to left", async () => {
+    const app = await openApp(browser, { locale: "ar", fixtures: returning });
+    try {
+      await app.page.waitForSelector('[data-screen="unlock"]');
+      expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+      await app.screenshot("unlock-ar");
+    } finally {
+      await app.context.close();
+    }
+  });
+});

@@ -1,0 +1,176 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { I18nextProvider } from "react-i18next";
+import { describe, expect, it, vi } from "vitest";
+import { FrontendBus } from "../../src/bridge/bus";
+import { interfaceErrorLog } from "../../src/bridge/errorLog";
+import { createI18n } from "../../src/i18n";
+import { OnboardingScreen } from "../../src/onboarding/OnboardingScreen";
+import { isWeakPassphrase, passphraseProblem } from "../../src/onboarding/passphrase";
+import type { ToastMessage } from "../../src/notify/toast";
+import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../src/signin/exchange";
+import { installFakeBridge, type FakeFixtures } from "../support/fakeBridge";
+import { DEFAULT_CONFIG, configReply, ok, refuse } from "../support/fixtures";
+
+describe("passphrase rules", () => {
+  it.each([
+    ["aaaaaaaaaaaa", true],
+    ["abababababab", true],
+    ["1a1a1a1a1a", true],
+    ["98765432101", true],
+    ["lowercaseonly", true],
+    ["PASSWORD1", true],
+    ["sunshine", true],
+    ["correct7horse", false],
+    ["Mixed Case", false],
+    ["пароль-пароль", true],
+    ["пароль-2024", false],
+  ])("%s weak: %s", (passphrase, weak) => {
+    expect(isWeakPassphrase(passphrase)).toBe(weak);
+  });
+
+  it("checks emptiness, then the confirmation, then the length, then the strength", () => {
+    expect(passphraseProblem("", "")).toBe("onboarding.passphraseRequired");
+    expect(passphraseProblem("abc1234", "abc1235")).toBe("onboarding.passphraseMismatch");
+    expect(passphraseProblem("abc1234", "abc1234")).toBe("onboarding.passphraseMinLength");
+    expect(passphraseProblem("aaaaaaaa", "aaaaaaaa")).toBe("onboarding.passphraseWeak");
+    expect(passphraseProblem("correct7horse", "correct7horse")).toBeNull();
+  });
+});
+
+const PUBKEY = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
+
+async function show(fixtures: FakeFixtures, initialStep?: "api-key" | "wallet") {
+  Object.defineProperty(navigator, "languages", { value: ["en-US"], configurable: true });
+  const shell = installFakeBridge(window, {
+    get_config: configReply(),
+    save_config: ok(null),
+    update_strategy: ok(null),
+    generate_wallet: ok(PUBKEY),
+    import_wallet: ok(PUBKEY),
+    register_wallet: ok(null),
+    ...fixtures,
+  });
+  const onComplete = vi.fn();
+  render(
+    <I18nextProvider i18n={createI18n()}>
+      <OnboardingScreen initialStep={initialStep} onComplete={onComplete} />
+    </I18nextProvider>,
+  );
+  await act(async () => {});
+  return { shell, onComplete };
+}
+
+const argsOf = (shell: Awaited<ReturnType<typeof show>>["shell"], name: string) =>
+  shell.calls.filter((c) => c.name === name).map((c) => JSON.parse(c.args));
+const click = (name: string) => act(async () => fireEvent.click(screen.getByRole("button", { name })));
+const type = (placeholder: string, value: string) =>
+  fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value } });
+const step = () => document.querySelector("[data-step]")!.getAttribute("data-step");
+
+describe("OnboardingScreen", () => {
+  it("generates a wallet and stores the settings as it goes, ending with the crash-report choice", async () => {
+    const { shell, onComplete } = await show({}, "wallet");
+    expect(document.querySelectorAll('[data-lit="true"]')).toHaveLength(2);
+    expect(shell.calls.filter((c) => c.name === "plugin:event|listen")).toHaveLength(0);
+    await click("Generate New");
+    type("Mix of letters, numbers, or symbols", "correct7horse");
+    type("Repeat your passphrase", "correct7horse");
+    await click("Generate & Encrypt");
+    expect(argsOf(shell, "generate_wallet")).toEqual([{ passphrase: "correct7horse" }]);
+    expect(argsOf(shell, "register_wallet")).toEqual([{ walletPubkey: PUBKEY }]);
+    expect(argsOf(shell, "save_config")[0].config.wallet_pubkeys).toEqual([PUBKEY]);
+    expect(step()).toBe("strategy");
+
+    fireEvent.change(screen.getByRole("spinbutton", { name: "Take Profit" }), { target: { value: "" } });
+    await click("Save & Continue");
+    expect(argsOf(shell, "update_strategy")).toEqual([
+      { strategy: { ...DEFAULT_CONFIG.strategy, target_profit_pct: 1, stop_loss_pct: 15 } },
+    ]);
+    expect(step()).toBe("rpc");
+
+    type("https://mainnet.helius-rpc.com/?api-key=...", "  https://rpc.example/?api-key=k  ");
+    await click("Save & Continue");
+    expect(argsOf(shell, "save_config")[1].config.rpc_url).toBe("https://rpc.example/?api-key=k");
+    expect(step()).toBe("done");
+    expect(screen.getByText("7xKXtg2C...gAsU")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("switch", { name: "Send Crash Reports" }));
+    await click("Open Dashboard");
+    expect(argsOf(shell, "save_config")[2].config.sentry_enabled).toBe(false);
+    expect(onComplete).toHaveBeenCalledTimes(1);
+  });
+
+  it("refuses a weak passphrase and a missing secret key, and shows a registration failure as a toast", async () => {
+    const toasts: ToastMessage[] = [];
+    const remove = FrontendBus.subscribe("toast", ({ payload }) => toasts.push(payload));
+    try {
+      const { shell } = await show(
+        {
+          register_wallet: refuse("Wallet registration failed (500)"),
+          get_config: configReply({ wallet_pubkeys: [PUBKEY] }),
+        },
+        "wallet",
+      );
+      type("Mix of letters, numbers, or symbols", "aaaaaaaaaa");
+      type("Repeat your passphrase", "aaaaaaaaaa");
+      await click("Import & Encrypt");
+      expect(screen.getByRole("alert").textContent).toBe(
+        "Passphrase is too weak. Use a mix of letters, numbers, and symbols.",
+      );
+      type("Mix of letters, numbers, or symbols", "correct7horse");
+      type("Repeat your passphrase", "correct7horse");
+      await click("Import & Encrypt");
+      expect(screen.getByRole("alert").textContent).toBe("Secret key is required");
+      type("Paste your secret key...", "  5KeyKeyKey  ");
+      await click("Import & Encrypt");
+      expect(argsOf(shell, "import_wallet")).toEqual([
+        { secretKeyB58: "5KeyKeyKey", passphrase: "correct7horse" },
+      ]);
+      expect(argsOf(shell, "save_config")).toEqual([]);
+      expect(toasts).toEqual([
+        {
+          type: "error",
+          message: "Wallet created but registration failed. Copy trading may not work until you reconnect.",
+          link: undefined,
+        },
+      ]);
+      expect(interfaceErrorLog.at(-1)).toMatchObject({
+        source: "wallet-register",
+        message: `Failed to register wallet ${PUBKEY}`,
+      });
+    } finally {
+      remove();
+    }
+  });
+
+  it("signs in through the deep link of its own attempt only", async () => {
+    const fetch = vi.fn(async (_url: string, _init?: RequestInit) => new Response('{"api_key":"qx-k"}'));
+    vi.stubGlobal("fetch", fetch);
+    vi.spyOn(crypto, "randomUUID").mockReturnValue("11111111-2222-4333-8444-555555555555");
+    try {
+      const { shell } = await show({ "plugin:opener|open_url": ok(null), save_api_key: ok(null) });
+      await click("Sign In");
+      expect(screen.getByText("Waiting for sign in...")).toBeTruthy();
+      expect(localStorage.getItem(SIGN_IN_STATE_KEY)).toBe("11111111-2222-4333-8444-555555555555");
+      await act(async () =>
+        shell.emit(
+          "deep-link://new-url",
+          '["https://x.example/","quindarex://auth/callback?code=c&state=forged"]',
+        ),
+      );
+      expect(screen.getByRole("alert").textContent).toBe("Error: Invalid auth state. Please try again.");
+      expect(fetch).not.toHaveBeenCalled();
+      await act(async () =>
+        shell.emit(
+          "deep-link://new-url",
+          '["quindarex://auth/callback?code=c&state=11111111-2222-4333-8444-555555555555"]',
+        ),
+      );
+      expect(argsOf(shell, "save_api_key")).toEqual([{ key: "qx-k" }]);
+      expect(step()).toBe("signed-in");
+      expect(localStorage.getItem(PKCE_VERIFIER_KEY)).toBeNull();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});

@@ -1,0 +1,11 @@
+import { cleanup } from "@testing-library/react";
+import { afterEach } from "vitest";
+import { resetErrorLogForTests } from "../../src/bridge/errorLog";
+
+afterEach(() => {
+  cleanup();
+  localStorage.clear();
+  resetErrorLogForTests();
+  delete (window as { quindarex?: unknown }).quindarex;
+  document.documentElement.dir = "ltr";
+});
