@@ -1,7 +1,8 @@
 #pragma once
 
-// An HTTP client that gives every request the one answer a fuzz input makes, and the loop that runs a reader's
-// task to its end on this thread.
+// An HTTP client that answers requests from a script (the last answer repeats), and the loop that runs a
+// reader's task to its end on this thread.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,16 +17,17 @@ namespace quindarex::fuzz {
 
 class AnswerClient : public tls::HttpClient {
 public:
-    explicit AnswerClient(tls::HttpResponse answer) : answer_(std::move(answer)) {}
+    explicit AnswerClient(std::vector<tls::HttpResponse> answers) : answers_(std::move(answers)) {}
+    explicit AnswerClient(tls::HttpResponse answer) : answers_{std::move(answer)} {}
     std::vector<tls::HttpRequest> requests;
 
     Task<Result<tls::HttpResponse>> send(tls::HttpRequest request) override {
         requests.push_back(std::move(request));
-        co_return answer_;
+        co_return answers_[std::min(requests.size(), answers_.size()) - 1];
     }
 
 private:
-    tls::HttpResponse answer_;
+    std::vector<tls::HttpResponse> answers_;
 };
 
 // The first byte picks the status (mostly a success), the rest is the body.
