@@ -125,6 +125,56 @@ TEST(Writer, CompactAndPrettyLayouts) {
               "  \"n\": null\n}");
 }
 
+TEST(Read, SignedWidthsMapsAndObjectOnlyRecords) {
+    struct Case {
+        const char* text;
+        const char* error;  // empty: accepted
+    } i32_cases[] = {
+        {"2147483647", ""},
+        {"-2147483648", ""},
+        {"2147483648", "invalid value: integer `2147483648`, expected i32"},
+        {"-2147483649", "invalid value: integer `-2147483649`, expected i32"},
+        {"1.5", "invalid type: floating point `1.5`, expected i32"},
+    };
+    for (const auto& c : i32_cases) {
+        auto r = read<std::int32_t>(*parse(c.text));
+        EXPECT_EQ(r.ok() ? "" : r.error(), c.error) << c.text;
+    }
+    EXPECT_EQ(parse("1e400").error().rfind("number out of range", 0), 0u);
+
+    // A repeated key replaces the earlier value; the map holds its keys in ascending order.
+    auto counts = read<std::map<std::string, std::uint32_t>>(*parse(R"({"b":1,"a":2,"b":3})"));
+    ASSERT_TRUE(counts.ok());
+    EXPECT_EQ(*counts, (std::map<std::string, std::uint32_t>{{"a", 2}, {"b", 3}}));
+    EXPECT_FALSE((read<std::map<std::string, std::uint32_t>>(*parse(R"({"a":-1})")).ok()));
+    EXPECT_EQ((read<std::map<std::string, std::uint32_t>>(*parse("[]")).error()),
+              "invalid type: sequence, expected a map");
+
+    struct Pair {
+        std::uint32_t a = 0;
+        std::optional<std::string> b;
+    };
+    const std::vector<RecordField<Pair>> fields = {field("a", Presence::Required, &Pair::a),
+                                                   field("b", Presence::Nullable, &Pair::b)};
+    auto from_array = parse(R"([1,"x"])");
+    EXPECT_TRUE(read_record(*from_array, "Pair", fields, Pair{}).ok());
+    EXPECT_EQ(read_object_record(*from_array, "Pair", fields, Pair{}).error(),
+              "invalid type: sequence, expected struct Pair");
+    auto from_object = read_object_record(*parse(R"({"b":null,"a":1})"), "Pair", fields, Pair{});
+    ASSERT_TRUE(from_object.ok());
+    EXPECT_FALSE(from_object->b.has_value());
+}
+
+TEST(Writer, NullableValuesByTheirType) {
+    Writer w;
+    w.begin_array();
+    w.nullable(std::optional<std::int64_t>(-5)).nullable(std::optional<std::uint32_t>(7));
+    w.nullable(std::optional<double>(25)).nullable(std::optional<double>(std::numeric_limits<double>::infinity()));
+    w.nullable(std::optional<std::string>("t")).nullable(std::optional<bool>(false)).nullable(std::optional<int>());
+    w.end_array();
+    EXPECT_EQ(w.str(), R"([-5,7,25.0,null,"t",false,null])");
+}
+
 TEST(Writer, EscapesControlsInLowerCaseHexAndKeepsUtf8) {
     std::string out;
     append_escaped(out, std::string("\x01\x1f\b\f\n\r\t\xc3\xa9", 9));

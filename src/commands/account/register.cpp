@@ -1,27 +1,44 @@
+#include "commands/account/account_commands.hpp"
 #include "commands/registry.hpp"
 
 namespace quindarex {
 
 namespace {
 
-// Account statistics are not built yet: each command checks its arguments, then says it is not available.
-Task<CommandAnswer> no_arguments(CommandContext&, const CommandCall& call) { co_return not_available(call); }
+using namespace account;
 
-Task<CommandAnswer> fetch_history(CommandContext&, const CommandCall& call) {
-    QX_CO_TRY(auto limit, opt_arg<std::uint32_t>(call, "limit"));
-    QX_CO_TRY(auto offset, opt_arg<std::uint32_t>(call, "offset"));
-    QX_CO_TRY(auto mint, opt_arg<std::string>(call, "mint"));
-    QX_CO_TRY(auto wallet, opt_arg<std::string>(call, "wallet"));
-    (void)limit, (void)offset, (void)mint, (void)wallet;
-    co_return not_available(call);
+Task<CommandAnswer> cmd_fetch_stats(CommandContext& ctx, const CommandCall&) {
+    QX_CO_TRY(AnalyticsStats stats, co_await fetch_stats(ctx.state));
+    co_return CommandAnswer(write_analytics_stats(stats));
 }
 
-Task<CommandAnswer> fetch_insights(CommandContext&, const CommandCall& call) {
-    QX_CO_TRY(auto period, opt_arg<std::string>(call, "period"));
-    (void)period;
-    co_return not_available(call);
+Task<CommandAnswer> cmd_fetch_history(CommandContext& ctx, const CommandCall& call) {
+    HistoryFilter filter;
+    QX_CO_TRY(filter.limit, opt_arg<std::uint32_t>(call, "limit"));
+    QX_CO_TRY(filter.offset, opt_arg<std::uint32_t>(call, "offset"));
+    QX_CO_TRY(filter.mint, opt_arg<std::string>(call, "mint"));
+    QX_CO_TRY(filter.wallet, opt_arg<std::string>(call, "wallet"));
+    QX_CO_TRY(TradeHistoryResponse page, co_await fetch_history(ctx.state, std::move(filter)));
+    co_return CommandAnswer(write_trade_history(page));
 }
 
+Task<CommandAnswer> cmd_fetch_insights(CommandContext& ctx, const CommandCall& call) {
+    QX_CO_TRY(std::optional<std::string> period, opt_arg<std::string>(call, "period"));
+    QX_CO_TRY(InsightsResponse insights, co_await fetch_insights(ctx.state, std::move(period)));
+    co_return CommandAnswer(write_insights(insights));
+}
+
+Task<CommandAnswer> cmd_fetch_achievements(CommandContext& ctx, const CommandCall&) {
+    QX_CO_TRY(AchievementsResponse achievements, co_await fetch_achievements(ctx.state));
+    co_return CommandAnswer(write_achievements(achievements));
+}
+
+Task<CommandAnswer> cmd_fetch_mirror_stats(CommandContext& ctx, const CommandCall&) {
+    QX_CO_TRY(MirrorStatsResponse mirror, co_await fetch_mirror_stats(ctx.state));
+    co_return CommandAnswer(write_mirror_stats(mirror));
+}
+
+// Wallet registration is not built yet: it checks its arguments, then says it is not available.
 Task<CommandAnswer> register_wallet(CommandContext&, const CommandCall& call) {
     QX_CO_TRY(auto wallet, arg<std::string>(call, "walletPubkey"));
     QX_CO_TRY(auto label, opt_arg<std::string>(call, "label"));
@@ -38,11 +55,11 @@ Task<CommandAnswer> unregister_wallet(CommandContext&, const CommandCall& call) 
 }  // namespace
 
 void register_account_commands(CommandTable& t) {
-    t.add("fetch_stats", no_arguments);
-    t.add("fetch_achievements", no_arguments);
-    t.add("fetch_mirror_stats", no_arguments);
-    t.add("fetch_history", fetch_history);
-    t.add("fetch_insights", fetch_insights);
+    t.add("fetch_stats", cmd_fetch_stats);
+    t.add("fetch_achievements", cmd_fetch_achievements);
+    t.add("fetch_mirror_stats", cmd_fetch_mirror_stats);
+    t.add("fetch_history", cmd_fetch_history);
+    t.add("fetch_insights", cmd_fetch_insights);
     t.add("register_wallet", register_wallet);
     t.add("unregister_wallet", unregister_wallet);
 }

@@ -29,8 +29,7 @@ Task<Result<std::string>> get_api_key(SharedState& state) {
     co_return std::move(*key);
 }
 
-Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path,
-                                     const std::vector<std::pair<std::string, std::string>>& query) {
+Task<Result<std::string>> api_get_text(const std::string& api_key, std::string_view path, const QueryPairs& query) {
     tls::HttpRequest req;
     req.url = api_base() + std::string(path);
     if (!query.empty()) req.url += (req.url.find('?') == std::string::npos ? "?" : "&") + api_text::form_encode(query);
@@ -48,7 +47,12 @@ Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_vie
         co_return err("Request failed (" + status + "): " + detail);
     }
 
-    auto parsed = json::parse(res.body);
+    co_return std::move(res.body);
+}
+
+Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path, const QueryPairs& query) {
+    QX_CO_TRY(std::string body, co_await api_get_text(api_key, path, query));
+    auto parsed = json::parse(body);
     if (!parsed.ok()) co_return err("Failed to parse response: " + parsed.error());
     co_return json::to_nlohmann(parsed.value());
 }

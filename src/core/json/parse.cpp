@@ -1,12 +1,55 @@
 #include "core/json/parse.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 namespace quindarex::json {
+
+namespace {
+
+// The decimal exponent of the leading significant digit of a JSON number text ("0.05" is -2, "123e4" is 6),
+// or 0 when every digit is zero.
+long long leading_exponent(std::string_view lex) {
+    if (!lex.empty() && lex.front() == '-') lex.remove_prefix(1);
+    auto e = lex.find_first_of("eE");
+    long long exp = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = lex.substr(e + 1);
+        bool neg = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+        // Exponents beyond this are out of range either way; saturate instead of overflowing.
+        long long v = 0;
+        for (char c : digits) v = std::min<long long>(v * 10 + (c - '0'), 1'000'000'000);
+        exp = neg ? -v : v;
+        lex = lex.substr(0, e);
+    }
+    auto dot = lex.find('.');
+    std::string_view int_part = lex.substr(0, dot);
+    std::string_view frac = dot == std::string_view::npos ? std::string_view{} : lex.substr(dot + 1);
+    auto first = int_part.find_first_not_of('0');
+    if (first != std::string_view::npos) return exp + static_cast<long long>(int_part.size() - first) - 1;
+    auto lead = frac.find_first_not_of('0');
+    if (lead == std::string_view::npos) return 0;
+    return exp - static_cast<long long>(lead) - 1;
+}
+
+}  // namespace
+
+// Locale-independent: the settings, the bridge's arguments and the stream's prices must read the same
+// under a decimal-comma locale as under "C". Underflow reads as zero; overflow is out of range.
+std::optional<double> decimal_to_double(std::string_view lex) {
+    double d = 0;
+    auto r = std::from_chars(lex.data(), lex.data() + lex.size(), d);
+    if (r.ec == std::errc::result_out_of_range) {
+        if (leading_exponent(lex) >= 0) return std::nullopt;
+        return lex.starts_with('-') ? -0.0 : 0.0;
+    }
+    if (r.ec != std::errc() || r.ptr != lex.data() + lex.size() || std::isinf(d)) return std::nullopt;
+    return d;
+}
 
 std::string SyntaxError::text() const {
     return message + " at line " + std::to_string(position.line) + " column " + std::to_string(position.column);
@@ -188,13 +231,9 @@ private:
             }
             // Beyond 64 bits: the reader keeps it as a floating-point number.
         }
-        std::string buf(lex);
-        errno = 0;
-        char* end = nullptr;
-        double d = std::strtod(buf.c_str(), &end);
-        if (end != buf.c_str() + buf.size()) return fail("invalid number");
-        if (std::isinf(d)) return fail("number out of range");
-        out = Value::floating(d);
+        auto d = decimal_to_double(lex);
+        if (!d) return fail("number out of range");
+        out = Value::floating(*d);
         return true;
     }
 

@@ -38,6 +38,10 @@ struct SyntaxError {
 // The failure text carries " at line L column C".
 Result<Value> parse(std::string_view text, ParseOptions options = {});
 
+// The value of a JSON number text (already checked for syntax), whatever the process's locale; none when
+// it is out of the range of a double. A number too small to represent reads as zero.
+std::optional<double> decimal_to_double(std::string_view lex);
+
 // The same, with the failure kept apart from its position. On a "trailing characters" failure `out` holds
 // the value read before them.
 bool parse_detailed(std::string_view text, Value& out, SyntaxError& error, ParseOptions options = {});

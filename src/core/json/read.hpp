@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -54,19 +55,26 @@ struct Reader<std::uint16_t> : UnsignedReader<std::uint16_t> {};
 template <>
 struct Reader<std::uint8_t> : UnsignedReader<std::uint8_t> {};
 
-template <>
-struct Reader<std::int64_t> {
-    static Result<std::int64_t> read(const Value& v) {
-        if (v.kind() == Value::Kind::Int) return v.as_int();
-        if (v.kind() == Value::Kind::UInt) {
-            if (v.as_uint() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return invalid_value(v, "i64");
-            }
-            return static_cast<std::int64_t>(v.as_uint());
+template <class S>
+struct SignedReader {
+    static Result<S> read(const Value& v) {
+        constexpr auto name = sizeof(S) == 8 ? "i64" : sizeof(S) == 4 ? "i32" : sizeof(S) == 2 ? "i16" : "i8";
+        if (v.kind() == Value::Kind::Int) {
+            if (v.as_int() < std::numeric_limits<S>::min()) return invalid_value(v, name);
+            return static_cast<S>(v.as_int());
         }
-        return invalid_type(v, "i64");
+        if (v.kind() == Value::Kind::UInt) {
+            if (v.as_uint() > static_cast<std::uint64_t>(std::numeric_limits<S>::max())) return invalid_value(v, name);
+            return static_cast<S>(v.as_uint());
+        }
+        return invalid_type(v, name);
     }
 };
+
+template <>
+struct Reader<std::int64_t> : SignedReader<std::int64_t> {};
+template <>
+struct Reader<std::int32_t> : SignedReader<std::int32_t> {};
 
 template <>
 struct Reader<double> {
@@ -104,6 +112,20 @@ struct Reader<std::optional<T>> {
         if (v.is_null()) return std::optional<T>{};
         QX_TRY(T inner, Reader<T>::read(v));
         return std::optional<T>(std::move(inner));
+    }
+};
+
+// An object read as a map from its keys; a key given again replaces the earlier value.
+template <class T>
+struct Reader<std::map<std::string, T>> {
+    static Result<std::map<std::string, T>> read(const Value& v) {
+        if (!v.is_object()) return invalid_type(v, "a map");
+        std::map<std::string, T> out;
+        for (const auto& [k, mv] : v.members()) {
+            QX_TRY(T x, Reader<T>::read(mv));
+            out.insert_or_assign(k, std::move(x));
+        }
+        return out;
     }
 };
 
@@ -177,6 +199,14 @@ Result<T> read_record(const Value& v, std::string_view struct_name, const std::v
         return rec;
     }
     return invalid_type(v, "struct " + std::string(struct_name));
+}
+
+// The same for a record that only a JSON object carries: the array form is another JSON type here.
+template <class T>
+Result<T> read_object_record(const Value& v, std::string_view struct_name, const std::vector<RecordField<T>>& fields,
+                             T defaults) {
+    if (!v.is_object()) return invalid_type(v, "struct " + std::string(struct_name));
+    return read_record(v, struct_name, fields, std::move(defaults));
 }
 
 }  // namespace quindarex::json

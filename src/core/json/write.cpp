@@ -24,7 +24,10 @@ std::string format_double(double d) {
     for (char c : sci.substr(0, epos)) {
         if (c != '.') digits.push_back(c);
     }
-    int exp = std::atoi(std::string(sci.substr(epos + 1)).c_str());
+    std::string_view exp_text = sci.substr(epos + 1);
+    if (exp_text.starts_with('+')) exp_text.remove_prefix(1);
+    int exp = 0;
+    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
     if (exp >= -5 && exp <= 15) {

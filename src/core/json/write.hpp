@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "core/json/value.hpp"
 
@@ -40,6 +43,22 @@ public:
     Writer& raw(std::string_view json_text);
     Writer& value(const Value& v);
     Writer& value(const nlohmann::json& v);
+    // An optional value, null when none: text, boolean, integer or floating point by its type.
+    template <class T>
+    Writer& nullable(const std::optional<T>& v) {
+        if (!v) return null();
+        if constexpr (std::is_same_v<T, std::string>) {
+            return string(*v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return boolean(*v);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            return floating(*v);
+        } else if constexpr (std::is_signed_v<T>) {
+            return integer(*v);
+        } else {
+            return uinteger(*v);
+        }
+    }
 
     const std::string& str() const { return out_; }
     std::string take() { return std::move(out_); }
