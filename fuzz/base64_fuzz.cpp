@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"
-#include "sdk/src/tx/base64.hpp"
 
+using quindarex::fuzz::base64_decode;
+using quindarex::fuzz::base64_encode;
 using quindarex::fuzz::check;
-using quindarex_sdk::tx::base64_decode;
-using quindarex_sdk::tx::base64_encode;
 
 namespace {
 
