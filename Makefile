@@ -31,4 +31,4 @@ asan-test: deps
 	./scripts/run-tests $(BUILD)-asan
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench build-fuzz

@@ -4,8 +4,8 @@ function(qx_tls_embed_roots target)
   set(out ${CMAKE_BINARY_DIR}/generated/tls/ca_roots_data.cpp)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DBUNDLE=${QUINDAREX_CA_BUNDLE} -DOUT=${out} -P ${CMAKE_SOURCE_DIR}/cmake/embed_ca_roots.cmake
-    DEPENDS ${QUINDAREX_CA_BUNDLE} ${CMAKE_SOURCE_DIR}/cmake/embed_ca_roots.cmake
+    COMMAND ${CMAKE_COMMAND} -DBUNDLE=${QUINDAREX_CA_BUNDLE} -DOUT=${out} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_ca_roots.cmake
+    DEPENDS ${QUINDAREX_CA_BUNDLE} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_ca_roots.cmake
     COMMENT "Embedding the CA roots of ${QUINDAREX_CA_BUNDLE}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})

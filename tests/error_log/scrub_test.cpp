@@ -33,6 +33,8 @@ TEST(Scrub, RedactsKeywordValuesAndLongBase58Runs) {
          "no secret here, secret=[REDACTED]"},
         {"value ends at the brace", "{mnemonic:abc}", "{mnemonic:[REDACTED]}"},
         {"tab and carriage return do not end a value", "seed_phrase=a\tb\rc d", "seed_phrase=[REDACTED] d"},
+        {"occurrence starting inside one without separator", "Seed_phraSeed_phrase=a b",
+         "Seed_phraSeed_phrase=[REDACTED] b"},
         {"keyword at the end", "my password", "my password"},
         {"separator at the end", "password=", "password="},
         {"empty value", "password= next", "password= next"},

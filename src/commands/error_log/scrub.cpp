@@ -42,7 +42,9 @@ void redact_keyword(std::string& t, std::string_view kw) {
         if (p == t.size()) return;
         std::size_t sep = separator_at(t, p);
         if (sep == 0) {
-            pos = p;
+            // From the next character, not from p: "seed_phrase" can begin inside an occurrence of itself
+            // ("seed_phraseed_phrase=..."), and that second occurrence carries the value.
+            pos = at + 1;
             continue;
         }
         std::size_t start = p + sep;

@@ -1,0 +1,58 @@
+// Whatever the maker's API answers, the error detail shown to the user is the answer's own "error" or
+// "message" text or a short valid-UTF-8 head of the body, never empty; and a token search answer reads into
+// results that write and read back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "commands/api/api.hpp"
+#include "commands/swap/token_search_result.hpp"
+#include "core/encoding/utf8.hpp"
+#include "core/json/parse.hpp"
+#include "fuzz/check.hpp"
+
+using quindarex::fuzz::check;
+
+namespace {
+
+std::size_t code_points(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+bool is_member_text(std::string_view body, const std::string& detail) {
+    auto parsed = quindarex::json::parse(body);
+    if (!parsed.ok() || !parsed->is_object()) return false;
+    for (const auto& [k, v] : parsed->members()) {
+        if ((k == "error" || k == "message") && v.is_string() && v.as_string() == detail) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 8192) return 0;
+    auto body = quindarex::fuzz::as_text(data, size);
+
+    std::string detail = quindarex::extract_api_error(body);
+    check(!detail.empty(), "an empty error detail");
+    if (!is_member_text(body, detail)) {
+        check(quindarex::utf8_lossy(detail) == detail, "an error detail that is not UTF-8", detail);
+        check(code_points(detail) <= 200, "an error detail longer than 200 characters", detail);
+        check(detail == "(no details)" || quindarex::utf8_lossy(body).starts_with(detail),
+              "an error detail that is not the head of the body", detail);
+    }
+
+    auto results = quindarex::swap::read_token_search_results(body);
+    if (!results.empty()) {
+        auto parsed = quindarex::json::parse(body);
+        check(parsed.ok() && parsed->is_array() && parsed->items().size() == results.size(),
+              "search results the answer does not list");
+        std::string written = quindarex::swap::write_token_search_results(results);
+        check(quindarex::swap::read_token_search_results(written) == results, "search results do not read back",
+              written);
+    }
+    return 0;
+}
