@@ -433,11 +433,7 @@ TEST_F(AccountHost, FailureStatusesAnswerTheDetailAndLogThePathAlone) {
 }
 
 TEST(AccountOffline, AnUnreachableServiceIsARequestFailureWithoutALogEntry) {
-    std::uint16_t port;
-    {
-        test::HttpServer gone;
-        port = gone.port();
-    }
+    std::uint16_t port = test::refused_port();
     test::TempHome home;
     test::HeadlessProcess host{{"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home.path() / "share").string(),
                                 "QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(port)}};

@@ -175,11 +175,7 @@ TEST_F(ApiGet, TransportAndDecodingFailuresAreNotLogged) {
         EXPECT_EQ(r.error().rfind("Request failed: ", 0), 0u) << r.error();
     }
     {
-        std::uint16_t port;
-        {
-            HttpServer gone;
-            port = gone.port();
-        }
+        std::uint16_t port = test::refused_port();
         ApiBaseEnv closed("http://127.0.0.1:" + std::to_string(port));
         auto r = get("k", "/v1/a");
         ASSERT_FALSE(r.ok());

@@ -58,14 +58,7 @@ protected:
     }
 
     // A base URL on which nothing listens.
-    static std::string refused_url() {
-        std::string url;
-        {
-            HttpServer gone;
-            url = gone.url();
-        }
-        return url;
-    }
+    static std::string refused_url() { return "http://127.0.0.1:" + std::to_string(test::refused_port()); }
 
     // A JSON body larger than `bytes`, holding `inner` members first.
     static std::string padded_object(const std::string& inner, std::size_t bytes) {

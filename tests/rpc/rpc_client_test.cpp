@@ -90,11 +90,7 @@ TEST(RpcRequest, SendsTheEnvelopeAndJudgesOnlyTheBody) {
 }
 
 TEST(RpcRequest, ATransportFailureNamesTheClientsError) {
-    std::string url;
-    {
-        HttpServer gone;
-        url = gone.url("/");
-    }
+    std::string url = "http://127.0.0.1:" + std::to_string(test::refused_port()) + "/";
     auto client = loopback_client();
     auto r = test::run_task(rpc_request(*client, url, "getHealth", nlohmann::json::array()));
     ASSERT_FALSE(r.ok());

@@ -12,6 +12,22 @@
 
 namespace quindarex::test {
 
+std::uint16_t refused_port() {
+    static const std::uint16_t port = [] {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) throw std::runtime_error("socket failed");
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("bind failed");
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        // The descriptor stays open until the program ends: that is what keeps the port reserved.
+        return ntohs(addr.sin_port);
+    }();
+    return port;
+}
+
 namespace {
 
 std::string lower(std::string s) {

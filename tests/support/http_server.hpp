@@ -58,6 +58,10 @@ public:
     virtual bool write_all(const std::string& data) = 0;
 };
 
+// A loopback port on which every connection is refused for the whole test program: bound but never
+// listening, so no server of this or of a parallel test program can take it meanwhile.
+std::uint16_t refused_port();
+
 // A small HTTP/1.1 server on 127.0.0.1 (port chosen by the system) for tests.
 //
 // Each accepted connection is served on a thread of its own and kept alive between requests, so a client's

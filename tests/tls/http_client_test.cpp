@@ -88,11 +88,7 @@ TEST(HttpClient, DoesNotFollowRedirects) {
 TEST(HttpClient, TransportErrorsCarryNoQueryOrUserInfo) {
     Runtime rt(2);
     // A port that was just free: nothing listens there.
-    std::uint16_t port;
-    {
-        HttpServer gone;
-        port = gone.port();
-    }
+    std::uint16_t port = test::refused_port();
     auto url = "http://alice:hunter2@127.0.0.1:" + std::to_string(port) + "/rpc?api-key=SECRETKEY#frag";
     auto res = send(rt, tls::client(), get(url));
     ASSERT_FALSE(res.ok());

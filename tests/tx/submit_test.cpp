@@ -282,11 +282,7 @@ TEST(SendTransactionLoopback, TurnsEveryAnswerIntoItsVariant) {
 }
 
 TEST(SendTransactionLoopback, ARefusedConnectionIsASendFailureOfKindConnect) {
-    std::string url;
-    {
-        HttpServer gone;
-        url = gone.url("/");
-    }
+    std::string url = "http://127.0.0.1:" + std::to_string(quindarex::test::refused_port()) + "/";
     HttpServer unused;
     auto client = loopback_client(unused);
     auto r = quindarex::test::run_task(send_transaction_b64_to(*client, SendTarget::rpc(url), "AA=="));
@@ -361,11 +357,7 @@ TEST(SendTransactionLoopback, EachBreakOfTheExchangeGetsItsKind) {
     // A plain server that answers whatever arrives first, as one on the wrong port would.
     HttpServer plain;
     plain.set_greeting("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
-    std::string refused;
-    {
-        HttpServer gone;
-        refused = gone.url("/");
-    }
+    std::string refused = "http://127.0.0.1:" + std::to_string(quindarex::test::refused_port()) + "/";
     auto cfg = quindarex::tls::product_config();
     cfg.use_proxy_environment = false;
     cfg.request_timeout = std::chrono::milliseconds(1500);
