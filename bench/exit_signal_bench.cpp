@@ -26,7 +26,7 @@ Keypair bench_keypair() {
 }
 
 // A typical exit: a 600-byte version-0 transaction with two signers (a fee payer first, the wallet second),
-// a dozen static keys, two instructions and one address-table lookup.
+// eleven static keys, two instructions and one address-table lookup.
 std::vector<std::uint8_t> exit_transaction(const Keypair& wallet) {
     std::vector<std::uint8_t> tx;
     auto put = [&tx](std::initializer_list<int> bytes) {
@@ -35,18 +35,18 @@ std::vector<std::uint8_t> exit_transaction(const Keypair& wallet) {
     auto fill = [&tx](std::size_t n, int b) { tx.insert(tx.end(), n, static_cast<std::uint8_t>(b)); };
     put({0x02});
     fill(128, 0);
-    put({0x80, 0x02, 0x00, 0x05, 12});
+    put({0x80, 0x02, 0x00, 0x05, 11});
     fill(32, 0x11);
     for (auto b : wallet.pubkey()) tx.push_back(b);
-    for (int k = 2; k < 12; ++k) fill(32, k);
+    for (int k = 2; k < 11; ++k) fill(32, k);
     fill(32, 0x42);
     put({2});
-    put({9, 8, 0, 1, 2, 3, 4, 5, 6, 12, 9});
+    put({9, 8, 0, 1, 2, 3, 4, 5, 6, 10, 9});
     fill(9, 0x5A);
     const std::size_t lookup_len = 1 + 32 + 6;
     const std::size_t data_len = 600 - tx.size() - 11 - lookup_len;
     if (data_len >= 128) std::abort();
-    put({11, 8, 0, 1, 2, 3, 4, 5, 6, 12, static_cast<int>(data_len)});
+    put({10, 8, 0, 1, 2, 3, 4, 5, 6, 10, static_cast<int>(data_len)});
     fill(data_len, 0x5A);
     put({0x01});
     fill(32, 0x77);
@@ -70,7 +70,7 @@ std::string exit_frame(const Keypair& wallet) {
     m.unsigned_tx_b64 = quindarex_sdk::tx::base64_encode(exit_transaction(wallet));
     m.sell_tokens = 617283945061;
     m.level_index = 1;
-    return quindarex::stream_protocol::encode_server_message(server::ServerMessage(m));
+    return quindarex::stream_protocol::encode_server_message(quindarex::stream_protocol::ServerMessage(m));
 }
 
 // Everything between the frame and the HTTP client: read the message, sign its transaction in place, and
