@@ -12,12 +12,13 @@ namespace quindarex::tls {
 std::string_view maker_api_host() { return QUINDAREX_API_HOST; }
 std::string_view maker_stream_host() { return QUINDAREX_STREAM_HOST; }
 std::string_view maker_web_host() { return QUINDAREX_WEB_HOST; }
+std::vector<std::string> maker_spki_pins() { return {QUINDAREX_SPKI_PIN_1, QUINDAREX_SPKI_PIN_2}; }
 
 ClientConfig product_config() {
     ClientConfig c;
     c.anchors_pem = std::string(compiled_roots_pem());
     c.pinned_hosts = {std::string(maker_stream_host()), std::string(maker_api_host()), std::string(maker_web_host())};
-    c.pins = {QUINDAREX_SPKI_PIN_1, QUINDAREX_SPKI_PIN_2};
+    c.pins = maker_spki_pins();
     return c;
 }
 

@@ -42,10 +42,11 @@ public:
     bool is_pinned_host(std::string_view host) const;
     // Runs inside OpenSSL's certificate-verify callback; `host` is the name the connection was made for.
     Outcome verify(X509_STORE_CTX* ctx, const std::string& host) const;
-
-private:
+    // Whether a certificate of the chain carries a pinned key; for callers that pin every host (the stream),
+    // run after the standard verification succeeded.
     bool chain_matches_pin(X509_STORE_CTX* ctx) const;
 
+private:
     StorePtr inner_;
     std::vector<std::string> pinned_hosts_;
     std::vector<std::string> pins_;

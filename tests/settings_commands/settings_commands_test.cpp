@@ -188,8 +188,8 @@ TEST_F(SettingsCommands, UpdateStrategyPostsTheConvertedStrategyAndDeadline) {
     expect_null(call("update_strategy", args));
     auto posted = session.posted();
     ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].deadline_secs, 0u);
-    EXPECT_EQ(posted[1].deadline_secs, 120u);
+    EXPECT_EQ(posted[0].deadline_timeout_sec, std::optional<std::uint64_t>(0));
+    EXPECT_EQ(posted[1].deadline_timeout_sec, std::optional<std::uint64_t>(120));
     EXPECT_EQ(posted[0].strategy, (sp::StrategyConfigMsg{40, 8, 0.0, false, {{50, 25, 5}}, true, 15}));
     EXPECT_EQ(config().strategy.trailing_stop_pct, 10.0);
     EXPECT_EQ(load_config_from_disk().strategy.trailing_stop_pct, 10.0);

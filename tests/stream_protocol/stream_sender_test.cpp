@@ -58,7 +58,7 @@ TEST(StreamHandle, DroppingTheHandleClosesItsQueues) {
     EXPECT_TRUE(out_rx.try_recv().has_value());
     auto cmd = cmd_rx.try_recv();
     ASSERT_TRUE(cmd.has_value());
-    EXPECT_EQ(std::get<UpdateStrategy>(*cmd).deadline_secs, 120u);
+    EXPECT_EQ(std::get<UpdateStrategy>(*cmd).deadline_timeout_sec, std::optional<std::uint64_t>(120));
     // Both queues closed and drained: a receiver now gets its end-of-queue answer at once.
     quindarex::Runtime rt(1);
     EXPECT_FALSE(quindarex::run_blocking(rt.executor(), out_rx.recv()).has_value());

@@ -168,11 +168,24 @@ std::string openssl_spki_pin(const TestCert& c) {
     return std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n));
 }
 
+void* new_server_context(const TlsIdentity& id) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    X509* leaf = read_cert(id.leaf.cert_pem);
+    EVP_PKEY* key = read_key(id.leaf.key_pem);
+    if (SSL_CTX_use_certificate(ctx, leaf) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1) {
+        throw std::runtime_error("server identity rejected");
+    }
+    X509_free(leaf);
+    EVP_PKEY_free(key);
+    for (const auto& c : id.chain) SSL_CTX_add_extra_chain_cert(ctx, read_cert(c.cert_pem));  // takes ownership
+    return ctx;
+}
+
 TlsServer::TlsServer(const TlsIdentity& id, TlsServerOptions options) : HttpServer(false), options_(options) {
     // A client that hangs up mid-handshake must fail the write here, not kill the test process.
     std::signal(SIGPIPE, SIG_IGN);
-    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    auto* ctx = static_cast<SSL_CTX*>(new_server_context(id));
     if (options_.tls12_only) SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
     if (options_.renegotiate_before_answer) {
         // No resumption: the renegotiation is a full handshake, so the client verifies the chain again.
@@ -182,14 +195,6 @@ TlsServer::TlsServer(const TlsIdentity& id, TlsServerOptions options) : HttpServ
     SSL_CTX_set_app_data(ctx, this);
     SSL_CTX_set_client_hello_cb(
         ctx, [](SSL* ssl, int*, void*) { return on_client_hello(ssl); }, nullptr);
-    X509* leaf = read_cert(id.leaf.cert_pem);
-    EVP_PKEY* key = read_key(id.leaf.key_pem);
-    if (SSL_CTX_use_certificate(ctx, leaf) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1) {
-        throw std::runtime_error("server identity rejected");
-    }
-    X509_free(leaf);
-    EVP_PKEY_free(key);
-    for (const auto& c : id.chain) SSL_CTX_add_extra_chain_cert(ctx, read_cert(c.cert_pem));  // takes ownership
     ctx_ = ctx;
     start();
 }

@@ -47,6 +47,9 @@ struct TlsIdentity {
     std::vector<TestCert> chain;
 };
 
+// A server-side SSL_CTX (as void*) presenting the identity over TLS 1.2 and 1.3; freed with SSL_CTX_free.
+void* new_server_context(const TlsIdentity& identity);
+
 struct TlsServerOptions {
     bool tls12_only = false;
     // Before writing its n-th answer on a connection (from 1; 0: never) the server asks for a renegotiation.

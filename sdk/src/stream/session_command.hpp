@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 #include "stream_protocol/strategy_config.hpp"
@@ -11,10 +12,11 @@ namespace quindarex_sdk::stream {
 // Capacity of the queue from the settings commands to the session task.
 inline constexpr std::size_t kSessionCommandCapacity = 8;
 
-// A new exit strategy for the running session, with the per-position deadline in seconds (0: none).
+// A new exit strategy for the running session. With a deadline (seconds, 0: none) it replaces the session's
+// client-side deadline; without one the session keeps its own.
 struct UpdateStrategy {
     quindarex::stream_protocol::StrategyConfigMsg strategy;
-    std::uint64_t deadline_secs = 0;
+    std::optional<std::uint64_t> deadline_timeout_sec;
     bool operator==(const UpdateStrategy&) const = default;
 };
 

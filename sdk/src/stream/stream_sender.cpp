@@ -1,12 +1,15 @@
 #include "sdk/src/stream/stream_sender.hpp"
 
+#include "sdk/src/stream/stream_client_error.hpp"
+
 namespace quindarex_sdk::stream {
 
 namespace client = quindarex::stream_protocol::client;
 
 quindarex::Result<void> StreamSender::send(ClientMessage msg) const {
     // An unbounded queue is never full: the only refusal is a closed one.
-    if (tx_.try_send(std::move(msg)) != quindarex::SendStatus::Sent) return quindarex::err("send queue is closed");
+    if (tx_.try_send(std::move(msg)) != quindarex::SendStatus::Sent)
+        return StreamClientError::send_queue_closed().error();
     return quindarex::ok();
 }
 

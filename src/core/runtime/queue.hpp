@@ -172,6 +172,12 @@ public:
         co_return v;
     }
 
+    // How many values wait to be received.
+    std::size_t pending() const {
+        std::lock_guard lk(core_->m);
+        return core_->items.size();
+    }
+
     std::optional<T> try_recv() {
         std::lock_guard lk(core_->m);
         std::optional<T> out;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "core/result.hpp"
+#include "lib/endpoints.hpp"
+#include "sdk/src/stream/stream_client.hpp"
+
+namespace quindarex {
+
+// The product's stream client: the built-in endpoint and pins, unless the headless host's overrides name a test
+// service (its URL, an extra trust anchor read from `stream_ca_file`, its pins).
+Result<quindarex_sdk::stream::StreamClient> stream_client_for(std::string api_key, const EndpointOverrides& overrides);
+
+}  // namespace quindarex
