@@ -2,15 +2,6 @@
 
 namespace quindarex {
 
-namespace {
-
-template <class T>
-void write_present(json::Writer& w, const char* key, const std::optional<T>& v) {
-    if (v) w.key(key).nullable(v);
-}
-
-}  // namespace
-
 void apply_pnl_update(PositionInfo& info, std::int64_t profit_units, std::uint64_t proceeds_units,
                       std::uint64_t server_time_ms, std::optional<std::uint64_t> token_price_quote,
                       std::optional<std::uint64_t> market_cap_quote) {
@@ -48,19 +39,19 @@ void write_position_info(json::Writer& w, const PositionInfo& info) {
     w.key("pnl_history").begin_array();
     for (const auto& p : info.pnl_history) write_pnl_point(w, p);
     w.end_array();
-    write_present(w, "token_name", info.token_name);
-    write_present(w, "token_symbol", info.token_symbol);
-    write_present(w, "token_decimals", info.token_decimals);
-    write_present(w, "market_type", info.market_type);
-    write_present(w, "launch_platform", info.launch_platform);
-    write_present(w, "token_price_quote", info.token_price_quote);
-    write_present(w, "market_cap_quote", info.market_cap_quote);
-    write_present(w, "pool_liquidity_quote", info.pool_liquidity_quote);
-    write_present(w, "opened_at_ms", info.opened_at_ms);
-    write_present(w, "liquidity_trend", info.liquidity_trend);
+    write_if_present(w, "token_name", info.token_name);
+    write_if_present(w, "token_symbol", info.token_symbol);
+    write_if_present(w, "token_decimals", info.token_decimals);
+    write_if_present(w, "market_type", info.market_type);
+    write_if_present(w, "launch_platform", info.launch_platform);
+    write_if_present(w, "token_price_quote", info.token_price_quote);
+    write_if_present(w, "market_cap_quote", info.market_cap_quote);
+    write_if_present(w, "pool_liquidity_quote", info.pool_liquidity_quote);
+    write_if_present(w, "opened_at_ms", info.opened_at_ms);
+    write_if_present(w, "liquidity_trend", info.liquidity_trend);
     w.key("watched").boolean(info.watched);
-    write_present(w, "mirror_source", info.mirror_source);
-    write_present(w, "quote_asset", info.quote_asset);
+    write_if_present(w, "mirror_source", info.mirror_source);
+    write_if_present(w, "quote_asset", info.quote_asset);
     if (info.market_context) w.key("market_context").value(*info.market_context);
     w.end_object();
 }

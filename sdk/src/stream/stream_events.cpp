@@ -8,14 +8,7 @@ namespace quindarex_sdk::stream {
 namespace server = quindarex::stream_protocol::server;
 using quindarex::json::Writer;
 
-namespace {
-
-template <class T>
-void write_present(Writer& w, const char* key, const std::optional<T>& v) {
-    if (v) w.key(key).nullable(v);
-}
-
-}  // namespace
+using quindarex::write_if_present;
 
 PositionOpenedPayload position_opened_payload(const quindarex::PositionInfo& info) {
     PositionOpenedPayload p;
@@ -67,17 +60,17 @@ std::string write_position_opened(const PositionOpenedPayload& p) {
     w.key("mint").string(p.mint);
     w.key("tokens").uinteger(p.tokens);
     w.key("entry_quote_units").uinteger(p.entry_quote_units);
-    write_present(w, "token_name", p.token_name);
-    write_present(w, "token_symbol", p.token_symbol);
-    write_present(w, "token_decimals", p.token_decimals);
-    write_present(w, "market_type", p.market_type);
-    write_present(w, "launch_platform", p.launch_platform);
-    write_present(w, "token_price_quote", p.token_price_quote);
-    write_present(w, "market_cap_quote", p.market_cap_quote);
-    write_present(w, "pool_liquidity_quote", p.pool_liquidity_quote);
-    write_present(w, "opened_at_ms", p.opened_at_ms);
+    write_if_present(w, "token_name", p.token_name);
+    write_if_present(w, "token_symbol", p.token_symbol);
+    write_if_present(w, "token_decimals", p.token_decimals);
+    write_if_present(w, "market_type", p.market_type);
+    write_if_present(w, "launch_platform", p.launch_platform);
+    write_if_present(w, "token_price_quote", p.token_price_quote);
+    write_if_present(w, "market_cap_quote", p.market_cap_quote);
+    write_if_present(w, "pool_liquidity_quote", p.pool_liquidity_quote);
+    write_if_present(w, "opened_at_ms", p.opened_at_ms);
     if (p.watched) w.key("watched").boolean(true);
-    write_present(w, "mirror_source", p.mirror_source);
+    write_if_present(w, "mirror_source", p.mirror_source);
     w.key("quote_asset").string(p.quote_asset);
     w.end_object();
     return w.take();
@@ -90,14 +83,14 @@ std::string write_exit_signal(const ExitSignalPayload& p) {
     w.key("unsigned_tx_b64").string(p.unsigned_tx_b64);
     w.key("reason").string(p.reason);
     w.key("profit_units").integer(p.profit_units);
-    write_present(w, "tx_signature", p.tx_signature);
+    write_if_present(w, "tx_signature", p.tx_signature);
     w.key("quote_asset").string(p.quote_asset);
     w.key("mint").string(p.mint);
     w.key("position_tokens").uinteger(p.position_tokens);
-    write_present(w, "sell_tokens", p.sell_tokens);
-    write_present(w, "level_index", p.level_index);
+    write_if_present(w, "sell_tokens", p.sell_tokens);
+    write_if_present(w, "level_index", p.level_index);
     if (p.watched) w.key("watched").boolean(true);
-    write_present(w, "mirror_source", p.mirror_source);
+    write_if_present(w, "mirror_source", p.mirror_source);
     w.end_object();
     return w.take();
 }
@@ -126,7 +119,7 @@ std::string position_closed_payload(std::uint64_t handle_position_id, const serv
     Writer w;
     w.begin_object();
     w.key("mint").string(msg.mint);
-    write_present(w, "mirror_source", msg.mirror_source);
+    write_if_present(w, "mirror_source", msg.mirror_source);
     w.key("position_id").uinteger(handle_position_id);
     w.key("reason").string(msg.reason);
     w.key("wallet_pubkey").string(msg.wallet_pubkey);
