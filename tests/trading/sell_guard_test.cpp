@@ -19,6 +19,17 @@ namespace tx = quindarex_sdk::tx;
 
 constexpr std::uint64_t kPosition = 7;
 
+PositionInfo position(std::uint64_t id, std::string wallet, std::string mint, std::uint64_t tokens,
+                      std::optional<json> market_context = std::nullopt) {
+    PositionInfo p;
+    p.position_id = id;
+    p.wallet_pubkey = std::move(wallet);
+    p.mint = std::move(mint);
+    p.tokens = tokens;
+    p.market_context = std::move(market_context);
+    return p;
+}
+
 // Partial sells driven in-process through the command table, against a shared state the test fills.
 class SellGuard : public ::testing::Test {
 protected:
@@ -39,7 +50,7 @@ protected:
         s.config.rpc_url = rpc.url();
         s.config.slippage_bps = 300;
         s.unlocked_keypairs.emplace(wallet.pubkey_b58(), wallet);
-        s.positions[kPosition] = PositionInfo{kPosition, wallet.pubkey_b58(), "MintS", 1000, std::nullopt};
+        s.positions[kPosition] = position(kPosition, wallet.pubkey_b58(), "MintS", 1000);
     }
     void TearDown() override {
         runtime.stop();
@@ -124,7 +135,7 @@ TEST_F(SellGuard, ASecondSellWaitsForTheFirstToEnd) {
 }
 
 TEST_F(SellGuard, EveryFailureRemovesTheMarkAndARefusedSellLeavesAnothersMark) {
-    state->unsafe_unlocked().positions[8] = PositionInfo{8, wallet.pubkey_b58(), "MintT", 3, std::nullopt};
+    state->unsafe_unlocked().positions[8] = position(8, wallet.pubkey_b58(), "MintT", 3);
     auto small = sell(8, 33);
     EXPECT_EQ(small.error(), "Sell amount too small");
     EXPECT_EQ(api.request_count(), 0u);
@@ -142,7 +153,7 @@ TEST_F(SellGuard, EveryFailureRemovesTheMarkAndARefusedSellLeavesAnothersMark) {
         return test::ScriptedResponse::json(json{{"tx", tx_b64}}.dump());
     });
     state->unsafe_unlocked().positions[9] =
-        PositionInfo{9, stranger.pubkey_b58(), "M", 10, json{{"market_type", "pump_fun"}}};
+        position(9, stranger.pubkey_b58(), "M", 10, json{{"market_type", "pump_fun"}});
     auto locked = sell(9, 100);
     EXPECT_EQ(locked.error(), "Wallet not unlocked");
     EXPECT_TRUE(marked().empty());
@@ -244,7 +255,7 @@ TEST_F(SellGuard, BuysSignWithTheNamedWalletAndFailAfterTheApiWhenItIsLocked) {
               R"("tip_lamports":1000000,"user_pubkey":")" +
                   stranger.pubkey_b58() + R"("})");
 
-    state->unsafe_unlocked().positions[9] = PositionInfo{9, stranger.pubkey_b58(), "MintL", 10, std::nullopt};
+    state->unsafe_unlocked().positions[9] = position(9, stranger.pubkey_b58(), "MintL", 10);
     auto more = start("buy_more", {{"positionId", 9}, {"amountUnits", 5}}).get();
     EXPECT_EQ(more.ok() ? "(answered)" : more.error(), "Wallet not unlocked");
     ASSERT_EQ(api.request_count(), 2u);

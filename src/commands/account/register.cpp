@@ -1,4 +1,5 @@
 #include "commands/account/account_commands.hpp"
+#include "commands/account/wallet_registration.hpp"
 #include "commands/registry.hpp"
 
 namespace quindarex {
@@ -38,18 +39,17 @@ Task<CommandAnswer> cmd_fetch_mirror_stats(CommandContext& ctx, const CommandCal
     co_return CommandAnswer(write_mirror_stats(mirror));
 }
 
-// Wallet registration is not built yet: it checks its arguments, then says it is not available.
-Task<CommandAnswer> register_wallet(CommandContext&, const CommandCall& call) {
+Task<CommandAnswer> cmd_register_wallet(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(auto wallet, arg<std::string>(call, "walletPubkey"));
     QX_CO_TRY(auto label, opt_arg<std::string>(call, "label"));
-    (void)wallet, (void)label;
-    co_return not_available(call);
+    QX_CO_TRY_VOID(co_await account::register_wallet(ctx.state, std::move(wallet), std::move(label)));
+    co_return answer_null();
 }
 
-Task<CommandAnswer> unregister_wallet(CommandContext&, const CommandCall& call) {
+Task<CommandAnswer> cmd_unregister_wallet(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(auto wallet, arg<std::string>(call, "walletPubkey"));
-    (void)wallet;
-    co_return not_available(call);
+    QX_CO_TRY_VOID(co_await account::unregister_wallet(ctx.state, std::move(wallet)));
+    co_return answer_null();
 }
 
 }  // namespace
@@ -60,8 +60,8 @@ void register_account_commands(CommandTable& t) {
     t.add("fetch_mirror_stats", cmd_fetch_mirror_stats);
     t.add("fetch_history", cmd_fetch_history);
     t.add("fetch_insights", cmd_fetch_insights);
-    t.add("register_wallet", register_wallet);
-    t.add("unregister_wallet", unregister_wallet);
+    t.add("register_wallet", cmd_register_wallet);
+    t.add("unregister_wallet", cmd_unregister_wallet);
 }
 
 }  // namespace quindarex

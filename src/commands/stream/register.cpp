@@ -1,5 +1,8 @@
+#include <vector>
+
 #include "commands/registry.hpp"
 #include "state/app_config_json.hpp"
+#include "state/position_info.hpp"
 
 namespace quindarex {
 
@@ -30,6 +33,21 @@ Task<CommandAnswer> get_balances(CommandContext& ctx, const CommandCall&) {
     co_return w.take();
 }
 
+// Copies of the tracked positions, in the map's order; records stay after a disconnect.
+Task<CommandAnswer> get_positions(CommandContext& ctx, const CommandCall&) {
+    std::vector<PositionInfo> positions;
+    {
+        auto st = co_await ctx.state->lock();
+        positions.reserve(st->positions.size());
+        for (const auto& [id, info] : st->positions) positions.push_back(info);
+    }
+    json::Writer w;
+    w.begin_array();
+    for (const auto& info : positions) write_position_info(w, info);
+    w.end_array();
+    co_return w.take();
+}
+
 // The stream client is not built yet: these check their arguments, then say they are not available.
 Task<CommandAnswer> no_arguments(CommandContext&, const CommandCall& call) { co_return not_available(call); }
 
@@ -53,7 +71,7 @@ Task<CommandAnswer> update_position_strategy(CommandContext&, const CommandCall&
 void register_stream_commands(CommandTable& t) {
     t.add("connect_stream", no_arguments);
     t.add("disconnect_stream", disconnect_stream);
-    t.add("get_positions", no_arguments);
+    t.add("get_positions", get_positions);
     t.add("get_balances", get_balances);
     t.add("request_exit_signal", request_exit_signal);
     t.add("update_position_strategy", update_position_strategy);
