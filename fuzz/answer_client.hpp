@@ -21,9 +21,9 @@ public:
     explicit AnswerClient(tls::HttpResponse answer) : answers_{std::move(answer)} {}
     std::vector<tls::HttpRequest> requests;
 
-    Task<Result<tls::HttpResponse>> send(tls::HttpRequest request) override {
+    Task<tls::HttpResult> send(tls::HttpRequest request) override {
         requests.push_back(std::move(request));
-        co_return answers_[std::min(requests.size(), answers_.size()) - 1];
+        co_return tls::HttpResult(answers_[std::min(requests.size(), answers_.size()) - 1]);
     }
 
 private:
