@@ -53,6 +53,25 @@ int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1, bool bright
     return dark;
 }
 
+// How many pixels inside the rectangle have the light red of an error text on the dark card.
+int error_text_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
+    GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+    if (!pb) return -1;
+    int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    const guchar* px = gdk_pixbuf_read_pixels(pb);
+    x1 = std::min(x1, gdk_pixbuf_get_width(pb));
+    y1 = std::min(y1, gdk_pixbuf_get_height(pb));
+    int found = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const guchar* p = px + y * stride + x * n;
+            if (p[0] > 0xd0 && p[1] > 0x80 && p[1] < 0xc0 && p[2] > 0x80 && p[2] < 0xc0) ++found;
+        }
+    }
+    g_object_unref(pb);
+    return found;
+}
+
 int activate_action(const std::string& action, const std::string& parameter = "[]");
 
 // The desktop app in a fresh HOME, waited for until the built interface has run its start sequence: the settings
@@ -124,7 +143,8 @@ TEST_F(AppWindow, ClosingHidesAndASecondLaunchReopensAndFocusesTheFirst) {
     EXPECT_EQ(x_->find_by_name("Quindarex"), window_);
 }
 
-// The first step listens for its sign-in callback: the page's subscription is in place before the link comes.
+// The first step listens for its sign-in callback; one that belongs to no attempt of this page is refused on
+// screen, which shows that the page itself got the link.
 TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
     ASSERT_TRUE(eventually([&] { return x_->viewable(window_); }));
     ASSERT_TRUE(app_->wait_for_line("answered plugin:event|listen", 20s)) << app_->output();
@@ -133,6 +153,15 @@ TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
     ASSERT_TRUE(status) << "the second launch kept running";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(app_->wait_for_line("emitted deep-link://new-url", 10s)) << app_->output();
+    auto a = x_->attributes(window_);
+    fs::create_directories(QX_ARTIFACTS_DIR);
+    fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "deep-link-refused.png";
+    bool refused = eventually([&] {
+        if (test::run_program({"import", "-window", "root", shot.string()}) != 0) return false;
+        return error_text_pixels(shot, 0, 60, a.width, a.height) > 60;
+    });
+    EXPECT_TRUE(refused) << "the page showed no refusal of the foreign callback in " << shot << ": "
+                         << error_text_pixels(shot, 0, 60, a.width, a.height);
     // A URL of any other scheme is no deep link.
     AppProcess third(std::vector<std::string>{QX_APP_BIN, "https://example.com/"}, env_);
     ASSERT_TRUE(third.wait_exit(20s));
