@@ -33,8 +33,8 @@ bool eventually(F f, std::chrono::milliseconds timeout = 20s) {
     return f();
 }
 
-// How many dark (text) pixels the picture has inside the rectangle.
-int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
+// How many dark (text) pixels the picture has inside the rectangle; with `bright`, how many near-white ones.
+int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1, bool bright = false) {
     GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
     if (!pb) return -1;
     int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
@@ -45,16 +45,37 @@ int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             const guchar* p = px + y * stride + x * n;
-            if (p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60) ++dark;
+            if (bright ? (p[0] > 0xe0 && p[1] > 0xe0 && p[2] > 0xe0) : (p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60))
+                ++dark;
         }
     }
     g_object_unref(pb);
     return dark;
 }
 
+// How many pixels inside the rectangle have the light red of an error text on the dark card.
+int error_text_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
+    GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+    if (!pb) return -1;
+    int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    const guchar* px = gdk_pixbuf_read_pixels(pb);
+    x1 = std::min(x1, gdk_pixbuf_get_width(pb));
+    y1 = std::min(y1, gdk_pixbuf_get_height(pb));
+    int found = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const guchar* p = px + y * stride + x * n;
+            if (p[0] > 0xd0 && p[1] > 0x80 && p[1] < 0xc0 && p[2] > 0x80 && p[2] < 0xc0) ++found;
+        }
+    }
+    g_object_unref(pb);
+    return found;
+}
+
 int activate_action(const std::string& action, const std::string& parameter = "[]");
 
-// The desktop app in a fresh HOME, waited for until its page has shown the settings.
+// The desktop app in a fresh HOME, waited for until the built interface has run its start sequence: the settings
+// and the wallet presence asked over the bridge and answered.
 class AppWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,8 +89,9 @@ protected:
                 "XDG_CACHE_HOME=" + (home_.path() / ".cache").string()};
         x_ = std::make_unique<X11Probe>();
         app_ = std::make_unique<AppProcess>(QX_APP_BIN, env_);
-        ASSERT_TRUE(app_->wait_for_line("answered get_config", 60s)) << app_->output();
-        ASSERT_TRUE(app_->wait_for_line("page title: Quindarex", 20s)) << app_->output();
+        ASSERT_TRUE(app_->wait_for_line("page title: Quindarex", 60s)) << app_->output();
+        ASSERT_TRUE(app_->wait_for_line("answered load_config", 30s)) << app_->output();
+        ASSERT_TRUE(app_->wait_for_line("answered has_wallet", 30s)) << app_->output();
         auto w = x_->find_by_name("Quindarex");
         ASSERT_TRUE(w) << "no window named Quindarex";
         window_ = *w;
@@ -82,22 +104,23 @@ protected:
     Window window_ = 0;
 };
 
-TEST_F(AppWindow, ShowsTheSettingsInAWindowOfAtLeastTheMinimumSize) {
+TEST_F(AppWindow, ShowsTheFirstStepItsStartSequenceChoseInAWindowOfAtLeastTheMinimumSize) {
     EXPECT_TRUE(eventually([&] { return x_->viewable(window_); }));
     auto a = x_->attributes(window_);
     EXPECT_GE(a.width, 900);
     EXPECT_GE(a.height, 600);
     EXPECT_EQ(a.width, 1100);
     EXPECT_EQ(a.height, 700);
-    // The page paints a moment after it set its title: take pictures until its text shows.
+    // Without an API key the start sequence leaves the loading screen (a logo and three dots) for the
+    // onboarding's first step, whose light heading and button texts stand on a dark card.
     fs::create_directories(QX_ARTIFACTS_DIR);
     fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "app-window.png";
     bool painted = eventually([&] {
         if (test::run_program({"import", "-window", "root", shot.string()}) != 0) return false;
-        // The settings box lies below the heading and the status line.
-        return dark_pixels(shot, 40, 170, a.width - 40, a.height - 40) > 500;
+        return dark_pixels(shot, 0, 60, a.width, a.height, true) > 800;
     });
-    EXPECT_TRUE(painted) << "the settings never showed in " << shot;
+    EXPECT_TRUE(painted) << "the first step never showed in " << shot << ": "
+                         << dark_pixels(shot, 0, 60, a.width, a.height, true) << " light pixels";
     EXPECT_TRUE(app_->running());
 }
 
@@ -120,13 +143,25 @@ TEST_F(AppWindow, ClosingHidesAndASecondLaunchReopensAndFocusesTheFirst) {
     EXPECT_EQ(x_->find_by_name("Quindarex"), window_);
 }
 
+// The first step listens for its sign-in callback; one that belongs to no attempt of this page is refused on
+// screen, which shows that the page itself got the link.
 TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
     ASSERT_TRUE(eventually([&] { return x_->viewable(window_); }));
+    ASSERT_TRUE(app_->wait_for_line("answered plugin:event|listen", 20s)) << app_->output();
     AppProcess second(std::vector<std::string>{QX_APP_BIN, "quindarex://auth/callback?code=abc&state=xyz"}, env_);
     auto status = second.wait_exit(20s);
     ASSERT_TRUE(status) << "the second launch kept running";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(app_->wait_for_line("emitted deep-link://new-url", 10s)) << app_->output();
+    auto a = x_->attributes(window_);
+    fs::create_directories(QX_ARTIFACTS_DIR);
+    fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "deep-link-refused.png";
+    bool refused = eventually([&] {
+        if (test::run_program({"import", "-window", "root", shot.string()}) != 0) return false;
+        return error_text_pixels(shot, 0, 60, a.width, a.height) > 60;
+    });
+    EXPECT_TRUE(refused) << "the page showed no refusal of the foreign callback in " << shot << ": "
+                         << error_text_pixels(shot, 0, 60, a.width, a.height);
     // A URL of any other scheme is no deep link.
     AppProcess third(std::vector<std::string>{QX_APP_BIN, "https://example.com/"}, env_);
     ASSERT_TRUE(third.wait_exit(20s));
@@ -146,7 +181,7 @@ TEST_F(AppWindow, TheWindowSizeIsRememberedAcrossARestart) {
     (void)activate_action("quit");
     ASSERT_TRUE(app_->wait_exit(10s));
     app_ = std::make_unique<AppProcess>(QX_APP_BIN, env_);
-    ASSERT_TRUE(app_->wait_for_line("answered get_config", 60s)) << app_->output();
+    ASSERT_TRUE(app_->wait_for_line("answered load_config", 60s)) << app_->output();
     auto w = x_->find_by_name("Quindarex");
     ASSERT_TRUE(w);
     ASSERT_TRUE(eventually([&] { return x_->viewable(*w); }));

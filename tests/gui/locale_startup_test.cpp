@@ -47,7 +47,7 @@ TEST(LocaleStartup, ADecimalCommaLocaleLeavesASettingsFileWithFractionsAsItWas) 
                                     "XDG_CACHE_HOME=" + (home.path() / ".cache").string()};
     for (auto& e : locale.env()) env.push_back(e);
     test::AppProcess app(QX_APP_BIN, env);
-    ASSERT_TRUE(app.wait_for_line("answered get_config", 60s)) << app.output();
+    ASSERT_TRUE(app.wait_for_line("answered load_config", 60s)) << app.output();
 
     (void)test::run_program({"gdbus", "call", "--session", "--dest", "io.quindarex.Quindarex", "--object-path",
                              "/io/quindarex/Quindarex", "--method", "org.gtk.Actions.Activate", "quit", "[]", "{}"});

@@ -1,18 +1,18 @@
 import { parseExact, stringifyExact } from "./exactJson";
 
-// The one place that knows how the desktop shell exposes itself to the page: the object
+// The one place that knows how the desktop shell exposes itself to the page: the frozen object
 // `window.quindarex` that the shell injects before the page's own scripts run.
 //
-// A shell that offers the text form (`invokeText`, `listenText`) hands over the JSON texts untouched, so
-// integers beyond 2^53 cross exactly in both directions. The object form (`invoke`, `listen`) goes through
-// the engine's own JSON and is used only when the text form is missing.
+// Requests go out as text through `call`, which answers the reply text untouched, and the shell reads event
+// payloads with the parser handed to `setJsonParser`; with the exact reader and writer on both paths,
+// integers beyond 2^53 cross in both directions without rounding.
 export interface ShellBridge {
-  // Answers the reply text {"ok": value} or {"err": text}.
-  invokeText?(name: string, argsJson: string): Promise<string>;
-  // Calls back with the payload's JSON text, or undefined for an event without payload.
-  listenText?(event: string, callback: (payloadJson: string | undefined) => void): () => void;
-  invoke?(name: string, args?: unknown): Promise<unknown>;
-  listen?(event: string, callback: (message: { payload?: unknown }) => void): () => void;
+  // requestText is {"cmd": name, "args": {...}}; answers the reply text {"ok": value} or {"err": text}.
+  call(requestText: string): Promise<string>;
+  // Calls back with {event, payload} for every emitted event of that name; returns the release.
+  listen(event: string, callback: (message: { event: string; payload?: unknown }) => void): () => void;
+  // Accepted once per page: the parser of the shell's answers and event payloads.
+  setJsonParser(parse: (text: string) => unknown): boolean;
 }
 
 declare global {
@@ -25,7 +25,16 @@ export const BRIDGE_MISSING = "The desktop bridge is not available";
 
 function shell(): ShellBridge {
   const bridge = typeof window === "undefined" ? undefined : window.quindarex;
-  if (!bridge || (!bridge.invokeText && !bridge.invoke)) throw new Error(BRIDGE_MISSING);
+  if (
+    !bridge ||
+    typeof bridge.call !== "function" ||
+    typeof bridge.listen !== "function" ||
+    typeof bridge.setJsonParser !== "function"
+  ) {
+    throw new Error(BRIDGE_MISSING);
+  }
+  // The shell takes the first parser it is given and refuses any later one, so this is safe on every use.
+  bridge.setJsonParser(parseExact);
   return bridge;
 }
 
@@ -36,23 +45,14 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 // A refusal arrives as the backend's plain error text, never wrapped in an error object.
 export async function callNative(name: string, args?: Record<string, unknown>): Promise<unknown> {
   const bridge = shell();
-  if (bridge.invokeText) {
-    const replyText = await bridge.invokeText(name, stringifyExact(args ?? {}));
-    const reply = parseExact(replyText);
-    if (!isRecord(reply)) throw new Error("Malformed reply from the desktop bridge");
-    if (Object.prototype.hasOwnProperty.call(reply, "err")) throw String(reply.err);
-    return reply.ok;
-  }
-  return bridge.invoke!(name, args);
+  const requestText = `{"cmd":${stringifyExact(name)},"args":${stringifyExact(args ?? {})}}`;
+  const reply = parseExact(await bridge.call(requestText));
+  if (!isRecord(reply)) throw new Error("Malformed reply from the desktop bridge");
+  if (Object.prototype.hasOwnProperty.call(reply, "err")) throw String(reply.err);
+  return reply.ok;
 }
 
+// An event without payload reaches the listener as undefined.
 export function listenNative(event: string, deliver: (payload: unknown) => void): () => void {
-  const bridge = shell();
-  if (bridge.listenText) {
-    return bridge.listenText(event, (payloadJson) =>
-      deliver(payloadJson === undefined || payloadJson === "" ? undefined : parseExact(payloadJson)),
-    );
-  }
-  if (!bridge.listen) throw new Error(BRIDGE_MISSING);
-  return bridge.listen(event, (message) => deliver(message?.payload));
+  return shell().listen(event, (message) => deliver(message?.payload ?? undefined));
 }

@@ -21,12 +21,18 @@ export interface FakeBridgeControl {
 export function installFakeBridge(target: Window, fixtures: FakeFixtures): FakeBridgeControl {
   const replies: Record<string, string | string[]> = { ...fixtures };
   const served: Record<string, number> = {};
-  const listeners = new Map<string, Set<(payloadJson: string | undefined) => void>>();
+  const listeners = new Map<string, Set<(message: { event: string; payload: unknown }) => void>>();
+  let parse: (text: string) => unknown = JSON.parse;
+  let parserSet = false;
   let nextEventId = 1;
   const control: FakeBridgeControl = {
     calls: [],
     emit(event, payloadJson) {
-      for (const callback of Array.from(listeners.get(event) ?? [])) callback(payloadJson);
+      // The shell sends {"event", "payload", "targets"} and reads it with the page's parser.
+      const text = `{"event":${JSON.stringify(event)},"payload":${payloadJson || "null"},"targets":[]}`;
+      const message = parse(text) as { payload: unknown };
+      for (const callback of Array.from(listeners.get(event) ?? []))
+        callback({ event, payload: message.payload });
     },
     listenerCount(event) {
       return listeners.get(event)?.size ?? 0;
@@ -48,12 +54,17 @@ export function installFakeBridge(target: Window, fixtures: FakeFixtures): FakeB
   Object.defineProperty(target, "quindarex", {
     configurable: true,
     value: Object.freeze({
-      invokeText(name: string, argsJson: string): Promise<string> {
-        control.calls.push({ name, args: argsJson });
+      // The shell's request text is {"cmd":<name>,"args":<args>}; the args text is kept exactly as sent.
+      call(requestText: string): Promise<string> {
+        const request = JSON.parse(requestText) as { cmd: string };
+        const name = String(request.cmd);
+        const head = `{"cmd":${JSON.stringify(name)},"args":`;
+        const args = requestText.startsWith(head) ? requestText.slice(head.length, -1) : JSON.stringify({});
+        control.calls.push({ name, args });
         const reply = answer(name);
         return reply === "never" ? new Promise<string>(() => {}) : Promise.resolve(reply);
       },
-      listenText(event: string, callback: (payloadJson: string | undefined) => void): () => void {
+      listen(event: string, callback: (message: { event: string; payload: unknown }) => void): () => void {
         let set = listeners.get(event);
         if (!set) {
           set = new Set();
@@ -61,6 +72,12 @@ export function installFakeBridge(target: Window, fixtures: FakeFixtures): FakeB
         }
         set.add(callback);
         return () => set.delete(callback);
+      },
+      setJsonParser(fn: (text: string) => unknown): boolean {
+        if (parserSet || typeof fn !== "function") return false;
+        parserSet = true;
+        parse = fn;
+        return true;
       },
     }),
   });
