@@ -170,7 +170,7 @@ TEST_F(Prices, AnOversizedAnswerFailsAsATransportFailure) {
     start();
     dex.push(ScriptedResponse::json("[" + padded_object(R"("baseToken":{"address":"M"})", kDefaultBodyCap) + "]"));
     auto a = call("get_token_prices", {{"mints", json::array({"M"})}});
-    if (a.contains("ok")) GTEST_SKIP() << "the HTTP client does not enforce HttpRequest::max_body_bytes yet";
+    ASSERT_FALSE(a.contains("ok")) << "an answer over the cap was accepted";
     EXPECT_EQ(a["err"].get<std::string>().rfind("DexScreener request failed: ", 0), 0u) << a.dump();
 }
 
@@ -269,7 +269,7 @@ TEST_F(Search, FailedAnswersGiveNoResultsAndOnlyNoAnswerIsAnError) {
     auto refused = call("search_tokens_dex", {{"query", "dog"}});
     ASSERT_TRUE(refused.contains("err")) << refused.dump();
     EXPECT_EQ(refused["err"].get<std::string>().rfind("DexScreener search failed: ", 0), 0u) << refused.dump();
-    if (big.contains("ok")) GTEST_SKIP() << "the HTTP client does not enforce HttpRequest::max_body_bytes yet";
+    ASSERT_FALSE(big.contains("ok")) << "an answer over the cap was accepted";
     EXPECT_EQ(big["err"].get<std::string>().rfind("DexScreener search failed: ", 0), 0u) << big.dump();
 }
 

@@ -129,7 +129,7 @@ TEST_F(MakerData, MalformedAnswersErrorsAndRefusedConnections) {
     auto refused = call("get_mint_stats", {{"mint", "M"}});
     EXPECT_EQ(refused["err"].get<std::string>().rfind("Request failed: ", 0), 0u) << refused.dump();
 
-    if (big.contains("ok")) GTEST_SKIP() << "the HTTP client does not enforce HttpRequest::max_body_bytes yet";
+    ASSERT_FALSE(big.contains("ok")) << "an answer over the cap was accepted";
     EXPECT_EQ(big["err"].get<std::string>().rfind("Request failed: ", 0), 0u) << big.dump();
 }
 
@@ -248,7 +248,7 @@ TEST_F(Ohlcv, PoolServiceFailuresAndThePairAddressSegment) {
     auto refused = call("get_ohlcv", {{"pairAddress", "P"}});
     EXPECT_EQ(refused["err"].get<std::string>().rfind("GeckoTerminal OHLCV request failed: ", 0), 0u) << refused.dump();
 
-    if (big.contains("ok")) GTEST_SKIP() << "the HTTP client does not enforce HttpRequest::max_body_bytes yet";
+    ASSERT_FALSE(big.contains("ok")) << "an answer over the cap was accepted";
     EXPECT_EQ(big["err"].get<std::string>().rfind("GeckoTerminal OHLCV request failed: ", 0), 0u) << big.dump();
 }
 

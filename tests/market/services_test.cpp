@@ -64,7 +64,7 @@ TEST_F(Metadata, EveryFailureIsAnError) {
     auto refused = call("get_token_metadata", {{"mints", {"A"}}});
     EXPECT_EQ(refused["err"].get<std::string>().rfind("Jupiter token list failed: ", 0), 0u) << refused.dump();
 
-    if (big.contains("ok")) GTEST_SKIP() << "the HTTP client does not enforce HttpRequest::max_body_bytes yet";
+    ASSERT_FALSE(big.contains("ok")) << "an answer over the cap was accepted";
     EXPECT_EQ(big["err"].get<std::string>().rfind("Jupiter token list failed: ", 0), 0u) << big.dump();
 }
 
@@ -101,7 +101,6 @@ TEST_F(SolRate, NoPriceAnswersZero) {
     start({{"coingecko", refused_url()}});
     EXPECT_EQ(call("get_sol_usd_rate")["ok"], 0.0);
 
-    if (big["ok"] == 150.0) GTEST_SKIP() << "the HTTP client does not enforce HttpRequest::max_body_bytes yet";
     EXPECT_EQ(big["ok"], 0.0);
 }
 
