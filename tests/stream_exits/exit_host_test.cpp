@@ -79,6 +79,10 @@ protected:
     test::FakeRpc rpc;
     test::FakeStreamServer stream{nullptr};
     Outbox outbox;
+    // A JSON-RPC answer held back until the test lets it go (or the test ends).
+    std::mutex m;
+    std::condition_variable cv;
+    bool submitting = false, release = false;
     std::unique_ptr<test::HeadlessProcess> host;
 
     void SetUp() override {
@@ -95,6 +99,11 @@ protected:
             "QUINDAREX_API_BASE=" + api.url(), "QUINDAREX_ENDPOINTS=" + endpoints.string()});
     }
     void TearDown() override {
+        {
+            std::lock_guard<std::mutex> l(m);
+            release = true;
+            cv.notify_all();
+        }
         outbox.close();
         host.reset();
     }
@@ -255,6 +264,49 @@ TEST_F(ExitHost, LockingStopsTheStreamSilently) {
     host->call("lock_wallet");
     EXPECT_TRUE(stream.wait_for_closes(1));
     EXPECT_EQ(host->call("connect_stream")["err"], "Wallets not unlocked");
+    EXPECT_EQ(count_events("stream-disconnected"), 0u);
+}
+
+TEST_F(ExitHost, AnExitCutShortByDisconnectNeverBlocksALaterManualSell) {
+    const std::string wallet = configure();
+    const auto wallet_key = *tx::Address::from_base58(wallet);
+    rpc.before_answer("sendTransaction", [&] {
+        std::unique_lock<std::mutex> l(m);
+        submitting = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+    });
+    ASSERT_TRUE(host->call("connect_stream")["ok"].is_null());
+    outbox.push(fill(kOpened, wallet));
+    ASSERT_TRUE(event("position-opened"));
+    const Keypair other = Keypair::generate();
+    const std::string tx_b64 = base64_encode(unsigned_v0_two_signers(tx::Address::from(other.pubkey()), wallet_key));
+    outbox.push(R"({"type":"exit_signal_with_tx","session_id":7,"position_id":41,"wallet_pubkey":")" + wallet +
+                R"(","mint":"MintXbonk","token_account":"TA1","position_tokens":5000,"profit_units":1,)"
+                R"("reason":"take_profit","triggered_at_ms":5,"unsigned_tx_b64":")" +
+                tx_b64 + R"("})");
+    {
+        std::unique_lock<std::mutex> l(m);
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return submitting; }));
+    }
+    // While the exit's submission is under way the position is taken.
+    EXPECT_EQ(host->call("partial_sell", {{"positionId", 41}, {"pct", 50}})["err"],
+              "Sell already in progress for this position");
+    EXPECT_TRUE(host->call("disconnect_stream")["ok"].is_null());
+    {
+        std::lock_guard<std::mutex> l(m);
+        release = true;
+        cv.notify_all();
+    }
+    std::string last;
+    for (int i = 0; i < 200; ++i) {
+        const json a = host->call("partial_sell", {{"positionId", 41}, {"pct", 50}});
+        last = a.dump();
+        if (a.value("err", "") != "Sell already in progress for this position") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(last.find("already in progress"), std::string::npos) << last;
+    EXPECT_EQ(count_events("exit-signal"), 0u);
     EXPECT_EQ(count_events("stream-disconnected"), 0u);
 }
 
