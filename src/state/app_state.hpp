@@ -26,6 +26,11 @@ struct AppState {
     std::uint64_t usd1_units = 0;
     // Raised by every lock, so an unlock pass that began before it does not bring its keys back afterwards.
     std::uint64_t lock_generation = 0;
+    // Raised by every disconnect and lock, so a connect that was waiting for its first connection meanwhile
+    // stops the stream it started instead of storing it.
+    std::uint64_t stream_generation = 0;
+    // The id of the last StreamHandle made.
+    std::uint64_t stream_sessions_started = 0;
 
     explicit AppState(AppConfig c) : config(std::move(c)) {}
 };

@@ -111,9 +111,8 @@ TEST_F(Host, OverlappingCallsEachGetAFullAnswer) {
     }
 }
 
-TEST_F(Host, CommandsNotBuiltYetCheckTheirArgumentsThenSayTheyAreNotAvailable) {
-    auto a = host.call("request_exit_signal", {{"positionId", 1}, {"slippageBps", 100}});
-    EXPECT_EQ(a["err"], "Command request_exit_signal is not available in this build yet");
+TEST_F(Host, CommandsCheckTheirArgumentsFirst) {
+    EXPECT_EQ(host.call("get_positions")["ok"], json::array());
     EXPECT_EQ(host.call("get_candles", {{"mint", "M"}, {"limit", -1}})["err"],
               "invalid args `limit` for command `get_candles`: invalid value: integer `-1`, expected u32");
     EXPECT_EQ(host.call("register_wallet", json::object())["err"],

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/runtime/abort.hpp"
 #include "core/runtime/queue.hpp"
 #include "sdk/src/stream/session_command.hpp"
@@ -13,6 +15,8 @@ struct StreamHandle {
     StreamSender sender;
     quindarex::AbortHandle abort_handle;
     quindarex::QueueSender<SessionCommand> command_tx;  // bounded, kSessionCommandCapacity
+    // Which connection this handle belongs to: a session that ends by itself clears only its own handle.
+    std::uint64_t session_id = 0;
 };
 
 }  // namespace quindarex_sdk::stream

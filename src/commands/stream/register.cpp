@@ -1,6 +1,8 @@
 #include <vector>
 
+#include "commands/config/strategy_to_msg.hpp"
 #include "commands/registry.hpp"
+#include "commands/stream/connect_stream.hpp"
 #include "state/app_config_json.hpp"
 #include "state/position_info.hpp"
 
@@ -13,6 +15,7 @@ Task<CommandAnswer> disconnect_stream(CommandContext& ctx, const CommandCall&) {
     std::optional<quindarex_sdk::stream::StreamHandle> handle;
     {
         auto st = co_await ctx.state->lock();
+        ++st->stream_generation;  // a connect still waiting for its first connection gives up its stream
         handle = std::move(st->stream_handle);
         st->stream_handle.reset();
         if (handle) handle->abort_handle.abort();
@@ -48,28 +51,31 @@ Task<CommandAnswer> get_positions(CommandContext& ctx, const CommandCall&) {
     co_return w.take();
 }
 
-// The stream client is not built yet: these check their arguments, then say they are not available.
-Task<CommandAnswer> no_arguments(CommandContext&, const CommandCall& call) { co_return not_available(call); }
-
-Task<CommandAnswer> request_exit_signal(CommandContext&, const CommandCall& call) {
+Task<CommandAnswer> request_exit_signal(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(auto id, arg<std::uint64_t>(call, "positionId"));
     QX_CO_TRY(auto slippage, opt_arg<std::uint16_t>(call, "slippageBps"));
-    (void)id, (void)slippage;
-    co_return not_available(call);
+    auto st = co_await ctx.state->lock();
+    if (!st->stream_handle) co_return err("Stream not connected");
+    auto sent = st->stream_handle->sender.request_exit_signal_by_id(id, slippage);
+    if (!sent.ok()) co_return err("Failed to request exit signal: " + sent.error());
+    co_return answer_null();
 }
 
-Task<CommandAnswer> update_position_strategy(CommandContext&, const CommandCall& call) {
+Task<CommandAnswer> update_position_strategy(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(auto id, arg<std::uint64_t>(call, "positionId"));
     QX_CO_TRY(auto strategy, arg<StrategyConfig>(call, "strategy"));
     QX_CO_TRY(auto sog, arg<bool>(call, "sellOnGraduation"));
-    (void)id, (void)strategy, (void)sog;
-    co_return not_available(call);
+    auto st = co_await ctx.state->lock();
+    if (!st->stream_handle) co_return err("Stream not connected");
+    auto sent = st->stream_handle->sender.update_position_strategy(id, strategy_to_msg(strategy, sog));
+    if (!sent.ok()) co_return err("Failed to update position strategy: " + sent.error());
+    co_return answer_null();
 }
 
 }  // namespace
 
 void register_stream_commands(CommandTable& t) {
-    t.add("connect_stream", no_arguments);
+    t.add("connect_stream", connect_stream);
     t.add("disconnect_stream", disconnect_stream);
     t.add("get_positions", get_positions);
     t.add("get_balances", get_balances);

@@ -176,6 +176,7 @@ Task<void> lock_wallet(SharedStatePtr state) {
     st->sol_lamports = 0;
     st->usd1_units = 0;
     ++st->lock_generation;
+    ++st->stream_generation;
 }
 
 }  // namespace quindarex::wallet

@@ -1,0 +1,320 @@
+#include "commands/stream/session_loop.hpp"
+
+#include <variant>
+#include <vector>
+
+#include "commands/error_log/error_log.hpp"
+#include "commands/http/redact.hpp"
+#include "commands/swap/sell_mark.hpp"
+#include "core/log/log.hpp"
+#include "core/runtime/abort.hpp"
+#include "core/runtime/runtime.hpp"
+#include "sdk/src/stream/launch_platform.hpp"
+#include "sdk/src/stream/quote_asset.hpp"
+#include "sdk/src/stream/stream_events.hpp"
+#include "sdk/src/tx/fast_sign.hpp"
+#include "sdk/src/tx/send_target.hpp"
+#include "sdk/src/tx/submit.hpp"
+#include "stream_protocol/market_context.hpp"
+#include "tls/client.hpp"
+
+namespace quindarex {
+
+namespace {
+
+namespace ss = quindarex_sdk::stream;
+namespace server = stream_protocol::server;
+using ss::SessionCommand;
+using ss::SessionEvent;
+using ss::StreamConnectionStatus;
+
+// What one pass of the loop takes: the three sources merged into one queue by small helper tasks, so that a
+// wait never has to be cancelled (a cancelled wait could drop a message that had already arrived).
+struct StatusItem {
+    StreamConnectionStatus status;
+};
+struct EventItem {
+    std::optional<SessionEvent> event;  // none: the worker has ended
+};
+struct CommandItem {
+    std::optional<SessionCommand> command;  // none: the command queue is closed
+};
+using LoopItem = std::variant<StatusItem, EventItem, CommandItem>;
+
+// The helpers die with the loop, an abort included, so nothing keeps the session (and its connection) alive.
+struct HelperTasks {
+    std::vector<AbortHandle> handles;
+    HelperTasks() = default;
+    HelperTasks(const HelperTasks&) = delete;
+    HelperTasks& operator=(const HelperTasks&) = delete;
+    ~HelperTasks() {
+        for (auto& h : handles) h.abort();
+    }
+};
+
+Task<void> pump_status(QueueReceiver<StreamConnectionStatus> rx, QueueSender<LoopItem> out) {
+    for (;;) {
+        std::optional<StreamConnectionStatus> s = co_await rx.recv();
+        if (!s) co_return;  // a closed status source simply stops yielding
+        out.try_send(StatusItem{*s});
+    }
+}
+
+Task<void> pump_commands(QueueReceiver<SessionCommand> rx, QueueSender<LoopItem> out) {
+    for (;;) {
+        std::optional<SessionCommand> c = co_await rx.recv();
+        const bool closed = !c.has_value();
+        out.try_send(CommandItem{std::move(c)});
+        if (closed) co_return;
+    }
+}
+
+// Fetches the next event only once the loop has handled the previous one, so the lanes keep their priority
+// order and the bounded lane its back-pressure.
+Task<void> pump_events(std::shared_ptr<ss::StreamSession> session, QueueReceiver<int> handled,
+                       QueueSender<LoopItem> out) {
+    for (;;) {
+        std::optional<SessionEvent> ev = co_await session->next_event();
+        const bool ended = !ev.has_value();
+        out.try_send(EventItem{std::move(ev)});
+        if (ended) co_return;
+        std::optional<int> go = co_await handled.recv();
+        if (!go) co_return;
+    }
+}
+
+void diag(log::Level level, const std::string& text) { log::event(level, "stream_session", {{"message", text}}); }
+
+struct LoopEnv {
+    platform::App* app;
+    SharedStatePtr state;
+    Executor ex;
+
+    void emit(const char* event, std::string payload) const {
+        if (app) app->emit(event, std::move(payload));
+    }
+};
+
+Task<void> handle_stream_error(const LoopEnv& env, const server::Error& e) {
+    diag(log::Level::error, "Stream error [" + e.code + "]: " + e.message);
+    co_await error_log::append("stream", "[" + e.code + "] " + e.message, e.code);
+    env.emit(ss::event::kStreamError, ss::stream_error_payload(e));
+}
+
+PositionInfo position_info_from(const ss::PositionHandle& h, const server::PositionOpened& m) {
+    PositionInfo info;
+    info.position_id = h.position_id;
+    info.token_account = h.token_account;
+    info.wallet_pubkey = h.wallet_pubkey;
+    info.mint = h.mint;
+    info.tokens = h.tokens;
+    info.entry_quote_units = h.entry_quote_units;
+    info.token_name = h.token_name;
+    info.token_symbol = h.token_symbol;
+    info.token_decimals = h.token_decimals;
+    info.market_type = h.market_type;
+    info.launch_platform = ss::derive_launch_platform(h.mint);
+    info.token_price_quote = h.token_price_quote;
+    info.market_cap_quote = h.market_cap_quote;
+    info.pool_liquidity_quote = h.pool_liquidity_quote;
+    info.opened_at_ms = h.opened_at_ms;
+    info.watched = m.watched;
+    info.mirror_source = m.mirror_source;
+    info.quote_asset = ss::derive_quote_asset(m.market_context);
+    if (m.market_context) info.market_context = stream_protocol::market_context_to_json(*m.market_context);
+    return info;
+}
+
+Task<void> handle_position_opened(const LoopEnv& env, const SessionEvent& ev) {
+    const auto* m = std::get_if<server::PositionOpened>(&ev.message);
+    if (!m || !ev.handle) co_return;
+    PositionInfo info = position_info_from(*ev.handle, *m);
+    auto payload = ss::write_position_opened(ss::position_opened_payload(info));
+    {
+        auto st = co_await env.state->lock();
+        st->positions.insert_or_assign(info.position_id, std::move(info));
+    }
+    env.emit(ss::event::kPositionOpened, std::move(payload));
+}
+
+Task<void> handle_position_closed(const LoopEnv& env, const SessionEvent& ev) {
+    const auto* m = std::get_if<server::PositionClosed>(&ev.message);
+    if (!m) co_return;
+    const std::uint64_t id = ev.handle ? ev.handle->position_id : 0;
+    if (id != 0) {
+        auto st = co_await env.state->lock();
+        st->positions.erase(id);
+    }
+    env.emit(ss::event::kPositionClosed, ss::position_closed_payload(id, *m));
+}
+
+Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
+    const auto* m = std::get_if<server::PnlUpdate>(&ev.message);
+    if (!m || !ev.handle) co_return;
+    const std::uint64_t id = ev.handle->position_id;
+    {
+        auto st = co_await env.state->lock();
+        auto it = st->positions.find(id);
+        if (it != st->positions.end()) {
+            apply_pnl_update(it->second, m->profit_units, m->proceeds_units, m->server_time_ms, m->token_price_quote,
+                             m->market_cap_quote);
+        }
+    }
+    env.emit(ss::event::kPnlUpdate, ss::pnl_update_payload(id, *m));
+}
+
+// Writes one failure of an exit to both logs; the error log's copy never carries an endpoint's secrets.
+Task<void> exit_failure(const std::string& text) {
+    diag(log::Level::error, text);
+    co_await error_log::append("tx", http::strip_url_secrets(text));
+}
+
+Task<void> handle_exit_signal(const LoopEnv& env, const SessionEvent& ev) {
+    const auto* m = std::get_if<server::ExitSignalWithTx>(&ev.message);
+    if (!m || !ev.handle) co_return;
+    const std::uint64_t id = ev.handle->position_id;
+    const std::string quote_asset = ss::derive_quote_asset(m->market_context);
+
+    // The mark is this exit's; it leaves the in-flight set on every path, an abort of the task included.
+    std::optional<swap::SellMark> mark;
+    bool have_key = false;
+    std::optional<quindarex_sdk::tx::SubmitResult<std::string>> signed_tx;
+    std::optional<Result<quindarex_sdk::tx::SendTarget>> target;
+    {
+        auto st = co_await env.state->lock();
+        if (st->sells_in_flight.count(id)) {
+            diag(log::Level::info,
+                 "Skipping exit signal for position " + std::to_string(id) + " \u2014 sell already in-flight");
+            co_return;
+        }
+        st->sells_in_flight.insert(id);
+        mark.emplace(env.state, env.ex, id);
+        auto kp = st->unlocked_keypairs.find(m->wallet_pubkey);
+        if (kp != st->unlocked_keypairs.end()) {
+            have_key = true;
+            signed_tx.emplace(quindarex_sdk::tx::sign_unsigned_tx_b64_fast(m->unsigned_tx_b64, kp->second));
+            target.emplace(quindarex_sdk::tx::send_target_from_state(st->config));
+        }
+    }
+
+    std::optional<std::string> signature;
+    if (!have_key) {
+        co_await exit_failure("No keypair found for wallet " + m->wallet_pubkey + " \u2014 cannot sign exit tx");
+    } else if (!signed_tx->ok()) {
+        co_await exit_failure("Failed to sign exit tx: " + signed_tx->error().text());
+    } else if (!target->ok()) {
+        co_await exit_failure("Failed to submit exit tx: " + target->error());
+    } else {
+        const auto& to = target->value();
+        const std::string label(to.label());
+        auto sent =
+            co_await quindarex_sdk::tx::send_transaction_b64_to(tls::client(), to, std::move(*signed_tx).value());
+        if (sent.ok()) {
+            signature = std::move(sent).value();
+            diag(log::Level::info, "Exit tx submitted via " + label + ": " + *signature);
+        } else {
+            co_await exit_failure("Failed to submit exit tx via " + label + ": " + sent.error().text());
+        }
+    }
+    co_await mark->release();
+
+    const bool failed = !signature.has_value();
+    env.emit(ss::event::kExitSignal, ss::write_exit_signal(ss::exit_signal_payload(id, *m, std::move(signature))));
+    if (failed) env.emit(ss::event::kExitSignalFailed, ss::exit_signal_failed_payload(id, m->reason));
+}
+
+template <class Msg>
+void emit_if(const LoopEnv& env, const SessionEvent& ev, const char* name, std::string (*payload)(const Msg&)) {
+    if (const auto* m = std::get_if<Msg>(&ev.message)) env.emit(name, payload(*m));
+}
+
+Task<void> handle_event(const LoopEnv& env, const SessionEvent& ev) {
+    using K = SessionEvent::Kind;
+    switch (ev.kind) {
+        case K::Message:
+            if (const auto* e = std::get_if<server::Error>(&ev.message)) {
+                co_await handle_stream_error(env, *e);
+            } else {
+                emit_if<server::BalanceUpdate>(env, ev, ss::event::kBalanceUpdate, ss::balance_update_payload);
+            }
+            break;
+        case K::PositionOpened:
+            co_await handle_position_opened(env, ev);
+            break;
+        case K::PositionClosed:
+            co_await handle_position_closed(env, ev);
+            break;
+        case K::ExitSignal:
+            co_await handle_exit_signal(env, ev);
+            break;
+        case K::PnlUpdate:
+            co_await handle_pnl_update(env, ev);
+            break;
+        case K::LiquiditySnapshot:
+            emit_if<server::LiquiditySnapshot>(env, ev, ss::event::kLiquiditySnapshot, ss::liquidity_snapshot_payload);
+            break;
+        case K::TradeTick:
+            emit_if<server::TradeTick>(env, ev, ss::event::kTradeTick, ss::trade_tick_payload);
+            break;
+    }
+}
+
+void apply_command(ss::StreamSession& session, SessionCommand& command) {
+    auto& cmd = std::get<ss::UpdateStrategy>(command);
+    auto applied = cmd.deadline_timeout_sec
+                       ? session.update_strategy_with_deadline(std::move(cmd.strategy), *cmd.deadline_timeout_sec)
+                       : session.update_strategy(std::move(cmd.strategy));
+    if (!applied.ok()) diag(log::Level::warn, "Failed to update strategy/deadline: " + applied.error());
+}
+
+}  // namespace
+
+// Clears the stored handle only while it is this session's: a newer connection's handle stays. Answers whether
+// the interface should hear that the stream is gone (no other session has taken over).
+Task<bool> clear_own_handle(const SharedStatePtr& state, std::uint64_t session_id) {
+    std::optional<ss::StreamHandle> dropped;
+    auto st = co_await state->lock();
+    if (!st->stream_handle) co_return true;
+    if (st->stream_handle->session_id != session_id) co_return false;
+    dropped = std::move(st->stream_handle);
+    st->stream_handle.reset();
+    co_return true;
+}
+
+Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::shared_ptr<ss::StreamSession> session,
+                            std::optional<QueueReceiver<StreamConnectionStatus>> status,
+                            QueueReceiver<SessionCommand> commands, std::uint64_t session_id) {
+    Executor ex = co_await asio::this_coro::executor;
+    LoopEnv env{app, state, ex};
+    auto [items_tx, items_rx] = unbounded_queue<LoopItem>();
+    auto [handled_tx, handled_rx] = unbounded_queue<int>();
+    {
+        HelperTasks helpers;
+        if (status) helpers.handles.push_back(spawn_abortable(ex, pump_status(std::move(*status), items_tx)));
+        status.reset();
+        helpers.handles.push_back(spawn_abortable(ex, pump_commands(std::move(commands), items_tx)));
+        helpers.handles.push_back(spawn_abortable(ex, pump_events(session, std::move(handled_rx), items_tx)));
+        items_tx = QueueSender<LoopItem>();
+
+        for (;;) {
+            std::optional<LoopItem> item = co_await items_rx.recv();
+            if (!item) break;
+            if (auto* s = std::get_if<StatusItem>(&*item)) {
+                env.emit(ss::event::kStreamStatus,
+                         ss::stream_status_payload(s->status == StreamConnectionStatus::Connected));
+            } else if (auto* c = std::get_if<CommandItem>(&*item)) {
+                if (!c->command) break;
+                apply_command(*session, *c->command);
+            } else {
+                auto& e = std::get<EventItem>(*item);
+                if (!e.event) break;
+                co_await handle_event(env, *e.event);
+                handled_tx.try_send(0);
+            }
+        }
+    }
+    const bool announce = co_await clear_own_handle(state, session_id);
+    if (announce) env.emit(ss::event::kStreamDisconnected, ss::stream_disconnected_payload());
+}
+
+}  // namespace quindarex
