@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/base64.hpp"
 #include "core/json/write.hpp"
 #include "core/secret/keypair.hpp"
-#include "sdk/src/tx/base64.hpp"
 #include "sdk/src/tx/fast_sign.hpp"
 #include "sdk/src/tx/submit.hpp"
 #include "stream_protocol/server_message.hpp"
@@ -29,6 +29,7 @@ Keypair bench_keypair() {
 // eleven static keys, two instructions and one address-table lookup.
 std::vector<std::uint8_t> exit_transaction(const Keypair& wallet) {
     std::vector<std::uint8_t> tx;
+    tx.reserve(640);
     auto put = [&tx](std::initializer_list<int> bytes) {
         for (int b : bytes) tx.push_back(static_cast<std::uint8_t>(b));
     };
@@ -67,7 +68,7 @@ std::string exit_frame(const Keypair& wallet) {
     m.profit_units = -15000000;
     m.reason = "stop_loss";
     m.triggered_at_ms = 1765843200000;
-    m.unsigned_tx_b64 = quindarex_sdk::tx::base64_encode(exit_transaction(wallet));
+    m.unsigned_tx_b64 = quindarex::base64_encode(exit_transaction(wallet));
     m.sell_tokens = 617283945061;
     m.level_index = 1;
     return quindarex::stream_protocol::encode_server_message(quindarex::stream_protocol::ServerMessage(m));
