@@ -33,28 +33,13 @@ bool eventually(F f, std::chrono::milliseconds timeout = 20s) {
     return f();
 }
 
-// How many dark (text) pixels the picture has inside the rectangle; with `bright`, how many near-white ones.
-int dark_pixels(const fs::path& png, int x0, int y0, int x1, int y1, bool bright = false) {
-    GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
-    if (!pb) return -1;
-    int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
-    const guchar* px = gdk_pixbuf_read_pixels(pb);
-    x1 = std::min(x1, gdk_pixbuf_get_width(pb));
-    y1 = std::min(y1, gdk_pixbuf_get_height(pb));
-    int dark = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const guchar* p = px + y * stride + x * n;
-            if (bright ? (p[0] > 0xe0 && p[1] > 0xe0 && p[2] > 0xe0) : (p[0] < 0x60 && p[1] < 0x60 && p[2] < 0x60))
-                ++dark;
-        }
-    }
-    g_object_unref(pb);
-    return dark;
-}
+struct Rgb {
+    int r, g, b;
+};
 
-// How many pixels inside the rectangle have the light red of an error text on the dark card.
-int error_text_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
+// How many pixels inside the rectangle the predicate accepts; -1 when the picture cannot be read.
+template <class Accept>
+int count_pixels(const fs::path& png, int x0, int y0, int x1, int y1, Accept accept) {
     GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
     if (!pb) return -1;
     int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
@@ -65,11 +50,40 @@ int error_text_pixels(const fs::path& png, int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             const guchar* p = px + y * stride + x * n;
-            if (p[0] > 0xd0 && p[1] > 0x80 && p[1] < 0xc0 && p[2] > 0x80 && p[2] < 0xc0) ++found;
+            found += accept(Rgb{p[0], p[1], p[2]}) ? 1 : 0;
         }
     }
     g_object_unref(pb);
     return found;
+}
+
+bool is_dark(Rgb p) { return p.r < 0x60 && p.g < 0x60 && p.b < 0x60; }
+bool is_light(Rgb p) { return p.r > 0xe0 && p.g > 0xe0 && p.b > 0xe0; }
+// The green rising line of the logo.
+bool is_logo_green(Rgb p) { return p.g > 0xa0 && p.r < 0x80 && p.b < 0xa0; }
+// The light red of an error text on the dark card.
+bool is_error_red(Rgb p) { return p.r > 0xd0 && p.g > 0x80 && p.g < 0xc0 && p.b > 0x80 && p.b < 0xc0; }
+
+// What a screenshot of the window shows of the onboarding's first step: the dark backdrop over most of the page,
+// and in the card at its centre the light heading and button texts and the logo.
+struct FirstStep {
+    int dark = 0, light = 0, logo = 0, area = 1;
+    bool shown() const { return dark * 2 > area && light > 800 && logo > 100; }
+};
+
+std::ostream& operator<<(std::ostream& os, const FirstStep& f) {
+    return os << f.dark << " dark of " << f.area << " pixels, " << f.light << " light and " << f.logo
+              << " logo pixels in the card";
+}
+
+FirstStep first_step(const fs::path& png, int width, int height) {
+    FirstStep f;
+    f.area = width * (height - 60);
+    f.dark = count_pixels(png, 0, 60, width, height, is_dark);
+    const int cx0 = width / 2 - 220, cx1 = width / 2 + 220, cy0 = height / 2 - 200, cy1 = height / 2 + 200;
+    f.light = count_pixels(png, cx0, cy0, cx1, cy1, is_light);
+    f.logo = count_pixels(png, cx0, cy0, cx1, cy1, is_logo_green);
+    return f;
 }
 
 int activate_action(const std::string& action, const std::string& parameter = "[]");
@@ -117,10 +131,9 @@ TEST_F(AppWindow, ShowsTheFirstStepItsStartSequenceChoseInAWindowOfAtLeastTheMin
     fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "app-window.png";
     bool painted = eventually([&] {
         if (test::run_program({"import", "-window", "root", shot.string()}) != 0) return false;
-        return dark_pixels(shot, 0, 60, a.width, a.height, true) > 800;
+        return first_step(shot, a.width, a.height).shown();
     });
-    EXPECT_TRUE(painted) << "the first step never showed in " << shot << ": "
-                         << dark_pixels(shot, 0, 60, a.width, a.height, true) << " light pixels";
+    EXPECT_TRUE(painted) << "the first step never showed in " << shot << ": " << first_step(shot, a.width, a.height);
     EXPECT_TRUE(app_->running());
 }
 
@@ -158,10 +171,12 @@ TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
     fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "deep-link-refused.png";
     bool refused = eventually([&] {
         if (test::run_program({"import", "-window", "root", shot.string()}) != 0) return false;
-        return error_text_pixels(shot, 0, 60, a.width, a.height) > 60;
+        return count_pixels(shot, 0, 60, a.width, a.height, is_error_red) > 60 &&
+               first_step(shot, a.width, a.height).shown();
     });
     EXPECT_TRUE(refused) << "the page showed no refusal of the foreign callback in " << shot << ": "
-                         << error_text_pixels(shot, 0, 60, a.width, a.height);
+                         << count_pixels(shot, 0, 60, a.width, a.height, is_error_red) << " error pixels, "
+                         << first_step(shot, a.width, a.height);
     // A URL of any other scheme is no deep link.
     AppProcess third(std::vector<std::string>{QX_APP_BIN, "https://example.com/"}, env_);
     ASSERT_TRUE(third.wait_exit(20s));

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -49,6 +50,31 @@ std::vector<assets::ExportFile> policy_export() {
     return {{"/index.html", page}, {"/probe.js", probe}};
 }
 
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A page with the interface's own logo and icon, as the screens show them.
+std::vector<assets::ExportFile> image_export() {
+    std::string page =
+        "<!doctype html><html><head><title>loading</title></head><body>"
+        "<img id=\"png\" src=\"/logo-dark.png\"><img id=\"svg\" src=\"/solana.svg\">"
+        "<script src=\"/probe.js\"></script></body></html>";
+    const char* probe = R"JS(
+window.addEventListener("load", () => {
+  const size = (id) => { const i = document.getElementById(id); return i.complete ? i.naturalWidth : -1; };
+  window.results = { png: size("png"), svg: size("svg") };
+  document.title = "done";
+});
+)JS";
+    std::filesystem::path pub = std::filesystem::path(QX_SOURCE_DIR) / "frontend/public";
+    return {{"/index.html", page},
+            {"/probe.js", probe},
+            {"/logo-dark.png", read_file(pub / "logo-dark.png")},
+            {"/solana.svg", read_file(pub / "solana.svg")}};
+}
+
 class StorePage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +82,11 @@ protected:
         if (!d || !*d) GTEST_SKIP() << "no display";
         if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
         platform::gtk::mark_main_thread();
-        auto packed = assets::pack_export(policy_export(), 5);
+        use_export(policy_export());
+    }
+
+    void use_export(std::vector<assets::ExportFile> files) {
+        auto packed = assets::pack_export(std::move(files), 5);
         ASSERT_TRUE(packed.ok());
         store_ = std::make_unique<assets::InMemoryStore>(std::move(packed).value());
     }
@@ -121,6 +151,15 @@ TEST_F(StorePage, ThePolicyRunsOnlyHashedScriptsKeepsThePageHomeAndLocalStorageL
     auto again = results();
     ASSERT_TRUE(again.is_object()) << again.dump();
     EXPECT_EQ(again["stored"], "value-first") << "local storage did not survive the restart";
+}
+
+TEST_F(StorePage, TheStoresImagesShowUnderThePolicy) {
+    use_export(image_export());
+    open_page();
+    auto r = results();
+    ASSERT_TRUE(r.is_object()) << r.dump();
+    EXPECT_GT(r["png"].get<int>(), 0) << "the PNG logo did not show";
+    EXPECT_GT(r["svg"].get<int>(), 0) << "the SVG icon did not show";
 }
 
 }  // namespace
