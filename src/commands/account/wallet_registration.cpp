@@ -52,6 +52,10 @@ std::string unregister_wallet_body(const std::string& wallet_pubkey) {
     return w.take();
 }
 
+Task<tls::HttpResult> send_wallet_registration(const std::string& api_key, std::string body) {
+    co_return co_await tls::client().send(api_request("POST", kRegisterPath, api_key, std::move(body)));
+}
+
 Task<Result<void>> post_wallet_registration(const std::string& api_key, std::string body) {
     co_return co_await send_expecting_success(api_request("POST", kRegisterPath, api_key, std::move(body)),
                                               "Failed to register wallet: ", "Wallet registration failed");
