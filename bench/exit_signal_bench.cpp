@@ -1,12 +1,14 @@
+// The exit road end to end in process: from the text frame of an exit signal to the JSON-RPC body handed to
+// the HTTP client, against one bare Ed25519 signature of the same message.
 #include <benchmark/benchmark.h>
 #include <sodium.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/exit_transaction.hpp"
+#include "bench/paired_ratio.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/json/write.hpp"
 #include "core/secret/keypair.hpp"
@@ -17,6 +19,7 @@
 namespace {
 
 using quindarex::Keypair;
+namespace qb = quindarex::bench;
 namespace server = quindarex::stream_protocol::server;
 
 Keypair bench_keypair() {
@@ -25,36 +28,8 @@ Keypair bench_keypair() {
     return Keypair::from_seed(seed);
 }
 
-// A typical exit: a 600-byte version-0 transaction with two signers (a fee payer first, the wallet second),
-// eleven static keys, two instructions and one address-table lookup.
-std::vector<std::uint8_t> exit_transaction(const Keypair& wallet) {
-    std::vector<std::uint8_t> tx;
-    tx.reserve(640);
-    auto put = [&tx](std::initializer_list<int> bytes) {
-        for (int b : bytes) tx.push_back(static_cast<std::uint8_t>(b));
-    };
-    auto fill = [&tx](std::size_t n, int b) { tx.insert(tx.end(), n, static_cast<std::uint8_t>(b)); };
-    put({0x02});
-    fill(128, 0);
-    put({0x80, 0x02, 0x00, 0x05, 11});
-    fill(32, 0x11);
-    for (auto b : wallet.pubkey()) tx.push_back(b);
-    for (int k = 2; k < 11; ++k) fill(32, k);
-    fill(32, 0x42);
-    put({2});
-    put({9, 8, 0, 1, 2, 3, 4, 5, 6, 10, 9});
-    fill(9, 0x5A);
-    const std::size_t lookup_len = 1 + 32 + 6;
-    const std::size_t data_len = 600 - tx.size() - 11 - lookup_len;
-    if (data_len >= 128) std::abort();
-    put({10, 8, 0, 1, 2, 3, 4, 5, 6, 10, static_cast<int>(data_len)});
-    fill(data_len, 0x5A);
-    put({0x01});
-    fill(32, 0x77);
-    put({0x02, 0x00, 0x01, 0x02, 0x02, 0x03});
-    if (tx.size() != 600) std::abort();
-    return tx;
-}
+// A typical exit has two signers: a fee payer first, the wallet second.
+std::vector<std::uint8_t> exit_transaction(const Keypair& wallet) { return qb::exit_transaction(wallet.pubkey(), 2); }
 
 std::string exit_frame(const Keypair& wallet) {
     server::ExitSignalWithTx m;
@@ -85,12 +60,6 @@ std::string frame_to_request_body(const std::string& frame, const Keypair& walle
     return quindarex::json::dump(quindarex_sdk::tx::send_transaction_body(signed_b64.value(), true));
 }
 
-double thread_cpu_us() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
 void BM_ExitFrameToRequestBody(benchmark::State& state) {
     const Keypair wallet = bench_keypair();
     const std::string frame = exit_frame(wallet);
@@ -99,8 +68,7 @@ void BM_ExitFrameToRequestBody(benchmark::State& state) {
 }
 BENCHMARK(BM_ExitFrameToRequestBody);
 
-// Alternates the whole path with one bare signature of the same message so machine noise hits both alike,
-// and compares the fastest batch of each on the thread's CPU clock.
+// The whole path against one bare signature of the same message, paired round by round.
 void BM_ExitPathOverBareSignature(benchmark::State& state) {
     const Keypair wallet = bench_keypair();
     const std::string frame = exit_frame(wallet);
@@ -108,29 +76,20 @@ void BM_ExitPathOverBareSignature(benchmark::State& state) {
     const std::uint8_t* msg = tx.data() + 1 + 128;
     const std::size_t len = tx.size() - 1 - 128;
     std::uint8_t sig[64];
-    constexpr int kBatch = 50;
+    auto path = [&] {
+        benchmark::DoNotOptimize(frame_to_request_body(frame, wallet));
+        return true;
+    };
+    auto bare = [&] {
+        crypto_sign_detached(sig, nullptr, msg, len, wallet.secret_bytes().data());
+        benchmark::DoNotOptimize(sig);
+        return true;
+    };
     for (auto _ : state) {
-        double bare = 1e18, path = 1e18;
-        for (int round = 0; round < 15; ++round) {
-            double t0 = thread_cpu_us();
-            for (int i = 0; i < kBatch; ++i) {
-                crypto_sign_detached(sig, nullptr, msg, len, wallet.secret_bytes().data());
-                benchmark::DoNotOptimize(sig);
-            }
-            double t1 = thread_cpu_us();
-            for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(frame_to_request_body(frame, wallet));
-            double t2 = thread_cpu_us();
-            bare = std::min(bare, (t1 - t0) / kBatch);
-            path = std::min(path, (t2 - t1) / kBatch);
-        }
-        const double ratio = path / bare;
-        state.counters["bare_us"] = bare;
-        state.counters["path_us"] = path;
-        state.counters["ratio"] = ratio;
-        // Labelled rather than failed: a busy machine can disturb a single comparison.
-        state.SetLabel(ratio <= 1.5 ? "within the 1.5x goal" : "OVER the 1.5x goal");
+        qb::report(state, qb::measure_pair<qb::ThreadCpuClock>(200, 50, path, bare), "path", "bare_sign", 1.5);
     }
+    state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
-BENCHMARK(BM_ExitPathOverBareSignature)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExitPathOverBareSignature)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

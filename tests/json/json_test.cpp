@@ -181,6 +181,28 @@ TEST(Writer, EscapesControlsInLowerCaseHexAndKeepsUtf8) {
     EXPECT_EQ(out, "\"\\u0001\\u001f\\b\\f\\n\\r\\t\xc3\xa9\"");
 }
 
+// Long texts are scanned a word at a time: an escape at any offset, before or after a multi-byte character,
+// must come out escaped and read back the same.
+TEST(Writer, EscapesAtEveryOffsetOfALongTextReadBack) {
+    const std::pair<std::string, std::string> specials[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"}};
+    for (const auto& [special, escaped] : specials) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            if (at == 11) continue;  // inside the two-byte character
+            const std::string plain = "abcdefghij\xc3\xa9klmnopqrs";
+            std::string text = plain, expected = plain;
+            text.insert(at, special);
+            expected.insert(at, escaped);
+            std::string out;
+            append_escaped(out, text);
+            EXPECT_EQ(out, "\"" + expected + "\"");
+            auto back = parse(out);
+            ASSERT_TRUE(back.ok()) << out;
+            EXPECT_EQ(back->as_string(), text);
+        }
+    }
+}
+
 TEST(Dump, SortedKeysWithSystemNumbers) {
     auto j = nlohmann::json::parse(R"({"z":1e-7,"a":{"y":25.0,"b":[1,-2,18446744073709551615]}})");
     EXPECT_EQ(dump(j), R"({"a":{"b":[1,-2,18446744073709551615],"y":25.0},"z":1e-7})");

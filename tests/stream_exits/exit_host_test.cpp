@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -82,7 +83,7 @@ protected:
     // A JSON-RPC answer held back until the test lets it go (or the test ends).
     std::mutex m;
     std::condition_variable cv;
-    bool submitting = false, release = false;
+    bool submitting = false, selling = false, release = false;
     std::unique_ptr<test::HeadlessProcess> host;
 
     void SetUp() override {
@@ -105,6 +106,8 @@ protected:
             cv.notify_all();
         }
         outbox.close();
+        // A stream left running would hold up the host's shutdown.
+        host->call("disconnect_stream");
         host.reset();
     }
 
@@ -132,6 +135,16 @@ protected:
         }
         return std::nullopt;
     }
+    // The payload of the n-th event of that name exactly as the host wrote it (member order kept).
+    std::optional<std::string> raw_event(const std::string& name, std::size_t n = 0) {
+        if (!event(name, n)) return std::nullopt;
+        const std::string head = R"({"event":")" + name + R"(","payload":)";
+        std::size_t seen = 0;
+        for (const auto& line : host->lines()) {
+            if (line.rfind(head, 0) == 0 && seen++ == n) return line.substr(head.size(), line.size() - head.size() - 1);
+        }
+        return std::nullopt;
+    }
     std::size_t count_events(const std::string& name) {
         std::size_t seen = 0;
         for (const auto& line : host->lines()) {
@@ -149,6 +162,24 @@ const std::string kOpened =
 std::string fill(std::string text, const std::string& wallet) {
     for (auto at = text.find("%W"); at != std::string::npos; at = text.find("%W")) text.replace(at, 2, wallet);
     return text;
+}
+
+// An exit signal for position 41 of `wallet`; `at` tells signals apart.
+std::string exit_frame(const std::string& wallet, const std::string& tx_b64, int at) {
+    return R"({"type":"exit_signal_with_tx","session_id":7,"position_id":41,"wallet_pubkey":")" + wallet +
+           R"(","mint":"MintXbonk","token_account":"TA1","position_tokens":5000,"profit_units":-250,)"
+           R"("reason":"stop_loss","triggered_at_ms":)" +
+           std::to_string(at) + R"(,"unsigned_tx_b64":")" + tx_b64 + R"(","sell_tokens":2500,"level_index":1})";
+}
+
+// The error-log entries of that source, oldest first.
+std::vector<json> log_entries(test::HeadlessProcess& host, const std::string& source) {
+    std::vector<json> out;
+    const json log = host.call("get_error_log");
+    for (const auto& e : log["ok"]) {
+        if (e.value("source", "") == source) out.push_back(e);
+    }
+    return out;
 }
 
 TEST_F(ExitHost, ConnectTracksAPositionAndSignsItsExitInPlace) {
@@ -218,9 +249,12 @@ TEST_F(ExitHost, ConnectTracksAPositionAndSignsItsExitInPlace) {
     EXPECT_EQ((*closed)["position_id"], 41);
     EXPECT_TRUE(host->call("get_positions")["ok"].empty());
 
-    // The user's disconnect ends the session without a "stream-disconnected".
+    // The user's disconnect ends the session without a "stream-disconnected": not even once its connection
+    // has closed, by which time a task ending by itself would have announced it.
+    outbox.close();
     EXPECT_TRUE(host->call("disconnect_stream")["ok"].is_null());
     EXPECT_EQ(host->call("request_exit_signal", {{"positionId", 41}})["err"], "Stream not connected");
+    EXPECT_TRUE(stream.wait_for_closes(1));
     EXPECT_EQ(count_events("stream-disconnected"), 0u);
 }
 
@@ -308,6 +342,149 @@ TEST_F(ExitHost, AnExitCutShortByDisconnectNeverBlocksALaterManualSell) {
     EXPECT_EQ(last.find("already in progress"), std::string::npos) << last;
     EXPECT_EQ(count_events("exit-signal"), 0u);
     EXPECT_EQ(count_events("stream-disconnected"), 0u);
+}
+
+TEST_F(ExitHost, AnExitDuringAManualSaleIsSkippedAndRunsOnceTheSaleHasEnded) {
+    const std::string wallet = configure();
+    const auto wallet_key = *tx::Address::from_base58(wallet);
+    // The manual sale hangs at the maker's API until the test lets it fail.
+    api.set_handler([&](const test::RecordedRequest& r) {
+        if (r.target != "/v1/sell") return test::ScriptedResponse::json("{}");
+        std::unique_lock<std::mutex> l(m);
+        selling = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+        return test::ScriptedResponse::json(R"({"error":"route unavailable"})", 503);
+    });
+    ASSERT_TRUE(host->call("connect_stream")["ok"].is_null());
+    outbox.push(fill(kOpened, wallet));
+    ASSERT_TRUE(event("position-opened"));
+    const auto sale = host->send("partial_sell", {{"positionId", 41}, {"pct", 50}});
+    {
+        std::unique_lock<std::mutex> l(m);
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return selling; }));
+    }
+
+    const Keypair other = Keypair::generate();
+    const std::string tx_b64 = base64_encode(unsigned_v0_two_signers(tx::Address::from(other.pubkey()), wallet_key));
+    outbox.push(exit_frame(wallet, tx_b64, 5));
+    // A later message of the same lane: once it is through, the signal has been handled.
+    std::string second = fill(kOpened, wallet);
+    second.replace(second.find("41"), 2, "42");
+    second.replace(second.find("TA1"), 3, "TA2");
+    outbox.push(second);
+    ASSERT_TRUE(event("position-opened", 1));
+    EXPECT_EQ(count_events("exit-signal"), 0u);
+    EXPECT_EQ(count_events("exit-signal-failed"), 0u);
+    EXPECT_TRUE(rpc.calls("sendTransaction").empty());
+
+    {
+        std::lock_guard<std::mutex> l(m);
+        release = true;
+        cv.notify_all();
+    }
+    const auto sold = host->wait_answer(sale);
+    ASSERT_TRUE(sold);
+    EXPECT_TRUE(sold->contains("err")) << sold->dump();
+    EXPECT_TRUE(log_entries(*host, "tx").empty()) << "a skipped signal writes no error-log entry";
+
+    // The sale has let go of the position: the next signal is executed.
+    outbox.push(exit_frame(wallet, tx_b64, 6));
+    auto exit = event("exit-signal");
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->contains("tx_signature")) << exit->dump();
+    EXPECT_EQ(rpc.calls("sendTransaction").size(), 1u);
+    EXPECT_EQ(count_events("exit-signal-failed"), 0u);
+}
+
+TEST_F(ExitHost, AFailedSubmissionGivesBothEventsAndAnErrorLogEntry) {
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+        std::string logged;  // after "Failed to submit exit tx via rpc: "
+    };
+    const std::vector<Case> cases = {
+        {"a JSON-RPC error", R"({"jsonrpc":"2.0","id":1,"error":{"message":"Blockhash not found","code":-32002}})", 200,
+         R"(rpc returned error: {"code":-32002,"message":"Blockhash not found"})"},
+        {"an HTTP error", "upstream down", 500, "rpc http 500: upstream down"},
+    };
+    const std::string wallet = configure();
+    const auto wallet_key = *tx::Address::from_base58(wallet);
+    ASSERT_TRUE(host->call("connect_stream")["ok"].is_null());
+    outbox.push(fill(kOpened, wallet));
+    ASSERT_TRUE(event("position-opened"));
+    const Keypair other = Keypair::generate();
+    const std::string tx_b64 = base64_encode(unsigned_v0_two_signers(tx::Address::from(other.pubkey()), wallet_key));
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        rpc.set_answer("sendTransaction", cases[i].body, cases[i].status);
+        outbox.push(exit_frame(wallet, tx_b64, static_cast<int>(10 + i)));
+        // The transaction as received, unsigned, and no signature.
+        EXPECT_EQ(raw_event("exit-signal", i),
+                  R"({"position_id":41,"unsigned_tx_b64":")" + tx_b64 +
+                      R"(","reason":"stop_loss","profit_units":-250,"quote_asset":"SOL","mint":"MintXbonk",)"
+                      R"("position_tokens":5000,"sell_tokens":2500,"level_index":1})");
+        EXPECT_EQ(raw_event("exit-signal-failed", i),
+                  R"({"error":"Transaction could not be signed or submitted","position_id":41,"reason":"stop_loss"})");
+        const auto logged = log_entries(*host, "tx");
+        ASSERT_EQ(logged.size(), i + 1);
+        EXPECT_EQ(logged[i]["message"], "Failed to submit exit tx via rpc: " + cases[i].logged);
+        EXPECT_FALSE(logged[i].contains("code")) << logged[i].dump();
+    }
+    // Each signal was submitted once: no retry.
+    EXPECT_EQ(rpc.calls("sendTransaction").size(), cases.size());
+}
+
+TEST_F(ExitHost, ConnectRegistersEachUnlockedConfiguredWalletAndGoesOnWhenOneIsRefused) {
+    const std::string first = configure();
+    const std::string third = host->call("generate_wallet", {{"passphrase", "correct horse"}})["ok"].get<std::string>();
+    const std::string locked = tx::Address::from(Keypair::generate().pubkey()).to_base58();
+    json cfg = host->call("get_config")["ok"];
+    cfg["wallet_pubkeys"] = json::array({first, locked, third});
+    ASSERT_TRUE(host->call("save_config", {{"config", cfg}}).contains("ok"));
+    // The maker's API refuses the first wallet.
+    api.set_handler([&](const test::RecordedRequest& r) {
+        if (r.body.find(first) != std::string::npos) return test::ScriptedResponse::text("registry down", 500);
+        return test::ScriptedResponse::json("{}");
+    });
+
+    const json connected = host->call("connect_stream");
+    ASSERT_TRUE(connected.contains("ok")) << connected.dump();
+    EXPECT_TRUE(connected["ok"].is_null());
+
+    // One registration per unlocked wallet, posted at once (so in no fixed order), keys sorted.
+    std::vector<std::string> registered;
+    for (const auto& r : api.requests()) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.target, "/v1/wallets/register");
+        EXPECT_EQ(r.header("x-api-key"), "stream-key");
+        const json body = json::parse(r.body);
+        ASSERT_EQ(body.size(), 3u) << r.body;
+        const std::string message = body["message"].get<std::string>(), w = body["wallet_pubkey"].get<std::string>();
+        EXPECT_EQ(r.body, R"({"message":")" + message + R"(","signature":")" + body["signature"].get<std::string>() +
+                              R"(","wallet_pubkey":")" + w + "\"}");
+        const auto sig = tx::Signature::from_base58(body["signature"].get<std::string>());
+        ASSERT_TRUE(sig) << r.body;
+        EXPECT_EQ(crypto_sign_verify_detached(sig->data(), reinterpret_cast<const unsigned char*>(message.data()),
+                                              message.size(), tx::Address::from_base58(w)->data()),
+                  0);
+        registered.push_back(w);
+    }
+    std::sort(registered.begin(), registered.end());
+    std::vector<std::string> expected{first, third};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(registered, expected);
+
+    // The service is configured with every configured wallet, locked or not, in order.
+    ASSERT_TRUE(stream.wait_for_frames(1));
+    const json configure_msg = json::parse(stream.frames().at(0));
+    EXPECT_EQ(configure_msg["type"], "configure");
+    EXPECT_EQ(configure_msg["wallet_pubkeys"], json::array({first, locked, third}));
+    // A refused registration is only a diagnostic warning.
+    EXPECT_EQ(host->call("get_error_log")["ok"], json::array());
+    EXPECT_TRUE(host->call("request_exit_signal", {{"positionId", 1}})["ok"].is_null());
 }
 
 }  // namespace

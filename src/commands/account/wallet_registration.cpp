@@ -1,7 +1,9 @@
 #include "commands/account/wallet_registration.hpp"
 
 #include "commands/api/api.hpp"
+#include "core/encoding/utf8.hpp"
 #include "core/json/write.hpp"
+#include "core/log/log.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"
 
@@ -22,13 +24,21 @@ tls::HttpRequest api_request(const char* method, const char* path, const std::st
     return req;
 }
 
-// The transport failure or the non-success status in the caller's words; the answer body stays unread.
+// The transport failure or the non-success status in the caller's words; the answer body is read only for the
+// diagnostic warning of a refusal.
 Task<Result<void>> send_expecting_success(tls::HttpRequest req, const std::string& transport_head,
                                           const std::string& status_head) {
     auto sent = co_await tls::client().send(std::move(req));
     if (!sent.ok()) co_return err(transport_head + sent.error());
     const long status = sent.value().status;
-    if (status < 200 || status > 299) co_return err(status_head + " (" + tls::status_text(status) + ")");
+    if (status < 200 || status > 299) {
+        const std::string head = status_head + " (" + tls::status_text(status) + ")";
+        if (log::enabled(log::Level::warn)) {
+            log::event(log::Level::warn, "wallet_registration",
+                       {{"message", head + ": " + utf8_lossy(sent.value().body)}});
+        }
+        co_return err(head);
+    }
     co_return ok();
 }
 
@@ -50,6 +60,10 @@ std::string unregister_wallet_body(const std::string& wallet_pubkey) {
     json::Writer w;
     w.begin_object().key("wallet_pubkey").string(wallet_pubkey).end_object();
     return w.take();
+}
+
+Task<tls::HttpResult> send_wallet_registration(const std::string& api_key, std::string body) {
+    co_return co_await tls::client().send(api_request("POST", kRegisterPath, api_key, std::move(body)));
 }
 
 Task<Result<void>> post_wallet_registration(const std::string& api_key, std::string body) {

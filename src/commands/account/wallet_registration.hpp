@@ -7,6 +7,7 @@
 #include "core/runtime/asio.hpp"
 #include "sdk/src/stream/wallet_proof.hpp"
 #include "state/app_state.hpp"
+#include "tls/http_result.hpp"
 
 // Registering a wallet with the maker's API by proof of its key, and removing it there.
 namespace quindarex::account {
@@ -18,6 +19,8 @@ std::string unregister_wallet_body(const std::string& wallet_pubkey);
 
 // POST /v1/wallets/register; the answer body is not read on success.
 Task<Result<void>> post_wallet_registration(const std::string& api_key, std::string body);
+// The same request, answering the HTTP client's outcome as it stands (for callers that only log a failure).
+Task<tls::HttpResult> send_wallet_registration(const std::string& api_key, std::string body);
 
 // The proof is made under the shared-state lock with the wallet's unlocked key; the request runs after it.
 Task<Result<void>> register_wallet(SharedStatePtr state, std::string wallet_pubkey, std::optional<std::string> label);

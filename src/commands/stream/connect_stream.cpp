@@ -9,10 +9,12 @@
 #include "commands/config/watch_wallets_to_msg.hpp"
 #include "commands/stream/session_loop.hpp"
 #include "commands/stream/stream_client_for.hpp"
+#include "core/encoding/utf8.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
 #include "sdk/src/stream/wallet_proof.hpp"
+#include "tls/http_status.hpp"
 
 namespace quindarex {
 
@@ -29,11 +31,15 @@ struct Registration {
 
 // A failed registration is only a warning: the service may know the wallet already.
 Task<void> post_registration(std::string api_key, Registration reg, QueueSender<int> done) {
-    auto posted = co_await account::post_wallet_registration(api_key, std::move(reg.body));
-    if (!posted.ok()) {
-        log::event(log::Level::warn, "wallet_registration",
-                   {{"message", "Wallet registration failed for " + reg.wallet_pubkey + ": " + posted.error()}});
+    auto sent = co_await account::send_wallet_registration(api_key, std::move(reg.body));
+    std::optional<std::string> warning;
+    if (!sent.ok()) {
+        warning = "Wallet registration request failed for " + reg.wallet_pubkey + ": " + sent.error();
+    } else if (const long status = sent.value().status; status < 200 || status > 299) {
+        warning = "Wallet registration failed for " + reg.wallet_pubkey + " (" + tls::status_text(status) +
+                  "): " + utf8_lossy(sent.value().body);
     }
+    if (warning) log::event(log::Level::warn, "wallet_registration", {{"message", *warning}});
     done.try_send(0);
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/json/plain_bytes.hpp"
+
 namespace quindarex::json {
 
 namespace {
@@ -301,17 +303,6 @@ private:
         return true;
     }
 
-    // Whether one of eight bytes ends a plain run: a control character, a quote, a backslash, or a byte of
-    // a multi-byte character (checked on its own). A byte behind a hit may show as one too; that only
-    // sends the word to the byte-wise scan.
-    static bool word_has_special(std::uint64_t x) {
-        constexpr std::uint64_t ones = 0x0101010101010101ull;
-        constexpr std::uint64_t highs = 0x8080808080808080ull;
-        auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-        const std::uint64_t below_space = (x - ones * 0x20) & ~x & highs;
-        return (below_space | has_zero_byte(x ^ (ones * '"')) | has_zero_byte(x ^ (ones * '\\')) | (x & highs)) != 0;
-    }
-
     // The offset of the first byte at or after `from` that is not plain string content.
     std::size_t plain_run_end(std::size_t from) const {
         const char* const begin = t_.data();
@@ -320,7 +311,7 @@ private:
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if (word_has_special(word)) break;
+            if (word_has_special(word, true)) break;
             p += 8;
         }
         while (p < end) {
@@ -336,7 +327,11 @@ private:
         // Room for the whole string up front, and never the in-object buffer of a short string: growing or moving
         // the text later would leave copies of it (a passphrase, say) behind in freed memory.
         std::size_t end = i_ + 1;
-        while (end < t_.size() && t_[end] != '"') end += t_[end] == '\\' ? 2 : 1;
+        while (true) {
+            end = plain_run_end(end);
+            if (end >= t_.size() || t_[end] == '"') break;
+            end += t_[end] == '\\' ? 2 : 1;
+        }
         s.reserve(std::max<std::size_t>(end - i_, 16));
         advance();  // opening quote
         std::size_t run = i_;
