@@ -1,7 +1,8 @@
 import { useEffect, useRef, useSyncExternalStore } from "react";
-import { startShaderGradient } from "./shaderGradient";
+import { startShaderGradient, type ShaderGradient } from "./shaderGradient";
 
 const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
+const START_DELAY_MS = 500;
 
 function subscribeReducedMotion(onChange: () => void) {
   if (typeof window.matchMedia !== "function") return () => {};
@@ -25,18 +26,34 @@ export function AnimatedBackground() {
   useEffect(() => {
     const layer = host.current;
     if (!layer || unavailable.current) return;
-    // Each run makes its own canvas: a released context cannot be had again from the same one.
-    const gradient = startShaderGradient(layer, {
-      still,
-      onUnavailable: () => {
-        unavailable.current = true;
-        layer.dataset.backdrop = "plain";
-      },
+    let gradient: ShaderGradient | null = null;
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const start = () => {
+      timer = undefined;
+      // Each run makes its own canvas: a released context cannot be had again from the same one.
+      gradient = startShaderGradient(layer, {
+        still,
+        onUnavailable: () => {
+          unavailable.current = true;
+          layer.dataset.backdrop = "plain";
+        },
+      });
+      // Where it could not start, it would not on a later try either.
+      if (gradient) layer.dataset.backdrop = "shader";
+      else unavailable.current = true;
+    };
+    // The screen shows with the plain gradient first and the shader fades in over it a moment later: building
+    // it holds a software renderer up for a while, and the card should not wait for that. Frames do not run
+    // in a hidden page, so one that is never shown builds nothing.
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      timer = setTimeout(start, START_DELAY_MS);
     });
-    if (!gradient) return;
-    layer.dataset.backdrop = "shader";
     return () => {
-      gradient.stop();
+      if (frame) cancelAnimationFrame(frame);
+      clearTimeout(timer);
+      gradient?.stop();
       layer.dataset.backdrop = "plain";
     };
   }, [still]);

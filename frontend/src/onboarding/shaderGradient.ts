@@ -42,10 +42,13 @@ const SEGMENTS_Y = 160;
 // A soft gradient loses nothing at half resolution, and software renderers keep up with it.
 const RENDER_SCALE = 0.5;
 const FRAME_INTERVAL_MS = 1000 / 30;
-// The first frames tell whether this machine draws the backdrop smoothly; below about 20 frames a second the
-// plain form is kinder to the rest of the page.
-const WARMUP_FRAMES = 6;
-const MEASURED_FRAMES = 24;
+// WebKit hides the renderer's name, so trial frames drawn before the canvas joins the page tell software
+// rendering: a frame that keeps the renderer busy longer than a graphics card ever needs. The first frames on
+// the page then tell whether it keeps up: below about 20 a second the plain form is kinder to the page.
+const TRIAL_FRAMES = 3;
+const SLOW_DRAW_MS = 12;
+const WARMUP_FRAMES = 2;
+const MEASURED_FRAMES = 9;
 const SLOW_FRAME_MS = 50;
 
 // Renderers that draw on the processor: a full-window animation there costs the page its smoothness.
@@ -65,12 +68,16 @@ const CONTEXT_ATTRIBUTES: WebGLContextAttributes = {
 export interface FrameClock {
   request(callback: (time: number) => void): number;
   cancel(handle: number): void;
+  now(): number;
 }
 
 const windowFrames: FrameClock = {
   request: (callback) => window.requestAnimationFrame(callback),
   cancel: (handle) => window.cancelAnimationFrame(handle),
+  now: () => performance.now(),
 };
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1] ?? 0;
 
 export interface GradientOptions {
   // Draw one frame and no animation (the user asked for reduced motion).
@@ -221,6 +228,11 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
   const frames = options.frames ?? windowFrames;
   const canvas = document.createElement("canvas");
   canvas.style.cssText = "display:block;width:100%;height:100%;pointer-events:none";
+  // An animated backdrop fades in over the plain one; a still one simply appears.
+  if (!options.still) {
+    canvas.style.opacity = "0";
+    canvas.style.transition = "opacity 0.6s ease-out";
+  }
   canvas.setAttribute("aria-hidden", "true");
   const gl = openGradientContext(canvas);
   if (!gl) return null;
@@ -277,11 +289,33 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
     gl.drawElements(gl.TRIANGLES, mesh.indices.length, gl.UNSIGNED_SHORT, 0);
   };
 
+  const release = () => {
+    if (gl.isContextLost()) return;
+    gl.deleteBuffer(pointBuffer);
+    gl.deleteBuffer(indexBuffer);
+    gl.deleteProgram(program);
+    releaseContext(gl);
+  };
+
+  // The trial ends on the first frame, which is what a still backdrop shows.
+  const costs: number[] = [];
+  for (let i = TRIAL_FRAMES - 1; i >= 0; i--) {
+    const started = frames.now();
+    draw((i * FRAME_INTERVAL_MS) / 1000);
+    gl.finish();
+    costs.push(frames.now() - started);
+  }
+  if (median(costs) > SLOW_DRAW_MS) {
+    release();
+    return null;
+  }
+
   let stopped = false;
   let handle: number | null = null;
   let elapsed = 0;
   let lastTick: number | null = null;
   let lastDraw = -Infinity;
+  let measuring = true;
   const intervals: number[] = [];
 
   const end = (unavailable: boolean) => {
@@ -292,12 +326,7 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
     document.removeEventListener("visibilitychange", onVisibility);
     window.removeEventListener("resize", onResize);
     canvas.removeEventListener("webglcontextlost", onLost);
-    if (!gl.isContextLost()) {
-      gl.deleteBuffer(pointBuffer);
-      gl.deleteBuffer(indexBuffer);
-      gl.deleteProgram(program);
-      releaseContext(gl);
-    }
+    release();
     canvas.remove();
     if (unavailable) options.onUnavailable();
   };
@@ -308,13 +337,14 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
     // Time advances only while frames run, so a hidden page resumes where it left off.
     if (lastTick !== null) elapsed += Math.min(now - lastTick, 100);
     lastTick = now;
+    canvas.style.opacity = "1";
     if (now - lastDraw >= FRAME_INTERVAL_MS - 1) {
-      if (lastDraw !== -Infinity) intervals.push(now - lastDraw);
+      if (measuring && lastDraw !== -Infinity) intervals.push(now - lastDraw);
       lastDraw = now;
       draw(elapsed / 1000);
-      if (intervals.length === WARMUP_FRAMES + MEASURED_FRAMES) {
-        const measured = intervals.slice(WARMUP_FRAMES).sort((a, b) => a - b);
-        if ((measured[measured.length >> 1] ?? 0) > SLOW_FRAME_MS) return end(true);
+      if (measuring && intervals.length === WARMUP_FRAMES + MEASURED_FRAMES) {
+        measuring = false;
+        if (median(intervals.slice(WARMUP_FRAMES)) > SLOW_FRAME_MS) return end(true);
       }
     }
     handle = frames.request(tick);
@@ -327,7 +357,7 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
       lastTick = null;
       lastDraw = -Infinity;
       // Frames right after a return can be slow for reasons of their own; measure afresh.
-      intervals.length = 0;
+      if (measuring) intervals.length = 0;
     } else if (!options.still && handle === null && !stopped) {
       handle = frames.request(tick);
     }
@@ -340,7 +370,6 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
 
   canvas.addEventListener("webglcontextlost", onLost);
   host.appendChild(canvas);
-  draw(0);
   if (options.still) {
     window.addEventListener("resize", onResize);
   } else {

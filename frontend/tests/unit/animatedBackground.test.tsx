@@ -6,8 +6,17 @@ import { cameraPosition, openGradientContext, viewProjection } from "../../src/o
 const UNMASKED_RENDERER = 0x9246;
 
 // A WebGL context that accepts every call, answers the renderer it is given and counts its draws.
-function fakeGl(renderer = "ANGLE (Test GPU)") {
-  const state = { lost: false, released: 0, draws: 0, attributes: undefined as unknown };
+interface FakeGlState {
+  lost: boolean;
+  released: number;
+  draws: number;
+}
+
+function fakeGl(
+  renderer = "ANGLE (Test GPU)",
+  onFinish: () => void = () => {},
+): { gl: WebGLRenderingContext; state: FakeGlState } {
+  const state: FakeGlState = { lost: false, released: 0, draws: 0 };
   const gl = new Proxy(
     {},
     {
@@ -34,6 +43,8 @@ function fakeGl(renderer = "ANGLE (Test GPU)") {
             return () => true;
           case "drawElements":
             return () => state.draws++;
+          case "finish":
+            return onFinish;
           default:
             return typeof name === "string" && /^[A-Z0-9_]+$/.test(name) ? 1 : () => ({});
         }
@@ -55,8 +66,9 @@ function installWebGl(make: () => WebGLRenderingContext | null) {
   return getContext;
 }
 
-// Animation frames that run only when the test says, at the times it names.
+// Animation frames that run only when the test says, at the times it names, and timers on a test clock.
 function manualFrames() {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   const pending = new Map<number, FrameRequestCallback>();
   let next = 1;
   const cancel = vi.fn((handle: number) => pending.delete(handle));
@@ -72,6 +84,11 @@ function manualFrames() {
       const callbacks = [...pending.values()];
       pending.clear();
       act(() => callbacks.forEach((callback) => callback(time)));
+    },
+    // The backdrop starts its shader half a second after the screen has painted.
+    paintFirst() {
+      this.run(0);
+      act(() => vi.advanceTimersByTime(500));
     },
   };
 }
@@ -95,6 +112,7 @@ function setHidden(hidden: boolean) {
 const layerOf = (container: HTMLElement) => container.querySelector<HTMLElement>("[data-backdrop]")!;
 
 afterEach(() => {
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   Object.defineProperty(document, "hidden", { value: false, configurable: true });
 });
@@ -115,25 +133,26 @@ describe("AnimatedBackground without WebGL", () => {
 });
 
 describe("openGradientContext", () => {
-  const lostAtOnce = () => {
+  const lostAtOnce = (): WebGLRenderingContext => {
     const fake = fakeGl();
     fake.state.lost = true;
     return fake.gl;
   };
-  const throwing = () => {
+  const throwing = (): never => {
     throw new Error("GL init failed");
   };
   const swiftShader = "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)";
   const card = "ANGLE (NVIDIA, NVIDIA GeForce GTX 1650 Direct3D11 vs_5_0 ps_5_0)";
-  it.each([
+  const cases: [string, boolean, () => WebGLRenderingContext | null][] = [
     ["no context at all", false, () => null],
     ["a context creation that throws", false, throwing],
     ["a context lost from the start", false, lostAtOnce],
     ["SwiftShader", false, () => fakeGl(swiftShader).gl],
     ["Mesa's llvmpipe", false, () => fakeGl("llvmpipe (LLVM 15.0.6, 256 bits)").gl],
     ["a graphics card", true, () => fakeGl(card).gl],
-  ] as const)("with %s answers a usable context: %s", (_name, usable, make) => {
-    const getContext = installWebGl(make as () => WebGLRenderingContext | null);
+  ];
+  it.each(cases)("with %s answers a usable context: %s", (_name, usable, make) => {
+    const getContext = installWebGl(make);
     const gl = openGradientContext(document.createElement("canvas"));
     expect(gl !== null).toBe(usable);
     expect(getContext).toHaveBeenCalledWith(
@@ -199,13 +218,19 @@ describe("AnimatedBackground with WebGL", () => {
     const frames = manualFrames();
     const { container, unmount } = render(<AnimatedBackground />);
     const layer = layerOf(container);
+    expect(layer.dataset.backdrop).toBe("plain");
+    expect(layer.querySelector("canvas")).toBeNull();
+    frames.paintFirst();
     const canvas = layer.querySelector("canvas")!;
     expect(layer.dataset.backdrop).toBe("shader");
     expect(canvas.style.width).toBe("100%");
     expect(canvas.style.height).toBe("100%");
     expect(canvas.style.pointerEvents).toBe("none");
+    // It fades in with its first animation frame.
+    expect(canvas.style.opacity).toBe("0");
     expect(layer.querySelectorAll("canvas")).toHaveLength(1);
     frames.run(0);
+    expect(canvas.style.opacity).toBe("1");
     frames.run(40);
     const draws = fake.state.draws;
     expect(draws).toBeGreaterThanOrEqual(3);
@@ -222,10 +247,23 @@ describe("AnimatedBackground with WebGL", () => {
     expect(fake.state.draws).toBe(draws);
   });
 
+  it("opens no context when it leaves before the screen has painted", () => {
+    const getContext = installWebGl(() => fakeGl().gl);
+    const frames = manualFrames();
+    const { unmount } = render(<AnimatedBackground />);
+    frames.run(0);
+    act(() => vi.advanceTimersByTime(400));
+    unmount();
+    act(() => vi.advanceTimersByTime(1000));
+    expect(frames.pending()).toBe(0);
+    expect(getContext).not.toHaveBeenCalled();
+  });
+
   it("pauses while the page is hidden and goes on when it shows again", () => {
     installWebGl(() => fakeGl().gl);
     const frames = manualFrames();
     render(<AnimatedBackground />);
+    frames.paintFirst();
     frames.run(0);
     setHidden(true);
     expect(frames.pending()).toBe(0);
@@ -240,8 +278,10 @@ describe("AnimatedBackground with WebGL", () => {
     reducedMotion(true);
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
+    frames.paintFirst();
     expect(layerOf(container).dataset.backdrop).toBe("shader");
-    expect(fake.state.draws).toBe(1);
+    // The trial frames, the last of them the first frame of the animation.
+    expect(fake.state.draws).toBe(3);
     expect(frames.pending()).toBe(0);
     setHidden(true);
     setHidden(false);
@@ -252,6 +292,7 @@ describe("AnimatedBackground with WebGL", () => {
     const getContext = installWebGl(() => fakeGl().gl);
     const frames = manualFrames();
     const { container, rerender } = render(<AnimatedBackground />);
+    frames.paintFirst();
     const layer = layerOf(container);
     const canvas = layer.querySelector("canvas")!;
     act(() => {
@@ -272,8 +313,45 @@ describe("AnimatedBackground with WebGL", () => {
     installWebGl(() => fake.gl);
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
+    frames.paintFirst();
     for (let i = 0; i <= 40; i++) frames.run(i * interval);
     expect(layerOf(container).dataset.backdrop).toBe(form);
     expect(fake.state.released).toBe(form === "plain" ? 1 : 0);
+    expect(fake.state.draws).toBe(form === "plain" ? 3 + 12 : 3 + 41);
+  });
+
+  it("never puts up a canvas for a renderer that needs 20 ms a trial frame", () => {
+    let clock = 0;
+    let waits = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => clock);
+    const fake = fakeGl("WebKit WebGL", () => {
+      clock += 20;
+      waits++;
+    });
+    const getContext = installWebGl(() => fake.gl);
+    const frames = manualFrames();
+    const { container } = render(<AnimatedBackground />);
+    const appended = vi.spyOn(layerOf(container), "appendChild");
+    frames.paintFirst();
+    expect(getContext).toHaveBeenCalledTimes(1);
+    expect(layerOf(container).dataset.backdrop).toBe("plain");
+    expect(appended).not.toHaveBeenCalled();
+    expect(fake.state.released).toBe(1);
+    expect(waits).toBe(3);
+    expect(frames.pending()).toBe(0);
+  });
+
+  it("waits for the renderer in the trial frames only", () => {
+    let waits = 0;
+    const fake = fakeGl("WebKit WebGL", () => {
+      waits++;
+    });
+    installWebGl(() => fake.gl);
+    const frames = manualFrames();
+    const { container } = render(<AnimatedBackground />);
+    frames.paintFirst();
+    for (let i = 0; i <= 20; i++) frames.run(i * 34);
+    expect(layerOf(container).dataset.backdrop).toBe("shader");
+    expect(waits).toBe(3);
   });
 });
