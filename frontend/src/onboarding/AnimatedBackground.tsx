@@ -1,10 +1,69 @@
-// The backdrop of the sign-in steps and the unlock screen. This is its plain form, a slow gradient in the
-// shader's colours, which is also what shows where WebGL is missing.
+import { useEffect, useRef, useSyncExternalStore } from "react";
+import { startShaderGradient, type ShaderGradient } from "./shaderGradient";
+
+const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
+const START_DELAY_MS = 500;
+
+function subscribeReducedMotion(onChange: () => void) {
+  if (typeof window.matchMedia !== "function") return () => {};
+  const query = window.matchMedia(REDUCED_MOTION);
+  query.addEventListener("change", onChange);
+  return () => query.removeEventListener("change", onChange);
+}
+
+function prefersReducedMotion() {
+  return typeof window.matchMedia === "function" && window.matchMedia(REDUCED_MOTION).matches;
+}
+
+// The backdrop of the sign-in steps and the unlock screen: an animated shader gradient on a 3D canvas over a
+// plain gradient in the same colours. The plain one is all that shows where WebGL is missing, runs in software,
+// is lost or draws too slowly; with reduced motion the shader draws one still frame.
 export function AnimatedBackground() {
+  const host = useRef<HTMLDivElement>(null);
+  const unavailable = useRef(false);
+  const still = useSyncExternalStore(subscribeReducedMotion, prefersReducedMotion, () => false);
+
+  useEffect(() => {
+    const layer = host.current;
+    if (!layer || unavailable.current) return;
+    let gradient: ShaderGradient | null = null;
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const start = () => {
+      timer = undefined;
+      // Each run makes its own canvas: a released context cannot be had again from the same one.
+      gradient = startShaderGradient(layer, {
+        still,
+        onUnavailable: () => {
+          unavailable.current = true;
+          layer.dataset.backdrop = "plain";
+        },
+      });
+      // Where it could not start, it would not on a later try either.
+      if (gradient) layer.dataset.backdrop = "shader";
+      else unavailable.current = true;
+    };
+    // The screen shows with the plain gradient first and the shader fades in over it a moment later: building
+    // it holds a software renderer up for a while, and the card should not wait for that. Frames do not run
+    // in a hidden page, so one that is never shown builds nothing.
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      timer = setTimeout(start, START_DELAY_MS);
+    });
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      clearTimeout(timer);
+      gradient?.stop();
+      layer.dataset.backdrop = "plain";
+    };
+  }, [still]);
+
   return (
     <div
+      ref={host}
       aria-hidden="true"
-      className="pointer-events-none fixed inset-0 -z-10 bg-[#0f0f14] bg-[radial-gradient(ellipse_80%_60%_at_20%_30%,rgba(139,92,246,0.55),transparent),radial-gradient(ellipse_70%_60%_at_80%_70%,rgba(34,211,238,0.45),transparent)]"
+      data-backdrop="plain"
+      className="pointer-events-none absolute inset-0 -z-10 overflow-hidden bg-[#0f0f14] bg-[radial-gradient(ellipse_80%_60%_at_20%_30%,rgba(139,92,246,0.55),transparent),radial-gradient(ellipse_70%_60%_at_80%_70%,rgba(34,211,238,0.45),transparent)]"
     />
   );
 }

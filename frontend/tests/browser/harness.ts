@@ -31,9 +31,9 @@ const TYPES: Record<string, string> = {
   ".ico": "image/vnd.microsoft.icon",
 };
 
-export function launchBrowser(): Promise<Browser> {
+export function launchBrowser(options: { softwareWebGl?: boolean } = {}): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
-  return launchChromium();
+  return launchChromium(options);
 }
 
 export interface AppPage {
@@ -57,6 +57,7 @@ export interface OpenOptions {
   clock?: boolean;
   path?: string;
   beforeLoad?: string;
+  reducedMotion?: "reduce" | "no-preference";
 }
 
 export async function openApp(browser: Browser, options: OpenOptions = {}): Promise<AppPage> {
@@ -64,6 +65,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     colorScheme: options.colorScheme ?? "light",
     locale: options.locale ?? "en-US",
     viewport: { width: 1100, height: 700 },
+    reducedMotion: options.reducedMotion ?? "no-preference",
   });
   const outside: string[] = [];
   const webApp: string[] = [];

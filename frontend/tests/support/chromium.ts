@@ -14,6 +14,12 @@ export const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-export function launchChromium(): Promise<Browser> {
-  return chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+// WebGL on the processor through SwiftShader, which ships with Chromium (the GPU switch off would drop it).
+const SWIFTSHADER_ARGS = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+
+export function launchChromium(options: { softwareWebGl?: boolean } = {}): Promise<Browser> {
+  const args = options.softwareWebGl
+    ? [...CHROMIUM_ARGS.filter((a) => a !== "--disable-gpu"), ...SWIFTSHADER_ARGS]
+    : CHROMIUM_ARGS;
+  return chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args });
 }
