@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tests/gui/probe_app.hpp"
+#include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -46,6 +47,42 @@ TEST(PageProbe, AnswersValuesAwaitedValuesAndFailuresOfScriptsInThePage) {
     EXPECT_FALSE(app.release("load_config")) << "a command that is not held was released";
     // The answers go to standard output alone: the log stays on standard error.
     EXPECT_NE(app.process().output().find("page title: Quindarex"), std::string::npos);
+}
+
+// A hold with a time lets the answer go by itself; a command not named is never held.
+TEST(PageProbe, ATimedHoldLetsTheAnswerGoByItself) {
+    if (!has_env("DISPLAY") || !has_env("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+    test::TempHome home;
+    auto env = test::desktop_environment(home.path());
+    env.push_back("QX_PROBE_HOLD=load_config:300");
+    ProbeApp app(env);
+    ASSERT_TRUE(app.wait_for_page()) << app.process().output();
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=onboarding]') !== null"));
+    const std::string log = app.process().output();
+    EXPECT_NE(log.find("holding load_config"), std::string::npos) << log;
+    EXPECT_EQ(log.find("holding has_wallet"), std::string::npos) << log;
+}
+
+// A loopback origin given to the probe joins the page's connect-src; a fetch elsewhere is still refused.
+TEST(PageProbe, AnExtraConnectOriginLetsThePageReachALoopbackServer) {
+    if (!has_env("DISPLAY") || !has_env("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+    test::HttpServer server;
+    auto answer = test::ScriptedResponse::json(R"({"pong":true})");
+    answer.headers.push_back({"Access-Control-Allow-Origin", "*"});
+    server.push(answer);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+    test::TempHome home;
+    auto env = test::desktop_environment(home.path());
+    env.push_back("QX_PROBE_CONNECT_ORIGIN=" + origin);
+    ProbeApp app(env);
+    ASSERT_TRUE(app.wait_for_page()) << app.process().output();
+
+    auto r = app.eval("const a = await fetch('" + origin + "/ping'); return {status: a.status, body: await a.json()};");
+    EXPECT_EQ(r, nlohmann::json::parse(R"({"status":200,"body":{"pong":true}})"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/ping");
+    auto other = app.ask("await fetch('http://127.0.0.1:" + std::to_string(test::refused_port()) + "/'); return 1");
+    EXPECT_FALSE(other.ok()) << "a loopback port outside the policy was reached";
 }
 
 // The shipped app carries none of the probe: not even the names of its settings are in the executable.
