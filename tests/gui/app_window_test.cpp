@@ -126,10 +126,10 @@ TEST_F(AppWindow, TheWindowSizeIsRememberedAcrossARestart) {
     fs::path state = home_.path() / ".config/io.quindarex.Quindarex/.window-state.json";
     ASSERT_TRUE(app_->wait_for_line("window state saved", 20s)) << app_->output();
     ASSERT_TRUE(fs::exists(state));
-    // A remembered size, as a resize by the user would have left it, comes back at the next start.
-    std::ofstream(state) << R"({"main":{"width":1234,"height":777,"maximized":false}})";
     (void)test::activate_app_action("quit");
     ASSERT_TRUE(app_->wait_exit(10s));
+    // A remembered size, as an earlier run may have left it, comes back at the next start.
+    std::ofstream(state) << R"({"main":{"width":1234,"height":777,"maximized":false}})";
     app_ = std::make_unique<AppProcess>(QX_APP_BIN, env_);
     ASSERT_TRUE(app_->wait_for_line("answered load_config", 60s)) << app_->output();
     auto w = x_->find_by_name("Quindarex");
