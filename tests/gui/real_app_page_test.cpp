@@ -186,5 +186,32 @@ TEST_F(RealAppPage, ShowsTheLoadingScreenThenTheViewItsStartSequenceChose) {
     EXPECT_FALSE(test::loading_screen(chosen, a.width, a.height).shown());
 }
 
+// With an API key in the settings and no wallet, the start sequence chooses the onboarding's wallet step.
+TEST_F(RealAppPage, WithAKeyAndNoWalletTheStartSequenceChoosesTheWalletStep) {
+    AppConfig config = AppConfig::default_config();
+    config.api_key = "key-kept-in-the-settings";
+    home_.write(".quindarex-app/config.json", config_to_file_text(config));
+    start();
+    ASSERT_TRUE(app_->wait_until("document.querySelector('[data-screen=onboarding]') !== null")) << screen();
+    EXPECT_EQ(app_->eval("return document.querySelector('[data-initial-step]').dataset.initialStep"), "wallet");
+    Window w = window();
+    ASSERT_NE(w, 0u);
+    auto a = x_->attributes(w);
+    fs::path shot = kArtifacts / "real-app-wallet-step.png";
+    // The light card at the centre: the logo's dark letters and green line, and the purple of its button; none of
+    // it is on a blank page or the loading screen.
+    const int x0 = a.width / 2 - 220, x1 = a.width / 2 + 220, y0 = a.height / 2 - 280, y1 = a.height / 2 + 280;
+    auto count = [&](bool (*accept)(test::Rgb)) { return test::count_pixels(shot, x0, y0, x1, y1, accept); };
+    bool shown = eventually(
+        [&] {
+            return test::screenshot(shot) && count(test::is_dark) > 300 && count(test::is_logo_green) > 100 &&
+                   count(test::is_dot_purple) > 2000;
+        },
+        30s);
+    EXPECT_TRUE(shown) << "the wallet step never showed in " << shot << ": " << count(test::is_dark) << " dark, "
+                       << count(test::is_logo_green) << " logo and " << count(test::is_dot_purple)
+                       << " purple pixels in the card";
+}
+
 }  // namespace
 }  // namespace quindarex
