@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +85,11 @@ const qx = {
   },
 };
 )JS";
+
+// The exchange's body as the web app reads it: the code, then the verifier.
+std::string exchange_body(const std::string& verifier) {
+    return R"({"code":")" + std::string(kCode) + R"(","code_verifier":")" + verifier + R"("})";
+}
 
 std::string script(const std::string& body) { return kPageHelpers + body; }
 
@@ -324,7 +328,7 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
 
     auto exchange = maker_.wait_for("POST", MakerFake::kExchangePath, kStep);
     ASSERT_TRUE(exchange) << app->process().output();
-    EXPECT_EQ(exchange->body, json({{"code", kCode}, {"code_verifier", verifier}}).dump());
+    EXPECT_EQ(exchange->body, exchange_body(verifier));
     EXPECT_EQ(exchange->header("content-type"), "application/json");
     EXPECT_FALSE(exchange->header("x-api-key"));
     EXPECT_EQ(app->eval("return window.__qxExchangeUrls;"), json::array({page->origin + MakerFake::kExchangePath}));
@@ -404,6 +408,9 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
 
     const json settings = this->settings();
     ASSERT_TRUE(settings.is_object());
+    // The settings hold the API key: for the user's eyes only.
+    EXPECT_EQ(fs::status(config_dir() / "config.json").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
     EXPECT_EQ(settings["api_key"], kApiKey);
     EXPECT_EQ(settings["wallet_pubkeys"], json::array({wallet}));
     EXPECT_EQ(settings["rpc_url"], rpc_url);
@@ -445,8 +452,9 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     EXPECT_EQ(exchanges, 1u);
     EXPECT_EQ(registrations, 2u);
     for (const std::string& log : {first_log, app->process().output()}) {
-        for (const std::string& secret : {std::string(kPassphrase), std::string(kApiKey), verifier}) {
-            EXPECT_EQ(log.find(secret), std::string::npos) << "a secret stands in the log";
+        for (const std::string& secret :
+             {std::string(kPassphrase), std::string(kApiKey), std::string(kCode), verifier}) {
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret << " stands in the log";
         }
     }
 }
@@ -477,7 +485,7 @@ TEST_F(FirstRun, ACallbackThatStartsTheAppCompletesTheAttemptOfTheRunBefore) {
     ASSERT_FALSE(HasFailure());
     auto exchange = maker_.wait_for("POST", MakerFake::kExchangePath, kStep);
     ASSERT_TRUE(exchange) << app->process().output();
-    EXPECT_EQ(exchange->body, json({{"code", kCode}, {"code_verifier", attempt->verifier}}).dump());
+    EXPECT_EQ(exchange->body, exchange_body(attempt->verifier));
     ASSERT_TRUE(app->wait_until(step_is("wallet"), kStep)) << app->process().output();
     EXPECT_EQ(app->eval("return document.querySelectorAll('[data-lit=true]').length;"), 2);
     EXPECT_EQ(stored_api_key(), kApiKey);
