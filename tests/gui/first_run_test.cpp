@@ -15,6 +15,7 @@
 #include "tests/gui/probe_app.hpp"
 #include "tests/gui/screen_pixels.hpp"
 #include "tests/support/http_server.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -34,28 +35,6 @@ constexpr const char* kPassphrase = "Orbit-Lantern-42-quiet";
 // Generous bounds for a loaded two-core runner; every wait ends as soon as its condition holds.
 constexpr auto kStart = 90s;
 constexpr auto kStep = 60s;
-
-// Sets one variable of this process for the test's lifetime, so that the programs it runs (gdbus) see it too.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* v = std::getenv(name)) old_ = v;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Small helpers the scripts share: they act on the page as a user's clicks and typing do, through the DOM events
 // React listens to.
@@ -156,7 +135,7 @@ protected:
         if (!display || !*display) GTEST_SKIP() << "no display";
         bus_ = std::make_unique<test::PrivateBus>(home_.path() / "bus");
         ASSERT_FALSE(bus_->address().empty()) << "the private session bus did not start";
-        bus_env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+        bus_env_ = std::make_unique<test::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus_->address());
 
         const fs::path bin = home_.path() / "bin";
         fs::create_directories(bin);
@@ -305,7 +284,8 @@ protected:
     MakerFake maker_{kCode, kApiKey};
     test::HttpServer rpc_;
     std::unique_ptr<test::PrivateBus> bus_;
-    std::unique_ptr<ScopedEnv> bus_env_;
+    // The programs the test runs itself (gdbus) reach the app on its bus.
+    std::unique_ptr<test::ScopedEnv> bus_env_;
     fs::path opened_;
     std::vector<std::string> env_;
     int shots_ = 0;
