@@ -69,7 +69,9 @@ TEST_F(AppWindow, ShowsTheFirstStepItsStartSequenceChoseInAWindowOfAtLeastTheMin
         if (!test::screenshot(shot)) return false;
         return first_step(shot, a.width, a.height).shown();
     });
-    EXPECT_TRUE(painted) << "the first step never showed in " << shot << ": " << first_step(shot, a.width, a.height);
+    EXPECT_TRUE(painted) << "the first step never showed in " << shot << ": " << first_step(shot, a.width, a.height)
+                         << "\n"
+                         << app_->output();
     EXPECT_TRUE(app_->running());
 }
 
@@ -111,7 +113,8 @@ TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
     });
     EXPECT_TRUE(refused) << "the page showed no refusal of the foreign callback in " << shot << ": "
                          << count_pixels(shot, 0, 60, a.width, a.height, is_error_red) << " error pixels, "
-                         << first_step(shot, a.width, a.height);
+                         << first_step(shot, a.width, a.height) << "\n"
+                         << app_->output();
     // A URL of any other scheme is no deep link.
     AppProcess third(std::vector<std::string>{QX_APP_BIN, "https://example.com/"}, env_);
     ASSERT_TRUE(third.wait_exit(20s));

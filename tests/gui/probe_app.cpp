@@ -1,5 +1,6 @@
 #include "tests/gui/probe_app.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
