@@ -19,9 +19,17 @@
 #include "platform/secret_service.hpp"
 #include "platform/spawn.hpp"
 
+// Only the tests' build of the app, `quindarex-app-probe`, defines this: the shipped app has no way into its page.
+#ifdef QUINDAREX_PAGE_PROBE
+#include "app/probe/page_probe.hpp"
+#endif
+
 using namespace quindarex;
 
 int main(int argc, char** argv) {
+#ifdef QUINDAREX_PAGE_PROBE
+    probe::PageProbe page_probe;
+#endif
     // The context comes first so that a second launch can hand over to the running instance before it touches
     // the settings or the wallets.
     AppContext context = build_context_on_thread(assets::compiled_asset_store());
@@ -34,7 +42,10 @@ int main(int argc, char** argv) {
 
     platform::gtk::DeepLinks links;
     platform::gtk::WebShell::Options shell;
-    const std::string policy = context.config.security.content_security_policy;
+    std::string policy = context.config.security.content_security_policy;
+#ifdef QUINDAREX_PAGE_PROBE
+    policy = page_probe.widen_policy(std::move(policy));
+#endif
     shell.serve = [store = context.assets, policy](std::string_view url) {
         return assets::serve_request(*store, url, policy);
     };
@@ -99,7 +110,12 @@ int main(int argc, char** argv) {
     platform.secrets = &secrets;
     platform.biometric = &biometric;
 
-    Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, build_command_table());
+    CommandTable commands = build_command_table();
+#ifdef QUINDAREX_PAGE_PROBE
+    page_probe.hold_commands(commands);
+    page_probe.start([&app]() -> WebKitWebView* { return app.main_window() ? app.shell().view() : nullptr; });
+#endif
+    Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, std::move(commands));
     app.set_dispatcher(&dispatcher);
     app.on_reopen([&app] {
         if (platform::Window* w = app.window("main")) {

@@ -319,6 +319,8 @@ void GtkPlatformApp::on_reopen(std::function<void()> handler) {
 }
 
 void GtkPlatformApp::exit(int code) {
+    // A size or place the user just gave the window may still wait for its deferred save: it is kept now.
+    if (window_ && on_main_thread()) (void)window_->save_state();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);

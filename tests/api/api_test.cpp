@@ -8,6 +8,7 @@
 #include "core/encoding/utf8.hpp"
 #include "core/runtime/runtime.hpp"
 #include "tests/support/http_server.hpp"
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tls/http_status.hpp"
 
@@ -18,22 +19,8 @@ using test::HttpServer;
 using test::ScriptedResponse;
 
 // Sets QUINDAREX_API_BASE for one test and restores it afterwards.
-class ApiBaseEnv {
-public:
-    explicit ApiBaseEnv(const std::string& value) {
-        if (const char* v = std::getenv("QUINDAREX_API_BASE")) old_ = v;
-        setenv("QUINDAREX_API_BASE", value.c_str(), 1);
-    }
-    ~ApiBaseEnv() {
-        if (old_) {
-            setenv("QUINDAREX_API_BASE", old_->c_str(), 1);
-        } else {
-            unsetenv("QUINDAREX_API_BASE");
-        }
-    }
-
-private:
-    std::optional<std::string> old_;
+struct ApiBaseEnv : test::ScopedEnv {
+    explicit ApiBaseEnv(const std::string& value) : ScopedEnv("QUINDAREX_API_BASE", value) {}
 };
 
 class ApiGet : public ::testing::Test {

@@ -1,10 +1,12 @@
 #include "tests/gui/app_process.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -39,30 +41,51 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
 AppProcess::AppProcess(const std::string& program, const std::vector<std::string>& env)
     : AppProcess(std::vector<std::string>{program}, env) {}
 
-AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, Streams streams) {
     const std::string& program = args.at(0);
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    const bool separate = streams == Streams::Separate;
+    // Output, then (separate streams only) standard output and standard input.
+    int out[2], std_out[2] = {-1, -1}, std_in[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (separate && (pipe2(std_out, O_CLOEXEC) != 0 || pipe2(std_in, O_CLOEXEC) != 0)) {
+        throw std::runtime_error("pipe failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (separate) {
+        posix_spawn_file_actions_adddup2(&actions, std_in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, std_out[1], 1);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    }
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     std::vector<std::string> argv_s = args;
     auto envs = merged_env(env);
     auto argv = c_strings(argv_s);
     auto envp = c_strings(envs);
     int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    close(out[1]);
+    if (separate) {
+        close(std_out[1]);
+        close(std_in[0]);
+        input_fd_ = std_in[1];
+    }
     if (rc != 0) {
-        close(fds[0]);
+        close(out[0]);
+        if (separate) {
+            close(std_out[0]);
+            close(input_fd_);
+            input_fd_ = -1;
+        }
         throw std::runtime_error(std::string("spawn failed: ") + std::strerror(rc));
     }
-    reader_ = std::thread([this, fd = fds[0]] { reader(fd); });
+    reader_ = std::thread([this, fd = out[0]] { reader(fd, lines_); });
+    if (separate) stdout_reader_ = std::thread([this, fd = std_out[0]] { reader(fd, stdout_lines_); });
 }
 
 AppProcess::~AppProcess() {
+    if (input_fd_ >= 0) close(input_fd_);
     if (running()) {
         kill(pid_, SIGTERM);
         if (!wait_exit(std::chrono::seconds(5))) {
@@ -71,9 +94,10 @@ AppProcess::~AppProcess() {
         }
     }
     if (reader_.joinable()) reader_.join();
+    if (stdout_reader_.joinable()) stdout_reader_.join();
 }
 
-void AppProcess::reader(int fd) {
+void AppProcess::reader(int fd, std::vector<std::string>& into) {
     std::string partial;
     char buf[4096];
     for (;;) {
@@ -83,7 +107,7 @@ void AppProcess::reader(int fd) {
         std::size_t pos;
         while ((pos = partial.find('\n')) != std::string::npos) {
             std::lock_guard lk(m_);
-            lines_.push_back(partial.substr(0, pos));
+            into.push_back(partial.substr(0, pos));
             partial.erase(0, pos + 1);
             cv_.notify_all();
         }
@@ -127,6 +151,50 @@ std::string AppProcess::output() {
     std::string out;
     for (const auto& l : lines_) out += l + "\n";
     return out;
+}
+
+bool AppProcess::write_input(const std::string& text) {
+    if (input_fd_ < 0) return false;
+    // A program that ended fails the write instead of ending the test.
+    signal(SIGPIPE, SIG_IGN);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(input_fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> AppProcess::take_stdout_line(const std::function<bool(const std::string&)>& match,
+                                                        std::chrono::milliseconds timeout) {
+    std::unique_lock lk(m_);
+    std::optional<std::string> found;
+    cv_.wait_for(lk, timeout, [&] {
+        for (auto it = stdout_lines_.begin(); it != stdout_lines_.end(); ++it) {
+            if (!match(*it)) continue;
+            found = std::move(*it);
+            stdout_lines_.erase(it);
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+std::vector<std::string> desktop_environment(const std::filesystem::path& home) {
+    return {"HOME=" + home.string(),
+            "XDG_DATA_HOME=" + (home / ".local/share").string(),
+            "XDG_RUNTIME_DIR=" + home.string(),
+            "G_MESSAGES_DEBUG=quindarex",
+            "XDG_CONFIG_HOME=" + (home / ".config").string(),
+            "XDG_CACHE_HOME=" + (home / ".cache").string()};
+}
+
+int activate_app_action(const std::string& action, const std::string& parameter) {
+    return run_program({"gdbus", "call", "--session", "--dest", "io.quindarex.Quindarex", "--object-path",
+                        "/io/quindarex/Quindarex", "--method", "org.gtk.Actions.Activate", action, parameter, "{}"});
 }
 
 int run_program(const std::vector<std::string>& argv) {

@@ -55,6 +55,11 @@ void X11Probe::request_close(Window w) {
     XFlush(display_);
 }
 
+void X11Probe::resize(Window w, unsigned width, unsigned height) {
+    XResizeWindow(display_, w, width, height);
+    XFlush(display_);
+}
+
 bool X11Probe::has_focus(Window w) {
     XSync(display_, False);
     Window focus = 0;

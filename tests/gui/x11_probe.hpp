@@ -20,6 +20,8 @@ public:
     bool viewable(Window w) { return attributes(w).map_state == IsViewable; }
     // Asks the window to close, as a window manager's close button does.
     void request_close(Window w);
+    // Gives the window a new size, as a user's drag of its border through the window manager does.
+    void resize(Window w, unsigned width, unsigned height);
     // Whether the keyboard focus is on the window or inside it.
     bool has_focus(Window w);
 

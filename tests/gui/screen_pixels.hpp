@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace quindarex::test {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Counts the pixels inside the rectangle of a PNG that the test accepts; -1 when the picture cannot be read.
+int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y1, bool (*accept)(Rgb));
+
+bool is_dark(Rgb p);
+bool is_light(Rgb p);
+// The green rising line of the logo.
+bool is_logo_green(Rgb p);
+// The light red of an error text on the dark card.
+bool is_error_red(Rgb p);
+// The purple of the loading screen's waiting dots, at any point of their pulse over the light window.
+bool is_dot_purple(Rgb p);
+
+// Takes a picture of the whole screen; false when it could not be written.
+bool screenshot(const std::filesystem::path& png);
+
+// What a screenshot of the window shows of the onboarding's first step: the dark backdrop over most of the page,
+// and in the card at its centre the light heading and button texts and the logo.
+struct FirstStep {
+    int dark = 0, light = 0, logo = 0, area = 1;
+    bool shown() const { return dark * 2 > area && light > 800 && logo > 100; }
+};
+std::ostream& operator<<(std::ostream& os, const FirstStep& f);
+FirstStep first_step(const std::filesystem::path& png, int width, int height);
+
+// What a screenshot of the window shows of the loading screen: the light window over most of the page, and at
+// its centre the logo's dark letters and green line above the purple waiting dots.
+struct LoadingScreen {
+    int light = 0, letters = 0, logo = 0, dots = 0, area = 1;
+    bool shown() const { return light * 10 > area * 9 && letters > 300 && logo > 40 && dots > 10; }
+};
+std::ostream& operator<<(std::ostream& os, const LoadingScreen& l);
+LoadingScreen loading_screen(const std::filesystem::path& png, int width, int height);
+
+}  // namespace quindarex::test
