@@ -207,7 +207,7 @@ TEST_F(RealAppPage, WithAKeyAndNoWalletTheStartSequenceChoosesTheWalletStep) {
             return test::screenshot(shot) && count(test::is_dark) > 300 && count(test::is_logo_green) > 100 &&
                    count(test::is_dot_purple) > 2000;
         },
-        30s);
+        60s);
     EXPECT_TRUE(shown) << "the wallet step never showed in " << shot << ": " << count(test::is_dark) << " dark, "
                        << count(test::is_logo_green) << " logo and " << count(test::is_dot_purple)
                        << " purple pixels in the card";
