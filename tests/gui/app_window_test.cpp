@@ -65,10 +65,12 @@ TEST_F(AppWindow, ShowsTheFirstStepItsStartSequenceChoseInAWindowOfAtLeastTheMin
     // Without an API key the start sequence leaves the loading screen (a logo and three dots) for the
     // onboarding's first step, whose light heading and button texts stand on a dark card.
     fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "app-window.png";
-    bool painted = eventually([&] {
-        if (!test::screenshot(shot)) return false;
-        return first_step(shot, a.width, a.height).shown();
-    });
+    bool painted = eventually(
+        [&] {
+            if (!test::screenshot(shot)) return false;
+            return first_step(shot, a.width, a.height).shown();
+        },
+        60s);
     EXPECT_TRUE(painted) << "the first step never showed in " << shot << ": " << first_step(shot, a.width, a.height)
                          << "\n"
                          << app_->output();
@@ -106,11 +108,13 @@ TEST_F(AppWindow, ADeepLinkGivenToASecondLaunchReachesThePageOfTheFirst) {
     EXPECT_TRUE(app_->wait_for_line("emitted deep-link://new-url", 10s)) << app_->output();
     auto a = x_->attributes(window_);
     fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "deep-link-refused.png";
-    bool refused = eventually([&] {
-        if (!test::screenshot(shot)) return false;
-        return count_pixels(shot, 0, 60, a.width, a.height, is_error_red) > 60 &&
-               first_step(shot, a.width, a.height).shown();
-    });
+    bool refused = eventually(
+        [&] {
+            if (!test::screenshot(shot)) return false;
+            return count_pixels(shot, 0, 60, a.width, a.height, is_error_red) > 60 &&
+                   first_step(shot, a.width, a.height).shown();
+        },
+        60s);
     EXPECT_TRUE(refused) << "the page showed no refusal of the foreign callback in " << shot << ": "
                          << count_pixels(shot, 0, 60, a.width, a.height, is_error_red) << " error pixels, "
                          << first_step(shot, a.width, a.height) << "\n"

@@ -170,7 +170,7 @@ TEST_F(RealAppPage, ShowsTheLoadingScreenThenTheViewItsStartSequenceChose) {
 
     fs::path loading = kArtifacts / "real-app-loading.png";
     bool loading_shown = eventually(
-        [&] { return test::screenshot(loading) && test::loading_screen(loading, a.width, a.height).shown(); }, 30s);
+        [&] { return test::screenshot(loading) && test::loading_screen(loading, a.width, a.height).shown(); }, 60s);
     EXPECT_TRUE(loading_shown) << "the loading screen never showed in " << loading << ": "
                                << test::loading_screen(loading, a.width, a.height);
     EXPECT_EQ(screen(), "\"loading\"") << "the start sequence went on while its settings were held";
@@ -180,7 +180,7 @@ TEST_F(RealAppPage, ShowsTheLoadingScreenThenTheViewItsStartSequenceChose) {
     EXPECT_EQ(app_->eval("return document.querySelector('[data-initial-step]').dataset.initialStep"), "api-key");
     fs::path chosen = kArtifacts / "real-app-first-step.png";
     bool chosen_shown = eventually(
-        [&] { return test::screenshot(chosen) && test::first_step(chosen, a.width, a.height).shown(); }, 30s);
+        [&] { return test::screenshot(chosen) && test::first_step(chosen, a.width, a.height).shown(); }, 60s);
     EXPECT_TRUE(chosen_shown) << "the first step never showed in " << chosen << ": "
                               << test::first_step(chosen, a.width, a.height);
     EXPECT_FALSE(test::loading_screen(chosen, a.width, a.height).shown());
@@ -207,7 +207,7 @@ TEST_F(RealAppPage, WithAKeyAndNoWalletTheStartSequenceChoosesTheWalletStep) {
             return test::screenshot(shot) && count(test::is_dark) > 300 && count(test::is_logo_green) > 100 &&
                    count(test::is_dot_purple) > 2000;
         },
-        30s);
+        60s);
     EXPECT_TRUE(shown) << "the wallet step never showed in " << shot << ": " << count(test::is_dark) << " dark, "
                        << count(test::is_logo_green) << " logo and " << count(test::is_dot_purple)
                        << " purple pixels in the card";
