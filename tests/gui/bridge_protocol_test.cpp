@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "core/runtime/runtime.hpp"
@@ -99,6 +100,9 @@ TEST(BridgeProtocol, ARequestsSecretsLeaveNoCopyInFreedMemory) {
         std::string reply = done.get_future().get();
         int hits = test::FreedMemoryProbe::disarm();
         EXPECT_EQ(hits, 0) << text << " -> " << reply;
+        // The test's own copy is freed unarmed; wiped, its block cannot carry the marker into a later round
+        // that reuses it.
+        std::fill(copy.begin(), copy.end(), '\0');
     }
 }
 
