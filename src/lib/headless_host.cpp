@@ -1,6 +1,7 @@
 #include "lib/headless_host.hpp"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 
@@ -136,6 +137,12 @@ int run_headless(std::FILE* in, std::FILE* out) {
     std::unique_lock lk(m);
     cv.wait(lk, [&] { return in_flight == 0; });
     lk.unlock();
+    // A stream still running would keep the runtime busy until its stop gives up waiting: end it first.
+    std::promise<void> stream_stopped;
+    if (dispatcher.dispatch(CommandCall{"disconnect_stream", json::Value::object()},
+                            [&stream_stopped](CommandAnswer) { stream_stopped.set_value(); })) {
+        stream_stopped.get_future().wait();
+    }
     runtime.stop();
     return 0;
 }

@@ -106,8 +106,6 @@ protected:
             cv.notify_all();
         }
         outbox.close();
-        // A stream left running would hold up the host's shutdown.
-        host->call("disconnect_stream");
         host.reset();
     }
 
