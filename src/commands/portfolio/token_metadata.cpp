@@ -71,8 +71,7 @@ std::string write_token_metadata(const std::vector<JupiterToken>& tokens) {
         w.key("name").string(t.name);
         w.key("symbol").string(t.symbol);
         w.key("decimals").uinteger(t.decimals);
-        w.key("logo_uri");
-        write_opt(w, t.logo_uri);
+        w.key("logo_uri").nullable(t.logo_uri);
         w.end_object();
     }
     w.end_array();

@@ -86,26 +86,17 @@ std::string write_token_prices(const std::vector<TokenPrice>& prices) {
     for (const auto& p : prices) {
         w.begin_object();
         w.key("mint").string(p.mint);
-        w.key("price_usd");
-        write_opt(w, p.price_usd);
-        w.key("price_change_24h");
-        write_opt(w, p.price_change_24h);
-        w.key("volume_24h");
-        write_opt(w, p.volume_24h);
-        w.key("liquidity_usd");
-        write_opt(w, p.liquidity_usd);
-        w.key("market_cap");
-        write_opt(w, p.market_cap);
-        w.key("fdv");
-        write_opt(w, p.fdv);
-        w.key("dex_id");
-        write_opt(w, p.dex_id);
+        w.key("price_usd").nullable(p.price_usd);
+        w.key("price_change_24h").nullable(p.price_change_24h);
+        w.key("volume_24h").nullable(p.volume_24h);
+        w.key("liquidity_usd").nullable(p.liquidity_usd);
+        w.key("market_cap").nullable(p.market_cap);
+        w.key("fdv").nullable(p.fdv);
+        w.key("dex_id").nullable(p.dex_id);
         w.key("labels");
         write_strings(w, p.labels);
-        w.key("pair_address");
-        write_opt(w, p.pair_address);
-        w.key("image_url");
-        write_opt(w, p.image_url);
+        w.key("pair_address").nullable(p.pair_address);
+        w.key("image_url").nullable(p.image_url);
         w.key("quindarex_supported").boolean(p.quindarex_supported);
         w.end_object();
     }
