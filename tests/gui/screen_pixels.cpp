@@ -8,8 +8,27 @@
 
 namespace quindarex::test {
 
-int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) {
-    GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+namespace {
+
+// One screenshot read once, for several counts over it.
+class Picture {
+public:
+    explicit Picture(const std::filesystem::path& png) : pb_(gdk_pixbuf_new_from_file(png.c_str(), nullptr)) {}
+    ~Picture() {
+        if (pb_) g_object_unref(pb_);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    // How many pixels inside the rectangle the predicate accepts; -1 when the picture could not be read.
+    int count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const;
+
+private:
+    GdkPixbuf* pb_;
+};
+
+int Picture::count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const {
+    GdkPixbuf* pb = pb_;
     if (!pb) return -1;
     int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
     const guchar* px = gdk_pixbuf_read_pixels(pb);
@@ -24,8 +43,13 @@ int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y
             found += accept(Rgb{p[0], p[1], p[2]}) ? 1 : 0;
         }
     }
-    g_object_unref(pb);
     return found;
+}
+
+}  // namespace
+
+int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) {
+    return Picture(png).count(x0, y0, x1, y1, accept);
 }
 
 bool is_dark(Rgb p) { return p.r < 0x60 && p.g < 0x60 && p.b < 0x60; }
@@ -45,12 +69,13 @@ std::ostream& operator<<(std::ostream& os, const FirstStep& f) {
 }
 
 FirstStep first_step(const std::filesystem::path& png, int width, int height) {
+    const Picture pic(png);
     FirstStep f;
     f.area = width * (height - 60);
-    f.dark = count_pixels(png, 0, 60, width, height, is_dark);
+    f.dark = pic.count(0, 60, width, height, is_dark);
     const int cx0 = width / 2 - 220, cx1 = width / 2 + 220, cy0 = height / 2 - 200, cy1 = height / 2 + 200;
-    f.light = count_pixels(png, cx0, cy0, cx1, cy1, is_light);
-    f.logo = count_pixels(png, cx0, cy0, cx1, cy1, is_logo_green);
+    f.light = pic.count(cx0, cy0, cx1, cy1, is_light);
+    f.logo = pic.count(cx0, cy0, cx1, cy1, is_logo_green);
     return f;
 }
 
@@ -60,13 +85,14 @@ std::ostream& operator<<(std::ostream& os, const LoadingScreen& l) {
 }
 
 LoadingScreen loading_screen(const std::filesystem::path& png, int width, int height) {
+    const Picture pic(png);
     LoadingScreen l;
     l.area = width * (height - 60);
-    l.light = count_pixels(png, 0, 60, width, height, is_light);
+    l.light = pic.count(0, 60, width, height, is_light);
     const int cx0 = width / 2 - 120, cx1 = width / 2 + 120, cy0 = height / 2 - 80, cy1 = height / 2 + 80;
-    l.letters = count_pixels(png, cx0, cy0, cx1, cy1, is_dark);
-    l.logo = count_pixels(png, cx0, cy0, cx1, cy1, is_logo_green);
-    l.dots = count_pixels(png, cx0, cy0, cx1, cy1, is_dot_purple);
+    l.letters = pic.count(cx0, cy0, cx1, cy1, is_dark);
+    l.logo = pic.count(cx0, cy0, cx1, cy1, is_logo_green);
+    l.dots = pic.count(cx0, cy0, cx1, cy1, is_dot_purple);
     return l;
 }
 
