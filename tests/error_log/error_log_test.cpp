@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "commands/error_log/store.hpp"
 #include "core/json/parse.hpp"
@@ -18,15 +17,8 @@ namespace fs = std::filesystem;
 using error_log::ErrorEntry;
 using error_log::ErrorLogStore;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test::read_file;
+using test::write_file;
 
 std::vector<ErrorEntry> numbered(std::size_t n, std::size_t from = 0) {
     std::vector<ErrorEntry> out;

@@ -91,13 +91,6 @@ std::string alert_is(const std::string& text) {
     return "(document.querySelector('[role=alert]')?.textContent ?? '').trim() === " + js_text(text);
 }
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string base64url_sha256(const std::string& text) {
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -179,7 +172,7 @@ protected:
 
     // The pages the browser was asked to open; a line still being written does not count yet.
     std::vector<std::string> opened_urls() const {
-        std::string text = read_text(opened_);
+        std::string text = test::read_file(opened_);
         text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         std::vector<std::string> out;
         std::istringstream in(text);
@@ -273,7 +266,7 @@ protected:
         return log;
     }
 
-    json settings() const { return json::parse(read_text(config_dir() / "config.json"), nullptr, false); }
+    json settings() const { return json::parse(test::read_file(config_dir() / "config.json"), nullptr, false); }
     // The stored API key; null while the settings file holds none or is not there yet.
     json stored_api_key() const {
         json s = settings();
@@ -377,7 +370,7 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     // RPC endpoint and the user's choices.
     const fs::path keystore = config_dir() / "wallets" / (wallet + ".keystore.json");
     ASSERT_TRUE(fs::exists(keystore)) << keystore;
-    const std::string keystore_text = read_text(keystore);
+    const std::string keystore_text = test::read_file(keystore);
     json sealed = json::parse(keystore_text, nullptr, false);
     ASSERT_TRUE(sealed.is_object()) << keystore_text;
     EXPECT_EQ(sealed["version"], 1);

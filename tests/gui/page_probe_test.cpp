@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 #include "tests/gui/probe_app.hpp"
@@ -17,11 +16,6 @@ using test::ProbeApp;
 bool has_env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
-}
-
-std::string file_bytes(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The tests' own way into the page answers values, awaited values and failures, one answer per request.
@@ -87,8 +81,8 @@ TEST(PageProbe, AnExtraConnectOriginLetsThePageReachALoopbackServer) {
 
 // The shipped app carries none of the probe: not even the names of its settings are in the executable.
 TEST(PageProbe, TheShippedAppHasNoneOfIt) {
-    const std::string shipped = file_bytes(QX_APP_BIN);
-    const std::string probe = file_bytes(QX_APP_PROBE_BIN);
+    const std::string shipped = test::read_file(QX_APP_BIN);
+    const std::string probe = test::read_file(QX_APP_PROBE_BIN);
     ASSERT_FALSE(shipped.empty());
     for (const char* name : {"QX_PROBE_HOLD", "QX_PROBE_CONNECT_ORIGIN", "holding %s"}) {
         EXPECT_NE(probe.find(name), std::string::npos) << name;

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -50,11 +49,6 @@ std::vector<assets::ExportFile> policy_export() {
     return {{"/index.html", page}, {"/probe.js", probe}};
 }
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A page with the interface's own logo and icon, as the screens show them.
 std::vector<assets::ExportFile> image_export() {
     std::string page =
@@ -71,8 +65,8 @@ window.addEventListener("load", () => {
     std::filesystem::path pub = std::filesystem::path(QX_SOURCE_DIR) / "frontend/public";
     return {{"/index.html", page},
             {"/probe.js", probe},
-            {"/logo-dark.png", read_file(pub / "logo-dark.png")},
-            {"/solana.svg", read_file(pub / "solana.svg")}};
+            {"/logo-dark.png", test::read_file(pub / "logo-dark.png")},
+            {"/solana.svg", test::read_file(pub / "solana.svg")}};
 }
 
 class StorePage : public ::testing::Test {

@@ -39,18 +39,20 @@ TempHome::~TempHome() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void TempHome::write(const std::filesystem::path& rel, const std::string& text) const {
-    auto p = path_ / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-std::string TempHome::read(const std::filesystem::path& rel) const {
-    std::ifstream in(path_ / rel, std::ios::binary);
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void TempHome::write(const std::filesystem::path& rel, const std::string& text) const { write_file(path_ / rel, text); }
+
+std::string TempHome::read(const std::filesystem::path& rel) const { return read_file(path_ / rel); }
 
 }  // namespace quindarex::test

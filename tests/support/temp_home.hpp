@@ -5,6 +5,10 @@
 
 namespace quindarex::test {
 
+// The whole content of a file ("" when it cannot be read), and a file written whole, its folders made.
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& text);
+
 // A fresh HOME (and XDG_DATA_HOME inside it) for the lifetime of the object; removed afterwards.
 class TempHome {
 public:
