@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps configure build bench asan-test clean
+.PHONY: run test deps configure build bench asan-build asan-test clean
 
 deps:
 	./scripts/install-deps
@@ -25,9 +25,11 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	./scripts/run-bench $(BUILD)-bench
 
-asan-test: deps
+asan-build: deps
 	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUINDAREX_SANITIZE=ON -DQUINDAREX_BUILD_GUI=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
+
+asan-test: asan-build
 	./scripts/run-tests $(BUILD)-asan
 
 clean:

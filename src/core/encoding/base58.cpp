@@ -7,11 +7,11 @@
 namespace quindarex {
 
 namespace {
-constexpr char kAlphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+constexpr char kBase58Alphabet[] = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
 int digit_of(char c) {
-    const char* p = std::find(kAlphabet, kAlphabet + 58, c);
-    return p == kAlphabet + 58 ? -1 : static_cast<int>(p - kAlphabet);
+    const char* p = std::find(kBase58Alphabet, kBase58Alphabet + 58, c);
+    return p == kBase58Alphabet + 58 ? -1 : static_cast<int>(p - kBase58Alphabet);
 }
 }  // namespace
 
@@ -33,7 +33,7 @@ std::string base58_encode(std::span<const std::uint8_t> bytes) {
         }
     }
     std::string out(zeros, '1');
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(kAlphabet[*it]);
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(kBase58Alphabet[*it]);
     return out;
 }
 

@@ -4,13 +4,13 @@ namespace quindarex {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 struct DecodeTable {
     std::int8_t v[256];
     constexpr DecodeTable() : v() {
         for (int i = 0; i < 256; ++i) v[i] = -1;
-        for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+        for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<std::int8_t>(i);
     }
 };
 constexpr DecodeTable kDecode;
@@ -76,17 +76,17 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t w = (std::uint32_t(bytes[i]) << 16) | (std::uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-        *o++ = kAlphabet[w >> 18];
-        *o++ = kAlphabet[(w >> 12) & 63];
-        *o++ = kAlphabet[(w >> 6) & 63];
-        *o++ = kAlphabet[w & 63];
+        *o++ = kBase64Alphabet[w >> 18];
+        *o++ = kBase64Alphabet[(w >> 12) & 63];
+        *o++ = kBase64Alphabet[(w >> 6) & 63];
+        *o++ = kBase64Alphabet[w & 63];
     }
     if (const std::size_t rest = bytes.size() - i) {
         std::uint32_t w = std::uint32_t(bytes[i]) << 16;
         if (rest == 2) w |= std::uint32_t(bytes[i + 1]) << 8;
-        *o++ = kAlphabet[w >> 18];
-        *o++ = kAlphabet[(w >> 12) & 63];
-        if (rest == 2) *o = kAlphabet[(w >> 6) & 63];
+        *o++ = kBase64Alphabet[w >> 18];
+        *o++ = kBase64Alphabet[(w >> 12) & 63];
+        if (rest == 2) *o = kBase64Alphabet[(w >> 6) & 63];
     }
     return out;
 }
