@@ -1,6 +1,13 @@
-import type { ToastMessage } from "../notify/toast";
+// The page's own publish/subscribe channel between views; nothing on it reaches the backend. The topics'
+// payloads are declared here, so the bus depends on none of the views that publish or subscribe.
+export type ToastType = "info" | "success" | "error";
 
-// The page's own publish/subscribe channel between views; nothing on it reaches the backend.
+export interface ToastMessage {
+  type: ToastType;
+  message: string;
+  link?: string;
+}
+
 export interface BusTopics {
   toast: ToastMessage;
   "wallet-changed": { pubkeys: string[] };

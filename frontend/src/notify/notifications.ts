@@ -2,7 +2,8 @@ import { QUOTE_ASSET_UNITS } from "../bridge/constants";
 import type { Int64, NotificationStatus } from "../bridge/contract";
 import { recordError } from "../bridge/errorLog";
 import { invoke } from "../bridge/invoke";
-import { showToast, type ToastType } from "./toast";
+import type { ToastType } from "../bridge/bus";
+import { showToast } from "./toast";
 
 export const EXPLORER_BASE_URL = "https://solscan.io";
 

@@ -1,12 +1,4 @@
-import { FrontendBus } from "../bridge/bus";
-
-export type ToastType = "info" | "success" | "error";
-
-export interface ToastMessage {
-  type: ToastType;
-  message: string;
-  link?: string;
-}
+import { FrontendBus, type ToastType } from "../bridge/bus";
 
 // Only a mounted toast area shows it; a toast raised while none is mounted is lost.
 export function showToast(type: ToastType, message: string, link?: string): void {

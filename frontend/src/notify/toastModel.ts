@@ -1,4 +1,4 @@
-import type { ToastMessage } from "./toast";
+import type { ToastMessage } from "../bridge/bus";
 
 export interface HeldToast extends ToastMessage {
   id: number;

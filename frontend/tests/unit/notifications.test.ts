@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FrontendBus } from "../../src/bridge/bus";
+import { FrontendBus, type ToastMessage } from "../../src/bridge/bus";
 import { interfaceErrorLog } from "../../src/bridge/errorLog";
 import {
   explorerTxUrl,
@@ -8,7 +8,6 @@ import {
   notifyExitLoss,
   notifyExitProfit,
 } from "../../src/notify/notifications";
-import type { ToastMessage } from "../../src/notify/toast";
 import { installFakeBridge } from "../support/fakeBridge";
 import { configReply, ok, refuse } from "../support/fixtures";
 
