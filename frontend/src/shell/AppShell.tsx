@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { recordError } from "../bridge/errorLog";
+import { recordError } from "../lib/errorLog";
 import { invoke } from "../bridge/invoke";
-import { ToastArea } from "../notify/ToastArea";
+import { ToastArea } from "../components/toast/ToastArea";
 import { OnboardingScreen } from "../onboarding/OnboardingScreen";
 import { UnlockScreen } from "../unlock/UnlockScreen";
 import { startAutoLock } from "./autoLock";

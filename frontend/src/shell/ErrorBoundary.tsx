@@ -1,5 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
-import { reportRenderFailure } from "./crashReports";
+import { reportRenderFailure } from "../lib/crashReports";
 
 interface State {
   error: unknown;

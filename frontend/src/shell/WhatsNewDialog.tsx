@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { cn } from "../theme/cn";
+import { cn } from "../lib/cn";
 import { getAppVersion } from "./appVersion";
 import { WHATS_NEW_RELEASES, WHATS_NEW_SEEN_KEY, type WhatsNewRelease } from "./whatsNewReleases";
 

@@ -1,9 +1,9 @@
-import { loadErrorLog } from "../bridge/errorLog";
+import { loadErrorLog } from "../lib/errorLog";
 import { invoke } from "../bridge/invoke";
-import { getStartupDeepLinks, startupCallback } from "../signin/callback";
-import { clearSignInAttempt, storedSignInState } from "../signin/exchange";
-import { completeSignIn } from "../signin/signIn";
-import { setCrashReportsDisabled, settleCrashReports } from "./crashReports";
+import { getStartupDeepLinks, startupCallback } from "../lib/signin/callback";
+import { clearSignInAttempt, storedSignInState } from "../lib/signin/exchange";
+import { completeSignIn } from "../lib/signin/signIn";
+import { setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
 
 export type Screen = "loading" | "onboarding" | "unlock" | "dashboard";
 export type OnboardingStep = "api-key" | "wallet";

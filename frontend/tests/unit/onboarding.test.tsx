@@ -1,12 +1,12 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
-import { FrontendBus, type ToastMessage } from "../../src/bridge/bus";
-import { interfaceErrorLog } from "../../src/bridge/errorLog";
+import { FrontendBus, type ToastMessage } from "../../src/lib/bus";
+import { interfaceErrorLog } from "../../src/lib/errorLog";
 import { createI18n } from "../../src/i18n";
 import { OnboardingScreen } from "../../src/onboarding/OnboardingScreen";
 import { isWeakPassphrase, passphraseProblem } from "../../src/onboarding/passphrase";
-import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../src/signin/exchange";
+import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../src/lib/signin/exchange";
 import { installFakeBridge, type FakeFixtures } from "../support/fakeBridge";
 import { DEFAULT_CONFIG, configReply, ok, refuse } from "../support/fixtures";
 

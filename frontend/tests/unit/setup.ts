@@ -1,6 +1,6 @@
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
-import { resetErrorLogForTests } from "../../src/bridge/errorLog";
+import { resetErrorLogForTests } from "../../src/lib/errorLog";
 
 afterEach(() => {
   cleanup();

@@ -6,7 +6,7 @@ import {
   gatedTransport,
   setCrashReportsDisabled,
   settleCrashReports,
-} from "../../src/shell/crashReports";
+} from "../../../src/lib/crashReports";
 
 function fakeTransport() {
   const sent: unknown[] = [];
@@ -42,7 +42,7 @@ describe("crash reports", () => {
   it("sends what it held once reports are on", async () => {
     // A fresh module state: the gate starts closed from the previous test's reset, so reopen it explicitly.
     vi.resetModules();
-    const fresh = await import("../../src/shell/crashReports");
+    const fresh = await import("../../../src/lib/crashReports");
     const sent: unknown[] = [];
     const transport = fresh.gatedTransport({
       send: (e) => {

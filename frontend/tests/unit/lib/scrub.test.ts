@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { scrubMessage } from "../../src/bridge/scrub";
+import { scrubMessage } from "../../../src/lib/scrub";
 
 const B58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 const run = (n: number) => B58.repeat(3).slice(0, n);

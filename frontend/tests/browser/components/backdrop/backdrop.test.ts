@@ -1,6 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, openApp, type OpenOptions } from "./harness";
+import { launchBrowser, openApp, type OpenOptions } from "../../harness";
 
 // SwiftShader names itself as a software renderer and Chromium refuses it to a context that asks to fail on
 // a major performance caveat; this makes it pass for a hardware one, to show the shader form.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { listenEvent, listenScoped, onDeepLinkOpened } from "../../src/bridge/events";
-import { installFakeBridge } from "../support/fakeBridge";
-import { ok, refuse } from "../support/fixtures";
+import { listenEvent, listenScoped, onDeepLinkOpened } from "../../../src/bridge/events";
+import { installFakeBridge } from "../../support/fakeBridge";
+import { ok, refuse } from "../../support/fixtures";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 

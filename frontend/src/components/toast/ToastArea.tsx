@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { FrontendBus } from "../bridge/bus";
-import { invokePlugin } from "../bridge/invoke";
-import { cn } from "../theme/cn";
+import { FrontendBus } from "../../lib/bus";
+import { invokePlugin } from "../../bridge/invoke";
+import { cn } from "../../lib/cn";
 import {
   SWEEP_INTERVAL_MS,
   acceptToast,

@@ -1,4 +1,4 @@
-import { FrontendBus, type ToastType } from "../bridge/bus";
+import { FrontendBus, type ToastType } from "./bus";
 
 // Only a mounted toast area shows it; a toast raised while none is mounted is lost.
 export function showToast(type: ToastType, message: string, link?: string): void {

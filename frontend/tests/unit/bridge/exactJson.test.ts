@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { parseExact, stringifyExact } from "../../src/bridge/exactJson";
-import { listenNative } from "../../src/bridge/native";
-import { invoke } from "../../src/bridge/invoke";
-import { installFakeBridge } from "../support/fakeBridge";
+import { parseExact, stringifyExact } from "../../../src/bridge/exactJson";
+import { listenNative } from "../../../src/bridge/native";
+import { invoke } from "../../../src/bridge/invoke";
+import { installFakeBridge } from "../../support/fakeBridge";
 
 const MAX_U64 = 18446744073709551615n;
 

@@ -1,7 +1,7 @@
-import type { ErrorEntry } from "./contract";
-import { invoke } from "./invoke";
+import type { ErrorEntry } from "../bridge/contract";
+import { invoke } from "../bridge/invoke";
 import { scrubMessage } from "./scrub";
-import { reportError } from "../shell/crashReports";
+import { reportError } from "./crashReports";
 
 export interface InterfaceErrorEntry {
   timestamp: number;

@@ -1,4 +1,4 @@
-import { invoke, invokePlugin } from "../bridge/invoke";
+import { invoke, invokePlugin } from "../../bridge/invoke";
 import { WEB_APP_ORIGIN } from "../env";
 import { codeChallenge, createCodeVerifier } from "./pkce";
 import { INVALID_AUTH_STATE, clearSignInAttempt, exchangeAuthCode, storeSignInAttempt } from "./exchange";

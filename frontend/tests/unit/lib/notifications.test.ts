@@ -1,15 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { FrontendBus, type ToastMessage } from "../../src/bridge/bus";
-import { interfaceErrorLog } from "../../src/bridge/errorLog";
+import { FrontendBus, type ToastMessage } from "../../../src/lib/bus";
+import { interfaceErrorLog } from "../../../src/lib/errorLog";
 import {
   explorerTxUrl,
   getNotificationStatus,
   notifyAchievement,
   notifyExitLoss,
   notifyExitProfit,
-} from "../../src/notify/notifications";
-import { installFakeBridge } from "../support/fakeBridge";
-import { configReply, ok, refuse } from "../support/fixtures";
+} from "../../../src/lib/notifications";
+import { installFakeBridge } from "../../support/fakeBridge";
+import { configReply, ok, refuse } from "../../support/fixtures";
 
 function capture() {
   const toasts: ToastMessage[] = [];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FrontendBusChannel } from "../../src/bridge/bus";
+import { FrontendBusChannel } from "../../../src/lib/bus";
 
 describe("FrontendBus", () => {
   it("delivers synchronously in subscription order and stops after a removal", () => {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { createI18n, TRANSLATIONS } from "../../src/i18n";
-import { LANGUAGE_STORAGE_KEY, SUPPORTED_LANGUAGES, baseLanguage } from "../../src/i18n/languages";
+import { createI18n, TRANSLATIONS } from "../../../src/i18n";
+import { LANGUAGE_STORAGE_KEY, SUPPORTED_LANGUAGES, baseLanguage } from "../../../src/i18n/languages";
 
 const original = { languages: navigator.languages, language: navigator.language };
 

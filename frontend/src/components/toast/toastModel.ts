@@ -1,4 +1,4 @@
-import type { ToastMessage } from "../bridge/bus";
+import type { ToastMessage } from "../../lib/bus";
 
 export interface HeldToast extends ToastMessage {
   id: number;

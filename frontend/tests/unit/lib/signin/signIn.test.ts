@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { parseAuthCallback } from "../../src/signin/callback";
-import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../src/signin/exchange";
-import { codeChallenge, createCodeVerifier, newSignInState } from "../../src/signin/pkce";
-import { completeSignIn, signInPageUrl, startSignIn, startSignUp } from "../../src/signin/signIn";
-import { installFakeBridge } from "../support/fakeBridge";
-import { ok, refuse } from "../support/fixtures";
+import { parseAuthCallback } from "../../../../src/lib/signin/callback";
+import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../../../src/lib/signin/exchange";
+import { codeChallenge, createCodeVerifier, newSignInState } from "../../../../src/lib/signin/pkce";
+import { completeSignIn, signInPageUrl, startSignIn, startSignUp } from "../../../../src/lib/signin/signIn";
+import { installFakeBridge } from "../../../support/fakeBridge";
+import { ok, refuse } from "../../../support/fixtures";
 
 function answer(status: number, body: unknown) {
   return vi.fn(async (_url: string, _init?: RequestInit) => new Response(JSON.stringify(body), { status }));

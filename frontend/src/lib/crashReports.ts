@@ -1,6 +1,6 @@
 import * as Sentry from "@sentry/browser";
 import type { ErrorEvent, Event } from "@sentry/browser";
-import { scrubMessage } from "../bridge/scrub";
+import { scrubMessage } from "./scrub";
 
 // While true, nothing at all leaves the page for the crash-report service: no error reports, no session
 // updates, no traces. Until the settings have been read the client holds what it would send, so a user who

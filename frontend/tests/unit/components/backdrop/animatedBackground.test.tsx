@@ -1,7 +1,11 @@
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AnimatedBackground } from "../../src/onboarding/AnimatedBackground";
-import { cameraPosition, openGradientContext, viewProjection } from "../../src/onboarding/shaderGradient";
+import { AnimatedBackground } from "../../../../src/components/backdrop/AnimatedBackground";
+import {
+  cameraPosition,
+  openGradientContext,
+  viewProjection,
+} from "../../../../src/components/backdrop/shaderGradient";
 
 const UNMASKED_RENDERER = 0x9246;
 

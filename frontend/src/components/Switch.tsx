@@ -1,4 +1,4 @@
-import { cn } from "./cn";
+import { cn } from "../lib/cn";
 
 // The on/off pill; it keeps no state of its own. In right-to-left pages the knob's sides swap.
 export function Switch({

@@ -1,4 +1,4 @@
-import { invokePlugin } from "../bridge/invoke";
+import { invokePlugin } from "../../bridge/invoke";
 
 export const CALLBACK_SCHEME = "quindarex:";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { interfaceErrorLog, loadErrorLog, recordError } from "../../src/bridge/errorLog";
-import { installFakeBridge } from "../support/fakeBridge";
-import { ok, refuse } from "../support/fixtures";
+import { interfaceErrorLog, loadErrorLog, recordError } from "../../../src/lib/errorLog";
+import { installFakeBridge } from "../../support/fakeBridge";
+import { ok, refuse } from "../../support/fixtures";
 
 const logged = (shell: ReturnType<typeof installFakeBridge>) =>
   shell.calls.filter((c) => c.name === "log_error").map((c) => JSON.parse(c.args));

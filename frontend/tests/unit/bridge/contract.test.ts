@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { COMMAND_NAMES, EVENT_NAMES } from "../../src/bridge/contract";
-import { QUOTE_ASSET_UNITS, SOL_MINT } from "../../src/bridge/constants";
+import { COMMAND_NAMES, EVENT_NAMES } from "../../../src/bridge/contract";
+import { QUOTE_ASSET_UNITS, SOL_MINT } from "../../../src/bridge/constants";
 
 describe("the bridge contract", () => {
   it("names the 61 commands and 14 backend events once each", () => {

@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ToastArea } from "../../src/notify/ToastArea";
-import { showToast } from "../../src/notify/toast";
-import { installFakeBridge } from "../support/fakeBridge";
-import { ok } from "../support/fixtures";
+import { ToastArea } from "../../../../src/components/toast/ToastArea";
+import { showToast } from "../../../../src/lib/toast";
+import { installFakeBridge } from "../../../support/fakeBridge";
+import { ok } from "../../../support/fixtures";
 
 const messages = () => screen.queryAllByRole("status").map((el) => el.querySelector("p")!.textContent);
 const expand = () => fireEvent.click(screen.getByTestId("toast-area").firstElementChild!);
