@@ -2,12 +2,12 @@ import { useEffect, useRef, useState } from "react";
 import { recordError } from "../lib/errorLog";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
-import { OnboardingScreen } from "../onboarding/OnboardingScreen";
-import { UnlockScreen } from "../unlock/UnlockScreen";
+import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
+import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { startAutoLock } from "./autoLock";
 import { InterimScreen } from "./InterimScreen";
 import { LoadingView } from "./LoadingView";
-import { runStartSequence, type OnboardingStep, type Screen } from "./startSequence";
+import { runStartSequence, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
 
 // The interim dashboard mounts what the dashboard will: the toast area and the release notes.

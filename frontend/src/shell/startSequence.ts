@@ -1,12 +1,12 @@
 import { loadErrorLog } from "../lib/errorLog";
 import { invoke } from "../bridge/invoke";
+import type { OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { getStartupDeepLinks, startupCallback } from "../lib/signin/callback";
 import { clearSignInAttempt, storedSignInState } from "../lib/signin/exchange";
 import { completeSignIn } from "../lib/signin/signIn";
 import { setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
 
 export type Screen = "loading" | "onboarding" | "unlock" | "dashboard";
-export type OnboardingStep = "api-key" | "wallet";
 
 export interface StartDecision {
   screen: "onboarding" | "unlock";

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { UnlockResult } from "../bridge/contract";
-import { invoke } from "../bridge/invoke";
-import { AnimatedBackground } from "../components/backdrop/AnimatedBackground";
-import { PulseDots } from "../components/PulseDots";
+import type { UnlockResult } from "../../bridge/contract";
+import { invoke } from "../../bridge/invoke";
+import { AnimatedBackground } from "../../components/backdrop/AnimatedBackground";
+import { PulseDots } from "../../components/PulseDots";
 
 function shortKey(key: string): string {
   return key.length > 14 ? `${key.slice(0, 8)}...${key.slice(-6)}` : key;

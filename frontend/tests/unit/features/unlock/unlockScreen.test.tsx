@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
-import { createI18n } from "../../src/i18n";
-import { UnlockScreen } from "../../src/unlock/UnlockScreen";
-import { installFakeBridge, type FakeFixtures } from "../support/fakeBridge";
-import { ok, refuse } from "../support/fixtures";
+import { createI18n } from "../../../../src/i18n";
+import { UnlockScreen } from "../../../../src/features/unlock/UnlockScreen";
+import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
+import { ok, refuse } from "../../../support/fixtures";
 
 const A = "AAAAAAAAaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1";
 const B = "BBBBBBBBbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2";

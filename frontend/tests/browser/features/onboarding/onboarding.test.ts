@@ -1,7 +1,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { configReply, ok } from "../support/fixtures";
-import { launchBrowser, openApp } from "./harness";
+import { configReply, ok } from "../../../support/fixtures";
+import { launchBrowser, openApp } from "../../harness";
 
 let browser: Browser;
 beforeAll(async () => {

@@ -1,8 +1,8 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import ar from "../../src/i18n/locales/ar.json";
-import { configReply, ok, refuse } from "../support/fixtures";
-import { WEB_APP_ORIGIN, launchBrowser, openApp, screenOf, type AppPage } from "./harness";
+import ar from "../../../src/i18n/locales/ar.json";
+import { configReply, ok, refuse } from "../../support/fixtures";
+import { WEB_APP_ORIGIN, launchBrowser, openApp, screenOf, type AppPage } from "../harness";
 
 let browser: Browser;
 beforeAll(async () => {

@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { WhatsNewDialog } from "../../src/shell/WhatsNewDialog";
-import { WHATS_NEW_SEEN_KEY } from "../../src/shell/whatsNewReleases";
-import { installFakeBridge } from "../support/fakeBridge";
-import { ok, refuse } from "../support/fixtures";
+import { WhatsNewDialog } from "../../../src/shell/WhatsNewDialog";
+import { WHATS_NEW_SEEN_KEY } from "../../../src/shell/whatsNewReleases";
+import { installFakeBridge } from "../../support/fakeBridge";
+import { ok, refuse } from "../../support/fixtures";
 
 const settle = () => act(() => vi.advanceTimersByTimeAsync(50));
 

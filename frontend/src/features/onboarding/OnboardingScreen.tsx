@@ -1,20 +1,21 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { recordError } from "../lib/errorLog";
-import { listenScoped } from "../bridge/events";
-import { invoke } from "../bridge/invoke";
-import { showToast } from "../lib/toast";
-import { setCrashReportsDisabled } from "../lib/crashReports";
-import type { OnboardingStep } from "../shell/startSequence";
-import { parseAuthCallback } from "../lib/signin/callback";
-import { newSignInState } from "../lib/signin/pkce";
-import { completeSignIn, startSignIn, startSignUp } from "../lib/signin/signIn";
-import { cn } from "../lib/cn";
-import { Switch } from "../components/Switch";
-import { AnimatedBackground } from "../components/backdrop/AnimatedBackground";
+import { recordError } from "../../lib/errorLog";
+import { listenScoped } from "../../bridge/events";
+import { invoke } from "../../bridge/invoke";
+import { showToast } from "../../lib/toast";
+import { setCrashReportsDisabled } from "../../lib/crashReports";
+import { parseAuthCallback } from "../../lib/signin/callback";
+import { newSignInState } from "../../lib/signin/pkce";
+import { completeSignIn, startSignIn, startSignUp } from "../../lib/signin/signIn";
+import { cn } from "../../lib/cn";
+import { Switch } from "../../components/Switch";
+import { AnimatedBackground } from "../../components/backdrop/AnimatedBackground";
 import { passphraseProblem } from "./passphrase";
-import { PulseDots } from "../components/PulseDots";
+import { PulseDots } from "../../components/PulseDots";
 
+// The steps the onboarding can be entered at: the start, or the wallet when a key is already stored.
+export type OnboardingStep = "api-key" | "wallet";
 type Step = "api-key" | "signed-in" | "wallet" | "strategy" | "rpc" | "done";
 const PROGRESS: Step[] = ["api-key", "wallet", "strategy", "rpc", "done"];
 const SIGNED_IN_PAUSE_MS = 1_200;

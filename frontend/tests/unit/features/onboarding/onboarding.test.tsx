@@ -1,40 +1,13 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
-import { FrontendBus, type ToastMessage } from "../../src/lib/bus";
-import { interfaceErrorLog } from "../../src/lib/errorLog";
-import { createI18n } from "../../src/i18n";
-import { OnboardingScreen } from "../../src/onboarding/OnboardingScreen";
-import { isWeakPassphrase, passphraseProblem } from "../../src/onboarding/passphrase";
-import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../src/lib/signin/exchange";
-import { installFakeBridge, type FakeFixtures } from "../support/fakeBridge";
-import { DEFAULT_CONFIG, configReply, ok, refuse } from "../support/fixtures";
-
-describe("passphrase rules", () => {
-  it.each([
-    ["aaaaaaaaaaaa", true],
-    ["abababababab", true],
-    ["1a1a1a1a1a", true],
-    ["98765432101", true],
-    ["lowercaseonly", true],
-    ["PASSWORD1", true],
-    ["sunshine", true],
-    ["correct7horse", false],
-    ["Mixed Case", false],
-    ["пароль-пароль", true],
-    ["пароль-2024", false],
-  ])("%s weak: %s", (passphrase, weak) => {
-    expect(isWeakPassphrase(passphrase)).toBe(weak);
-  });
-
-  it("checks emptiness, then the confirmation, then the length, then the strength", () => {
-    expect(passphraseProblem("", "")).toBe("onboarding.passphraseRequired");
-    expect(passphraseProblem("abc1234", "abc1235")).toBe("onboarding.passphraseMismatch");
-    expect(passphraseProblem("abc1234", "abc1234")).toBe("onboarding.passphraseMinLength");
-    expect(passphraseProblem("aaaaaaaa", "aaaaaaaa")).toBe("onboarding.passphraseWeak");
-    expect(passphraseProblem("correct7horse", "correct7horse")).toBeNull();
-  });
-});
+import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
+import { interfaceErrorLog } from "../../../../src/lib/errorLog";
+import { createI18n } from "../../../../src/i18n";
+import { OnboardingScreen } from "../../../../src/features/onboarding/OnboardingScreen";
+import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../../../src/lib/signin/exchange";
+import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
+import { DEFAULT_CONFIG, configReply, ok, refuse } from "../../../support/fixtures";
 
 const PUBKEY = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { startAutoLock } from "../../src/shell/autoLock";
-import { installFakeBridge } from "../support/fakeBridge";
-import { configReply, refuse } from "../support/fixtures";
+import { startAutoLock } from "../../../src/shell/autoLock";
+import { installFakeBridge } from "../../support/fakeBridge";
+import { configReply, refuse } from "../../support/fixtures";
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
 

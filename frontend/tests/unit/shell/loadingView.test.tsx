@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { LoadingView } from "../../src/shell/LoadingView";
+import { LoadingView } from "../../../src/shell/LoadingView";
 
 describe("the loading view", () => {
   it("draws exactly the static loading screen of the home page", () => {
