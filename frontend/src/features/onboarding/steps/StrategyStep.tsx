@@ -1,0 +1,102 @@
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { Switch } from "../../../components/Switch";
+import { cn } from "../../../lib/cn";
+import { changeStrategy } from "../settings";
+import { field, primary, type StepActions } from "./parts";
+
+// The first exit rules: a take-profit and a stop-loss percentage, each of which can be switched off.
+export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () => void }) {
+  const { t } = useTranslation();
+  const [takeProfitOn, setTakeProfitOn] = useState(true);
+  const [takeProfit, setTakeProfit] = useState(25);
+  const [stopLossOn, setStopLossOn] = useState(true);
+  const [stopLoss, setStopLoss] = useState(15);
+
+  const saveStrategy = () =>
+    run(async () => {
+      await changeStrategy((strategy) => ({
+        ...strategy,
+        target_profit_enabled: takeProfitOn,
+        target_profit_pct: takeProfit,
+        stop_loss_enabled: stopLossOn,
+        stop_loss_pct: stopLoss,
+      }));
+      onNext();
+    });
+
+  return (
+    <div className="flex flex-col gap-3 text-sm">
+      <p className="text-xs text-muted-foreground">
+        {t(
+          "onboarding.strategyExplain",
+          "Quindarex automatically sells your tokens when they hit your profit target or stop loss. You can always change these later.",
+        )}
+      </p>
+      {[
+        {
+          key: "targetProfit",
+          label: t("onboarding.targetProfit", "Take Profit"),
+          desc: t("onboarding.targetProfitDesc", "Auto-sell when your position reaches this profit"),
+          on: takeProfitOn,
+          setOn: setTakeProfitOn,
+          value: takeProfit,
+          setValue: setTakeProfit,
+          max: 200,
+          accent: "accent-[#30D158]",
+        },
+        {
+          key: "stopLoss",
+          label: t("onboarding.stopLoss", "Stop Loss"),
+          desc: t("onboarding.stopLossDesc", "Auto-sell to limit losses if price drops"),
+          on: stopLossOn,
+          setOn: setStopLossOn,
+          value: stopLoss,
+          setValue: setStopLoss,
+          max: 100,
+          accent: "accent-[#FF453A]",
+        },
+      ].map((rule) => (
+        <div key={rule.key} className="flex flex-col gap-2 border-b border-border pb-3 last:border-0">
+          <div className="flex items-center justify-between gap-3">
+            <div>
+              <p className="font-medium">{rule.label}</p>
+              <p className="text-xs text-muted-foreground">{rule.desc}</p>
+            </div>
+            <Switch checked={rule.on} onCheckedChange={rule.setOn} label={rule.label} />
+          </div>
+          {rule.on && (
+            <div className="flex items-center gap-2">
+              <input
+                type="range"
+                min={5}
+                max={rule.max}
+                step={5}
+                aria-label={`${rule.label} %`}
+                className={cn("flex-1", rule.accent)}
+                value={rule.value}
+                onChange={(e) => rule.setValue(Number(e.target.value))}
+              />
+              <input
+                type="number"
+                min={1}
+                max={10000}
+                aria-label={rule.label}
+                className={cn(field, "w-20 py-1")}
+                value={rule.value}
+                onChange={(e) => rule.setValue(Math.max(1, Number(e.target.value) || 1))}
+              />
+              <span className="text-xs text-muted-foreground">%</span>
+            </div>
+          )}
+        </div>
+      ))}
+      <button type="button" className={primary} disabled={busy} onClick={() => void saveStrategy()}>
+        {busy ? t("onboarding.saving", "Saving...") : t("onboarding.saveAndContinue", "Save & Continue")}
+      </button>
+      <button type="button" className="text-xs text-muted-foreground" onClick={onNext}>
+        {t("onboarding.skipForNow", "Skip for now")}
+      </button>
+    </div>
+  );
+}

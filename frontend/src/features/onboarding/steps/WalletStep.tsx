@@ -1,0 +1,126 @@
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { invoke } from "../../../bridge/invoke";
+import { cn } from "../../../lib/cn";
+import { recordError } from "../../../lib/errorLog";
+import { showToast } from "../../../lib/toast";
+import { passphraseProblem } from "../passphrase";
+import { changeSettings } from "../settings";
+import { field, primary, type StepActions } from "./parts";
+
+// Imports a secret key or generates a wallet, encrypted under a new passphrase, and adds it to the settings.
+export function WalletStep({
+  busy,
+  run,
+  setError,
+  onCreated,
+}: StepActions & { setError: (message: string | null) => void; onCreated: (pubkey: string) => void }) {
+  const { t } = useTranslation();
+  const [mode, setMode] = useState<"import" | "generate">("import");
+  const [secretKey, setSecretKey] = useState("");
+  const [passphrase, setPassphrase] = useState("");
+  const [confirmation, setConfirmation] = useState("");
+
+  const submitWallet = () => {
+    const problem = passphraseProblem(passphrase, confirmation);
+    if (problem) {
+      setError(t(problem));
+      return;
+    }
+    void run(async () => {
+      let pubkey: string;
+      if (mode === "import") {
+        const key = secretKey.trim();
+        if (!key) {
+          setError(t("onboarding.secretKeyRequired"));
+          return;
+        }
+        pubkey = await invoke("import_wallet", { secretKeyB58: key, passphrase });
+      } else {
+        pubkey = await invoke("generate_wallet", { passphrase });
+      }
+      invoke("register_wallet", { walletPubkey: pubkey }).catch((failure) => {
+        recordError("wallet-register", `Failed to register wallet ${pubkey}`, failure);
+        showToast(
+          "error",
+          "Wallet created but registration failed. Copy trading may not work until you reconnect.",
+        );
+      });
+      await changeSettings((config) =>
+        config.wallet_pubkeys.includes(pubkey)
+          ? null
+          : { ...config, wallet_pubkeys: [...config.wallet_pubkeys, pubkey] },
+      );
+      setPassphrase("");
+      setConfirmation("");
+      setSecretKey("");
+      onCreated(pubkey);
+    });
+  };
+
+  return (
+    <form
+      className="flex flex-col gap-3"
+      onSubmit={(e) => {
+        e.preventDefault();
+        submitWallet();
+      }}
+    >
+      <div className="grid grid-cols-2 gap-1 rounded-lg bg-foreground/5 p-1 text-sm">
+        {(["import", "generate"] as const).map((m) => (
+          <button
+            key={m}
+            type="button"
+            aria-pressed={mode === m}
+            onClick={() => setMode(m)}
+            className={cn("rounded-md py-1.5", mode === m && "bg-background shadow")}
+          >
+            {m === "import" ? t("onboarding.importExisting") : t("onboarding.generateNew")}
+          </button>
+        ))}
+      </div>
+      {mode === "import" ? (
+        <label className="flex flex-col gap-1 text-xs text-muted-foreground">
+          {t("onboarding.secretKeyLabel")}
+          <textarea
+            rows={3}
+            className={cn(field, "font-mono")}
+            placeholder={t("onboarding.pasteSecretKey")}
+            value={secretKey}
+            spellCheck={false}
+            onChange={(e) => setSecretKey(e.target.value)}
+          />
+        </label>
+      ) : (
+        <p className="text-xs text-muted-foreground">{t("onboarding.generateInfo")}</p>
+      )}
+      <label className="flex flex-col gap-1 text-xs text-muted-foreground">
+        {t("onboarding.encryptionPassphrase")}
+        <input
+          type="password"
+          className={field}
+          placeholder={t("onboarding.minChars")}
+          value={passphrase}
+          onChange={(e) => setPassphrase(e.target.value)}
+        />
+      </label>
+      <label className="flex flex-col gap-1 text-xs text-muted-foreground">
+        {t("onboarding.confirmPassphrase")}
+        <input
+          type="password"
+          className={cn(field, confirmation && confirmation !== passphrase && "border-destructive")}
+          placeholder={t("onboarding.repeatPassphrase")}
+          value={confirmation}
+          onChange={(e) => setConfirmation(e.target.value)}
+        />
+      </label>
+      <button type="submit" className={primary} disabled={busy}>
+        {busy
+          ? t("onboarding.settingUp")
+          : mode === "import"
+            ? t("onboarding.importEncrypt")
+            : t("onboarding.generateEncrypt")}
+      </button>
+    </form>
+  );
+}
