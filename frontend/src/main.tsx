@@ -1,10 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
-import { BUILD_APP_VERSION, CRASH_REPORT_DSN } from "./lib/env";
 import { createI18n } from "./i18n";
-import { AppShell } from "./shell/AppShell";
 import { initCrashReports } from "./lib/crashReports";
+import { BUILD_APP_VERSION, CRASH_REPORT_DSN } from "./lib/env";
+import { AppShell } from "./shell/AppShell";
 import { installDragRegions } from "./shell/dragRegion";
 import { ErrorBoundary } from "./shell/ErrorBoundary";
 import "./theme/theme.css";

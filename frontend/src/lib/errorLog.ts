@@ -1,7 +1,7 @@
 import type { ErrorEntry } from "../bridge/contract";
 import { invoke } from "../bridge/invoke";
-import { scrubMessage } from "./scrub";
 import { reportError } from "./crashReports";
+import { scrubMessage } from "./scrub";
 
 export interface InterfaceErrorEntry {
   timestamp: number;

@@ -1,8 +1,8 @@
 import { QUOTE_ASSET_UNITS } from "../bridge/constants";
 import type { Int64, NotificationStatus } from "../bridge/contract";
-import { recordError } from "./errorLog";
 import { invoke } from "../bridge/invoke";
 import type { ToastType } from "./bus";
+import { recordError } from "./errorLog";
 import { showToast } from "./toast";
 
 export const EXPLORER_BASE_URL = "https://solscan.io";

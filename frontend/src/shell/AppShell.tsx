@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
-import { recordError } from "../lib/errorLog";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
+import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
 import { InterimScreen } from "./InterimScreen";
 import { LoadingView } from "./LoadingView";

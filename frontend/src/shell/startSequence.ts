@@ -1,10 +1,10 @@
-import { loadErrorLog } from "../lib/errorLog";
 import { invoke } from "../bridge/invoke";
 import type { OnboardingStep } from "../features/onboarding/OnboardingScreen";
+import { setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
+import { loadErrorLog } from "../lib/errorLog";
 import { getStartupDeepLinks, startupCallback } from "../lib/signin/callback";
 import { clearSignInAttempt, storedSignInState } from "../lib/signin/exchange";
 import { completeSignIn } from "../lib/signin/signIn";
-import { setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
 
 export type Screen = "loading" | "onboarding" | "unlock" | "dashboard";
 

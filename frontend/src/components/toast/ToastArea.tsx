@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { FrontendBus } from "../../lib/bus";
 import { invokePlugin } from "../../bridge/invoke";
+import { FrontendBus } from "../../lib/bus";
 import { cn } from "../../lib/cn";
 import {
   SWEEP_INTERVAL_MS,

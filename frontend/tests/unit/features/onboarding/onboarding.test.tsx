@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
+import { OnboardingScreen } from "../../../../src/features/onboarding/OnboardingScreen";
+import { createI18n } from "../../../../src/i18n";
 import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
-import { createI18n } from "../../../../src/i18n";
-import { OnboardingScreen } from "../../../../src/features/onboarding/OnboardingScreen";
 import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../../../src/lib/signin/exchange";
 import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
 import { DEFAULT_CONFIG, configReply, ok, refuse } from "../../../support/fixtures";

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
-import { createI18n } from "../../../../src/i18n";
 import { UnlockScreen } from "../../../../src/features/unlock/UnlockScreen";
+import { createI18n } from "../../../../src/i18n";
 import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
 import { ok, refuse } from "../../../support/fixtures";
 
