@@ -29,7 +29,7 @@ export function OnboardingScreen({
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [walletPubkey, setWalletPubkey] = useState("");
-  // Stable, because the first two steps listen and time with them.
+  // Kept stable: the first two steps subscribe and time with these, and would start over on new ones.
   const signedIn = useCallback(() => setStep("signed-in"), []);
   const toWallet = useCallback(() => setStep("wallet"), []);
 
