@@ -17,22 +17,56 @@ endfunction()
 
 # A test program is every .cpp under tests/<folder>, linked with GoogleTest and the given modules.
 # Usage: qx_add_test(NAME name DIR tests/folder DEPS targets... [LABELS labels...])
+# With SUITES_APART, each test suite of the program is a test of its own (name.Suite), run on a display and a
+# session bus of its own (scripts/with-display), so that suites which start the app run side by side.
 function(qx_add_test)
-  cmake_parse_arguments(T "" "NAME;DIR" "DEPS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SUITES_APART" "NAME;DIR" "DEPS;LABELS;ENV" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${T_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${T_NAME} ${srcs})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} qx_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  set(tests ${T_NAME})
+  if(T_SUITES_APART)
+    qx_test_suites(suites ${srcs})
+    set(tests)
+    foreach(suite ${suites})
+      add_test(NAME ${T_NAME}.${suite}
+               COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${T_NAME}>
+                       --gtest_filter=${suite}.*:*/${suite}.*)
+      list(APPEND tests ${T_NAME}.${suite})
+    endforeach()
+    add_test(NAME ${T_NAME}.suites
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${T_NAME}> "-DSUITES=${suites}"
+                     -P ${CMAKE_SOURCE_DIR}/cmake/check_suites.cmake)
+    list(APPEND tests ${T_NAME}.suites)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 600)
   if(T_LABELS)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
   if(T_ENV)
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
+endfunction()
+
+# The suite names of the tests in the given sources (TEST, TEST_F, TEST_P, TYPED_TEST); configuring again
+# whenever one of the sources changes keeps the list whole.
+function(qx_test_suites out)
+  set(suites)
+  foreach(src ${ARGN})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+    file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\1" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${out} ${suites} PARENT_SCOPE)
 endfunction()
 
 # Each folder that has a CMakeLists.txt joins the build.

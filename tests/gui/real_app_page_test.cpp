@@ -113,6 +113,9 @@ TEST_F(RealAppPage, ABridgeRoundTripAnswersTheSettingsAndRejectsAnUnknownCommand
     config.tip_lamports = 9007199254740993ULL;
     home_.write(".quindarex-app/config.json", config_to_file_text(config));
     start();
+    // The page hands the shell its exact reader on its first call, which a loaded machine makes only some time
+    // after the document is complete; until then the shell reads answers with JSON.parse.
+    ASSERT_TRUE(app_->process().wait_for_line("answered load_config", 60s)) << app_->process().output();
     auto r = app_->eval(R"JS(
 const c = await window.quindarex.invoke("get_config", {});
 const raw = await window.quindarex.call(JSON.stringify({ cmd: "get_config", args: {} }));

@@ -22,7 +22,7 @@ Result<MarketContextMsg> ctx(const std::string& text) {
     return decode_record<MarketContextMsg>(*v);
 }
 
-std::string failure(const std::string& text) {
+std::string context_failure(const std::string& text) {
     auto r = ctx(text);
     return r.ok() ? "decoded: " + encode_record(*r) : r.error();
 }
@@ -122,7 +122,7 @@ TEST(MarketContext, FailureTexts) {
         {R"(["pump_fun",null,null,null,null,null,null,null])", "invalid length 8, expected 7 elements in sequence"},
         {R"("pump_fun")", R"(invalid type: string "pump_fun", expected struct MarketContextMsg)"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(failure(text), expected) << text;
+    for (const auto& [text, expected] : cases) EXPECT_EQ(context_failure(text), expected) << text;
 }
 
 TEST(MarketContext, AFailureInsideFailsTheWholeMessageWithoutPosition) {

@@ -26,7 +26,7 @@ T decode_as(const std::string& text) {
     return std::get<T>(*r);
 }
 
-std::string failure(const std::string& text) {
+std::string decode_failure(const std::string& text) {
     auto r = decode_server_message(text);
     if (r.ok()) return "decoded: " + encode_server_message(*r);
     return r.error();
@@ -123,11 +123,11 @@ TEST(ServerDecode, ArrayForm) {
 // short array is told by the number of elements it gave.
 TEST(ServerDecode, ArrayFormWatchedOnlyLeftOffAtTheEnd) {
     const std::string opened = R"(["position_opened",1,"W","M","T",null,5,6,null,null,null,null,null,null,null,null,7)";
-    EXPECT_EQ(failure(opened + "]"),
+    EXPECT_EQ(decode_failure(opened + "]"),
               "invalid length 16, expected struct variant ServerMessage::PositionOpened with 18 elements");
-    EXPECT_EQ(failure(opened + ",true]"),
+    EXPECT_EQ(decode_failure(opened + ",true]"),
               "invalid length 17, expected struct variant ServerMessage::PositionOpened with 18 elements");
-    EXPECT_EQ(failure(opened + ",true,null,1]"), "invalid length 19, expected 18 elements in sequence");
+    EXPECT_EQ(decode_failure(opened + ",true,null,1]"), "invalid length 19, expected 18 elements in sequence");
     auto full = decode_as<server::PositionOpened>(opened + ",true,\"S\"]");
     EXPECT_TRUE(full.watched);
     EXPECT_EQ(full.mirror_source, "S");
@@ -139,17 +139,17 @@ TEST(ServerDecode, ArrayFormWatchedOnlyLeftOffAtTheEnd) {
     EXPECT_EQ(left_off.profit_units, -4);
     EXPECT_EQ(left_off.level_index, 9u);
     EXPECT_TRUE(decode_as<server::ExitSignalWithTx>(exit + ",true]").watched);
-    EXPECT_EQ(failure(R"(["exit_signal_with_tx",1,2,"W","M",null,null,3,-4,"r",5,null,"AA==",null,9])"),
+    EXPECT_EQ(decode_failure(R"(["exit_signal_with_tx",1,2,"W","M",null,null,3,-4,"r",5,null,"AA==",null,9])"),
               "invalid length 14, expected struct variant ServerMessage::ExitSignalWithTx with 16 elements");
 }
 
 TEST(ServerDecode, NumbersBeyond64BitsAreFloats) {
-    EXPECT_EQ(failure(R"({"type":"pong","server_time_ms":18446744073709551616})"),
+    EXPECT_EQ(decode_failure(R"({"type":"pong","server_time_ms":18446744073709551616})"),
               "invalid type: floating point `1.8446744073709552e19`, expected u64");
-    EXPECT_EQ(failure(R"({"type":"pnl_update","position_id":1,"profit_units":-9223372036854775809,)"
+    EXPECT_EQ(decode_failure(R"({"type":"pnl_update","position_id":1,"profit_units":-9223372036854775809,)"
                       R"("proceeds_units":0,"server_time_ms":1})"),
               "invalid type: floating point `-9.223372036854776e18`, expected i64");
-    EXPECT_EQ(failure(R"({"type":"pong","server_time_ms":1000000000000000000000})"),
+    EXPECT_EQ(decode_failure(R"({"type":"pong","server_time_ms":1000000000000000000000})"),
               "invalid type: floating point `1e21`, expected u64");
 }
 
@@ -252,7 +252,7 @@ TEST(ServerDecode, FailureTexts) {
         // A member fault is found before text after the value.
         {R"({"type":"pong"} x)", "missing field `server_time_ms`"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failure(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(decode_failure(c.text), c.expected) << c.text;
 }
 
 TEST(ServerDecode, NestingLimit) {
@@ -262,9 +262,9 @@ TEST(ServerDecode, NestingLimit) {
         return R"({"type":"pong","server_time_ms":5,"x":)" + inner + "}";
     };
     EXPECT_EQ(decode_as<server::Pong>(nested(127)).server_time_ms, 5u);
-    std::string deep = failure(nested(128));
+    std::string deep = decode_failure(nested(128));
     EXPECT_EQ(deep.rfind("recursion limit exceeded at line 1 column ", 0), 0u) << deep;
-    EXPECT_EQ(failure(std::string(100000, '[')).rfind("recursion limit exceeded", 0), 0u);
+    EXPECT_EQ(decode_failure(std::string(100000, '[')).rfind("recursion limit exceeded", 0), 0u);
 }
 
 }  // namespace

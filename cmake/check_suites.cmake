@@ -1,0 +1,21 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a test program holds a suite that no test of its own runs: the per-suite tests are read off the
+# sources, and a suite written in a form that reading misses would otherwise never run.
+#   cmake -DPROGRAM=path -DSUITES="a;b" -P check_suites.cmake
+execute_process(COMMAND ${PROGRAM} --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${status})")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(missing)
+foreach(line ${lines})
+  if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+    string(REGEX REPLACE "^.*/" "" suite "${CMAKE_MATCH_1}")
+    if(NOT suite IN_LIST SUITES)
+      list(APPEND missing ${suite})
+    endif()
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "suites with no test entry of their own: ${missing}")
+endif()
