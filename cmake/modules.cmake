@@ -37,7 +37,7 @@ endfunction()
 
 # Each folder that has a CMakeLists.txt joins the build.
 macro(qx_add_subdirectories)
-  foreach(dir stream_protocol sdk platform src app tests bench frontend)
+  foreach(dir core tls stream_protocol platform sdk src app tests bench frontend)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
       if(dir STREQUAL "bench" AND NOT QUINDAREX_BUILD_BENCH)
         continue()

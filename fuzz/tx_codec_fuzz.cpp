@@ -9,7 +9,7 @@
 #include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"
 #include "fuzz/signers.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 
 using quindarex::fuzz::check;
 namespace tx = quindarex_sdk::tx;

@@ -13,7 +13,7 @@
 #include "commands/transfer/rpc_client.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/tx/submit.hpp"
+#include "sdk/tx/submit.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tls/client.hpp"

@@ -6,7 +6,7 @@
 #include "commands/transfer/legacy_compile.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/json/write.hpp"
-#include "sdk/src/tx/send_target.hpp"
+#include "sdk/tx/send_target.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tests/tx/tx_fixtures.hpp"

@@ -10,7 +10,7 @@
 #include "core/runtime/queue.hpp"
 #include "core/runtime/runtime.hpp"
 #include "lib/dispatcher.hpp"
-#include "sdk/src/stream/stream_handle.hpp"
+#include "sdk/stream/stream_handle.hpp"
 #include "state/app_config_json.hpp"
 #include "stream_protocol/client_message.hpp"
 #include "tests/support/temp_home.hpp"

@@ -10,7 +10,7 @@
 
 #include "core/runtime/queue.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/stream/stream_client.hpp"
+#include "sdk/stream/stream_client.hpp"
 #include "stream_protocol/stream_protocol.hpp"
 #include "tests/support/stream_fake.hpp"
 #include "tests/support/tls_server.hpp"

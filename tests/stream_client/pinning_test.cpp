@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sdk/src/stream/stream_client.hpp"
+#include "sdk/stream/stream_client.hpp"
 #include "tests/stream_client/fixture.hpp"
 
 namespace quindarex::test {

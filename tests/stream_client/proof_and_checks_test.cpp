@@ -5,9 +5,9 @@
 
 #include "core/encoding/base58.hpp"
 #include "core/log/log.hpp"
-#include "sdk/src/stream/strategy_checks.hpp"
-#include "sdk/src/stream/strategy_config_builder.hpp"
-#include "sdk/src/stream/wallet_proof.hpp"
+#include "sdk/stream/strategy_checks.hpp"
+#include "sdk/stream/strategy_config_builder.hpp"
+#include "sdk/stream/wallet_proof.hpp"
 
 namespace quindarex::test {
 namespace {

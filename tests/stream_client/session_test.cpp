@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sdk/src/stream/stream_session.hpp"
+#include "sdk/stream/stream_session.hpp"
 #include "tests/stream_client/fixture.hpp"
 
 namespace quindarex::test {

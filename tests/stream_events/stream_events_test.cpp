@@ -1,4 +1,4 @@
-#include "sdk/src/stream/stream_events.hpp"
+#include "commands/stream/stream_events.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,15 @@
 #include <limits>
 #include <string>
 
-#include "sdk/src/stream/launch_platform.hpp"
+#include "sdk/stream/launch_platform.hpp"
 #include "state/position_info.hpp"
 
-namespace quindarex_sdk::stream {
+namespace quindarex {
 namespace {
 
 namespace server = quindarex::stream_protocol::server;
 using quindarex::PositionInfo;
+using quindarex_sdk::stream::derive_launch_platform;
 
 PositionInfo opened_position() {
     PositionInfo p;
@@ -188,4 +189,4 @@ TEST(StreamEvents, MapPayloadsListKeysAlphabeticallyWithTheirNullRules) {
 }
 
 }  // namespace
-}  // namespace quindarex_sdk::stream
+}  // namespace quindarex

@@ -5,9 +5,9 @@
 
 #include "core/runtime/queue.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/stream/quote_asset.hpp"
-#include "sdk/src/stream/strategy_config_builder.hpp"
-#include "sdk/src/stream/stream_handle.hpp"
+#include "sdk/stream/quote_asset.hpp"
+#include "sdk/stream/strategy_config_builder.hpp"
+#include "sdk/stream/stream_handle.hpp"
 #include "stream_protocol/client_message.hpp"
 
 namespace quindarex_sdk::stream {

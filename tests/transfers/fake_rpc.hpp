@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/encoding/base64.hpp"
-#include "sdk/src/tx/legacy_message.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "sdk/tx/legacy_message.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 #include "tests/support/http_server.hpp"
 
 namespace quindarex::test {

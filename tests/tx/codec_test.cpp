@@ -2,9 +2,9 @@
 #include <sodium.h>
 
 #include "core/encoding/base64.hpp"
-#include "sdk/src/tx/byte_reader.hpp"
-#include "sdk/src/tx/byte_writer.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "sdk/tx/byte_reader.hpp"
+#include "sdk/tx/byte_writer.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 #include "tests/tx/tx_fixtures.hpp"
 
 namespace quindarex_sdk::tx {

@@ -1,10 +1,10 @@
-#include "sdk/src/tx/fast_sign.hpp"
+#include "sdk/tx/fast_sign.hpp"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
 #include "core/encoding/base64.hpp"
-#include "sdk/src/tx/shortvec.hpp"
+#include "sdk/tx/shortvec.hpp"
 #include "tests/tx/tx_fixtures.hpp"
 
 namespace quindarex_sdk::tx {

@@ -6,7 +6,7 @@
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/tx/send_target.hpp"
+#include "sdk/tx/send_target.hpp"
 
 namespace quindarex::http {
 

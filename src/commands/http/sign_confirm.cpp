@@ -3,12 +3,13 @@
 #include "commands/api/api.hpp"
 #include "commands/error_log/error_log.hpp"
 #include "commands/http/redact.hpp"
+#include "commands/http/send_target_from_state.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/tx/submit.hpp"
+#include "sdk/tx/submit.hpp"
 #include "tls/http_status.hpp"
 
 namespace quindarex::http {
@@ -59,7 +60,7 @@ Task<Result<std::string>> sign_submit_confirm(SharedState& state, ValidatedTx va
         const auto& config = st->config;
         QX_CO_TRY(rpc_url, quindarex_sdk::tx::rpc_url_or_default(config.rpc_url));
         if (use_configured_target) {
-            QX_CO_TRY(SendTarget configured, quindarex_sdk::tx::send_target_from_state(config));
+            QX_CO_TRY(SendTarget configured, send_target_from_state(config));
             target.emplace(std::move(configured));
         } else {
             target.emplace(SendTarget::rpc(rpc_url));

@@ -8,7 +8,7 @@
 #include "commands/http/tx_validate.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
-#include "sdk/src/tx/send_target.hpp"
+#include "sdk/tx/send_target.hpp"
 #include "state/app_state.hpp"
 #include "tls/client.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 
 namespace quindarex::http {
 

@@ -4,7 +4,7 @@
 
 #include "core/result.hpp"
 #include "lib/endpoints.hpp"
-#include "sdk/src/stream/stream_client.hpp"
+#include "sdk/stream/stream_client.hpp"
 
 namespace quindarex {
 

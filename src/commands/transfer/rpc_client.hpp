@@ -7,9 +7,9 @@
 #include "commands/http/confirm.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
-#include "sdk/src/tx/hash.hpp"
-#include "sdk/src/tx/send_target.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "sdk/tx/hash.hpp"
+#include "sdk/tx/send_target.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 #include "tls/client.hpp"
 
 namespace quindarex::transfer {
