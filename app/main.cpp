@@ -7,8 +7,7 @@
 
 #include "assets/serve.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/startup.hpp"
+#include "framework/dispatcher.hpp"
 #include "platform/gtk/assets.hpp"
 #include "platform/gtk/gtk_app.hpp"
 #include "platform/gtk/gtk_app_menu.hpp"
@@ -18,6 +17,7 @@
 #include "platform/headless/headless_biometric.hpp"
 #include "platform/secret_service.hpp"
 #include "platform/spawn.hpp"
+#include "startup/startup.hpp"
 
 // Only the tests' build of the app, `quindarex-app-probe`, defines this: the shipped app has no way into its page.
 #ifdef QUINDAREX_PAGE_PROBE

@@ -12,7 +12,7 @@
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/line_reader.hpp"
+#include "framework/line_reader.hpp"
 #include "platform/gtk/main_thread.hpp"
 
 namespace quindarex::probe {

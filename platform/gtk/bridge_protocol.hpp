@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
 
 namespace quindarex::platform::gtk {
 

@@ -10,7 +10,7 @@
 
 #include "app_context/app_context.hpp"
 #include "app_context/grants.hpp"
-#include "lib/command.hpp"
+#include "framework/command.hpp"
 #include "platform/gtk/web_shell.hpp"
 
 namespace quindarex::platform::gtk {

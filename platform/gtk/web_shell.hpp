@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/serve.hpp"
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
 
 namespace quindarex::platform::gtk {
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "lib/command.hpp"
 #include "platform/headless/headless_app.hpp"
 #include "platform/headless/headless_biometric.hpp"
 #include "platform/headless/headless_notifier.hpp"
 #include "platform/headless/headless_tray.hpp"
 #include "platform/secret_service.hpp"
+#include "platform/services.hpp"
 
 namespace quindarex::platform {
 

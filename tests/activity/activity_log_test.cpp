@@ -5,7 +5,8 @@
 
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
+#include "startup/startup.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

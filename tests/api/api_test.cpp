@@ -1,4 +1,4 @@
-#include "commands/api/api.hpp"
+#include "maker_api/api.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <sodium.h>
 
 #include "app_context/grants.hpp"
-#include "lib/startup.hpp"
+#include "startup/startup.hpp"
 
 namespace quindarex {
 namespace {

@@ -6,7 +6,8 @@
 #include "commands/error_log/store.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
+#include "startup/startup.hpp"
 #include "tests/support/dispatch_call.hpp"
 #include "tests/support/temp_home.hpp"
 

@@ -10,6 +10,7 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/web_shell.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "startup/startup.hpp"
 #include "tests/gui/page_eval.hpp"
 #include "tests/support/temp_home.hpp"
 

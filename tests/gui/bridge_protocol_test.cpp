@@ -7,6 +7,7 @@
 
 #include "core/runtime/runtime.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "startup/startup.hpp"
 #include "tests/gui/freed_memory_probe.hpp"
 #include "tests/support/temp_home.hpp"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/json/parse.hpp"
-#include "lib/startup.hpp"
+#include "startup/startup.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

@@ -1,4 +1,4 @@
-#include "lib/endpoints.hpp"
+#include "framework/endpoints.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/line_reader.hpp"
+#include "framework/line_reader.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/api/api.hpp"
 #include "commands/error_log/store.hpp"
-#include "commands/http/confirm.hpp"
-#include "commands/http/sign_confirm.hpp"
 #include "commands/swap/swap_commands.hpp"
 #include "commands/transfer/rpc_client.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
+#include "maker_api/api.hpp"
+#include "maker_tx/confirm.hpp"
+#include "maker_tx/sign_confirm.hpp"
 #include "sdk/tx/submit.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <thread>
 
-#include "commands/http/confirm.hpp"
-#include "commands/http/redact.hpp"
-#include "commands/http/sign_confirm.hpp"
-#include "commands/http/tx_validate.hpp"
 #include "core/encoding/base64.hpp"
+#include "maker_tx/confirm.hpp"
+#include "maker_tx/redact.hpp"
+#include "maker_tx/sign_confirm.hpp"
+#include "maker_tx/tx_validate.hpp"
 #include "platform/paths.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/temp_home.hpp"

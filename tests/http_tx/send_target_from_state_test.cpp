@@ -1,4 +1,4 @@
-#include "commands/http/send_target_from_state.hpp"
+#include "maker_tx/send_target_from_state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/startup.hpp"
+#include "framework/dispatcher.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "startup/startup.hpp"
 #include "state/position_info.hpp"
 #include "tests/support/dispatch_call.hpp"
 #include "tests/support/temp_home.hpp"

@@ -6,7 +6,8 @@
 
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
+#include "startup/startup.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tests/transfers/fake_rpc.hpp"
 

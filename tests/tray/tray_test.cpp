@@ -7,9 +7,9 @@
 
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/startup.hpp"
+#include "framework/dispatcher.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "startup/startup.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

@@ -2,7 +2,7 @@
 
 #include "commands/config/settings_file.hpp"
 #include "core/encoding/base58.hpp"
-#include "lib/startup.hpp"
+#include "startup/startup.hpp"
 #include "tests/wallet/wallet_fixture.hpp"
 
 namespace quindarex::wallet {

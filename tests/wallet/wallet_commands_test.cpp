@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "commands/config/settings_file.hpp"
-#include "commands/registry.hpp"
+#include "commands/wallet/register.hpp"
 #include "core/encoding/base58.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/abort.hpp"

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "commands/error_log/error_log.hpp"
-#include "commands/http/redact.hpp"
-#include "commands/http/send_target_from_state.hpp"
 #include "commands/stream/stream_events.hpp"
 #include "commands/swap/sell_mark.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
+#include "maker_tx/redact.hpp"
+#include "maker_tx/send_target_from_state.hpp"
 #include "sdk/stream/launch_platform.hpp"
 #include "sdk/stream/quote_asset.hpp"
 #include "sdk/tx/fast_sign.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "lib/endpoints.hpp"
+#include "framework/endpoints.hpp"
 #include "sdk/stream/stream_client.hpp"
 
 namespace quindarex {

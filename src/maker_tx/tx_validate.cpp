@@ -1,4 +1,4 @@
-#include "commands/http/tx_validate.hpp"
+#include "maker_tx/tx_validate.hpp"
 
 #include <algorithm>
 

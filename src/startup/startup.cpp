@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "startup/startup.hpp"
 
 #include <pthread.h>
 
@@ -7,7 +7,25 @@
 #include <cstdlib>
 #include <limits>
 
+#include "commands/account/register.hpp"
+#include "commands/activity/register.hpp"
+#include "commands/biometric/register.hpp"
+#include "commands/config/register.hpp"
 #include "commands/config/settings_file.hpp"
+#include "commands/error_log/error_log.hpp"
+#include "commands/error_log/register.hpp"
+#include "commands/notify/notify.hpp"
+#include "commands/notify/register.hpp"
+#include "commands/portfolio/register.hpp"
+#include "commands/stream/register.hpp"
+#include "commands/swap/register.hpp"
+#include "commands/transfer/register.hpp"
+#include "commands/tray/register.hpp"
+#include "commands/wallet/keystore.hpp"
+#include "commands/wallet/register.hpp"
+#include "commands/wallet/startup.hpp"
+#include "core/runtime/runtime.hpp"
+#include "tray/tray.hpp"
 
 namespace quindarex {
 
@@ -15,15 +33,32 @@ Prepared prepare_settings() {
     Prepared p;
     p.config = load_config_from_disk();
     p.tray_flag = read_bool_from_disk("show_tray_icon", true);
-    migrate_legacy_keystore(p.config);
+    wallet::migrate_legacy_keystore(p.config);
     if (p.config.wallet_pubkeys.empty()) {
-        auto found = scan_wallets_for_startup();
+        auto found = wallet::scan_wallet_pubkeys();
         if (!found.empty()) {
             p.config.wallet_pubkeys = std::move(found);
             (void)save_config_to_disk(p.config);
         }
     }
     return p;
+}
+
+CommandTable build_command_table() {
+    CommandTable t;
+    register_config_commands(t);
+    register_wallet_commands(t);
+    register_biometric_commands(t);
+    register_swap_commands(t);
+    register_transfer_commands(t);
+    register_stream_commands(t);
+    register_portfolio_commands(t);
+    register_account_commands(t);
+    register_error_log_commands(t);
+    register_activity_commands(t);
+    register_notify_commands(t);
+    register_tray_commands(t);
+    return t;
 }
 
 namespace {
@@ -90,14 +125,14 @@ Result<void> run_setup(PlatformServices& platform, Executor ex, bool tray_flag) 
     if (!w) return err("main window not found");
     if (auto grown = grown_window_size(w->outer_size(), w->scale_factor())) (void)w->set_size(*grown);
     if (!w->apply_vibrancy().ok()) return err("Failed to apply vibrancy");
-    request_notification_auth(platform);
-    QX_TRY_VOID(build_app_menu(platform));
+    if (platform.notifier) notify::request_notification_auth(*platform.notifier);
+    QX_TRY_VOID(tray::build_app_menu(platform));
     w->on_close_requested([w] {
         (void)w->hide();
         return true;
     });
-    if (tray_flag) QX_TRY_VOID(build_tray(platform));
-    start_error_log_load(ex);
+    if (tray_flag) QX_TRY_VOID(tray::build_tray(platform));
+    spawn_detached(ex, error_log::load_from_disk());
     return ok();
 }
 

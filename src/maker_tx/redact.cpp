@@ -1,4 +1,4 @@
-#include "commands/http/redact.hpp"
+#include "maker_tx/redact.hpp"
 
 namespace quindarex::http {
 

@@ -1,4 +1,4 @@
-#include "commands/api/text.hpp"
+#include "maker_api/text.hpp"
 
 #include "core/url/percent.hpp"
 

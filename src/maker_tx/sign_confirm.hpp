@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "commands/http/confirm.hpp"
-#include "commands/http/tx_validate.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "maker_tx/confirm.hpp"
+#include "maker_tx/tx_validate.hpp"
 #include "sdk/tx/send_target.hpp"
 #include "state/app_state.hpp"
 #include "tls/client.hpp"

@@ -1,14 +1,14 @@
-#include "commands/http/sign_confirm.hpp"
+#include "maker_tx/sign_confirm.hpp"
 
-#include "commands/api/api.hpp"
 #include "commands/error_log/error_log.hpp"
-#include "commands/http/redact.hpp"
-#include "commands/http/send_target_from_state.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
+#include "maker_api/api.hpp"
+#include "maker_tx/redact.hpp"
+#include "maker_tx/send_target_from_state.hpp"
 #include "sdk/tx/submit.hpp"
 #include "tls/http_status.hpp"
 

@@ -1,4 +1,4 @@
-#include "lib/headless_host.hpp"
+#include "app/headless_host.hpp"
 
 #include <condition_variable>
 #include <future>
@@ -9,11 +9,11 @@
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
 #include "core/secret/secret_bytes.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/endpoints.hpp"
-#include "lib/line_reader.hpp"
-#include "lib/startup.hpp"
+#include "framework/dispatcher.hpp"
+#include "framework/endpoints.hpp"
+#include "framework/line_reader.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "startup/startup.hpp"
 
 namespace quindarex {
 

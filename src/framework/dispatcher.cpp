@@ -1,8 +1,7 @@
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
 
 #include <algorithm>
 
-#include "commands/registry.hpp"
 #include "core/runtime/runtime.hpp"
 
 namespace quindarex {
@@ -88,12 +87,6 @@ Error invalid_argument(const CommandCall& call, std::string_view key, std::strin
 }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
-
-CommandTable build_command_table() {
-    CommandTable t;
-    register_all_commands(t);
-    return t;
-}
 
 bool Dispatcher::dispatch(CommandCall call, std::function<void(CommandAnswer)> resolve) {
     auto it = std::find(kCommandNames.begin(), kCommandNames.end(), std::string_view(call.name));

@@ -12,29 +12,11 @@
 #include "core/json/write.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
-#include "lib/endpoints.hpp"
+#include "framework/endpoints.hpp"
+#include "platform/services.hpp"
 #include "state/app_state.hpp"
 
-namespace quindarex::platform {
-class App;
-class Notifier;
-class Tray;
-class AppMenu;
-class SecretStore;
-class Biometric;
-}  // namespace quindarex::platform
-
 namespace quindarex {
-
-// The platform facilities a command may reach; any of them may be absent in a test.
-struct PlatformServices {
-    platform::App* app = nullptr;
-    platform::Notifier* notifier = nullptr;
-    platform::Tray* tray = nullptr;
-    platform::AppMenu* app_menu = nullptr;
-    platform::SecretStore* secrets = nullptr;
-    platform::Biometric* biometric = nullptr;
-};
 
 // What every command receives besides its JSON arguments.
 struct CommandContext {

@@ -4,15 +4,12 @@
 #include <functional>
 #include <string_view>
 
-#include "lib/command.hpp"
+#include "framework/command.hpp"
 
 namespace quindarex {
 
 // The application's 61 command names.
 extern const std::array<std::string_view, 61> kCommandNames;
-
-// Every family's commands, registered once at start-up.
-CommandTable build_command_table();
 
 // Matches calls exactly against the 61 names and runs each as its own task on the runtime.
 class Dispatcher {

@@ -1,4 +1,4 @@
-#include "commands/http/confirm.hpp"
+#include "maker_tx/confirm.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,12 @@
-#include "commands/api/api.hpp"
+#include "maker_api/api.hpp"
 
 #include <cstdlib>
 
-#include "commands/api/text.hpp"
 #include "commands/error_log/error_log.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
+#include "maker_api/text.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"
 #include "tls/maker_hosts.hpp"

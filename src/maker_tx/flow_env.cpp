@@ -1,5 +1,5 @@
-#include "commands/api/api.hpp"
-#include "commands/http/sign_confirm.hpp"
+#include "maker_api/api.hpp"
+#include "maker_tx/sign_confirm.hpp"
 
 namespace quindarex::http {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app_context/app_context.hpp"
-#include "lib/command.hpp"
+#include "framework/command.hpp"
 #include "platform/app.hpp"
 #include "state/app_config.hpp"
 
@@ -19,10 +19,8 @@ struct Prepared {
 // Steps 1 to 4 of start-up, strictly in order: settings, tray flag, legacy keystore migration, wallet scan.
 Prepared prepare_settings();
 
-// Seams filled by the wallet keystore: move a legacy keystore whose key is in the list; fill an empty list.
-void migrate_legacy_keystore(const AppConfig& config);
-// Answers the public keys of the keystore files found, in folder order.
-std::vector<std::string> scan_wallets_for_startup();
+// Every family's commands, registered once at start-up.
+CommandTable build_command_table();
 
 // Builds the application context on its 8 MiB thread and waits. The two fatal paths end the process:
 // the thread cannot be created, or the context fails to build (status 101).
@@ -36,11 +34,5 @@ Result<void> run_setup(PlatformServices& platform, Executor ex, bool tray_flag);
 // The minimum-size rule: physical size and scale factor in, the new size out when it must grow.
 std::optional<platform::WindowSize> grown_window_size(std::optional<platform::WindowSize> outer,
                                                       std::optional<double> scale);
-
-// Seams of the setup routine, filled by their families.
-void request_notification_auth(PlatformServices& platform);
-Result<void> build_app_menu(PlatformServices& platform);
-Result<void> build_tray(PlatformServices& platform);
-void start_error_log_load(Executor ex);
 
 }  // namespace quindarex
