@@ -9,10 +9,10 @@
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
 #include "core/secret/secret_bytes.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "framework/dispatcher.hpp"
 #include "framework/endpoints.hpp"
 #include "framework/line_reader.hpp"
-#include "platform/headless/headless_services.hpp"
 #include "startup/startup.hpp"
 
 namespace quindarex {

@@ -42,7 +42,7 @@ endfunction()
 
 # Each folder that has a CMakeLists.txt joins the build.
 macro(qx_add_subdirectories)
-  foreach(dir core tls stream_protocol platform sdk src app tests bench frontend)
+  foreach(dir core tls stream_protocol platform sdk src desktop app tests bench frontend)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
       if(dir STREQUAL "bench" AND NOT QUINDAREX_BUILD_BENCH)
         continue()

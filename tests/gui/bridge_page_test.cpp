@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "core/runtime/runtime.hpp"
-#include "platform/gtk/assets.hpp"
-#include "platform/gtk/main_thread.hpp"
-#include "platform/gtk/web_shell.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "desktop/gtk/assets.hpp"
+#include "desktop/gtk/backend_bindings.hpp"
+#include "desktop/gtk/main_thread.hpp"
+#include "desktop/gtk/web_shell.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "startup/startup.hpp"
 #include "tests/gui/page_eval.hpp"
 #include "tests/support/temp_home.hpp"
@@ -145,8 +146,9 @@ protected:
         };
         o.bridge_js = platform::gtk::bridge_script();
         o.open_external = [this](const std::string& uri) { opened_.push_back(uri); };
+        o.grants = platform::gtk::standard_grants();
         shell_ = std::make_unique<WebShell>(o);
-        shell_->set_dispatcher(&dispatcher_);
+        shell_->set_call_handler(platform::gtk::dispatcher_calls(dispatcher_));
         window_ = gtk_offscreen_window_new();
         gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
         gtk_container_add(GTK_CONTAINER(window_), shell_->widget());

@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_protocol.hpp"
+#include "desktop/gtk/bridge_protocol.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <future>
 
 #include "core/runtime/runtime.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "desktop/gtk/backend_bindings.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "startup/startup.hpp"
 #include "tests/gui/freed_memory_probe.hpp"
 #include "tests/support/temp_home.hpp"
@@ -63,9 +64,10 @@ TEST(BridgeProtocol, UnknownNamesAndCommandsAnswerOnceThroughTheDispatcher) {
     auto ask = [&](const std::string& text) {
         std::promise<std::pair<std::string, std::string>> p;
         auto f = p.get_future();
-        handle_bridge_message(d, text, [&p](const std::string& name, std::string reply) {
-            p.set_value({name, std::move(reply)});
-        });
+        handle_bridge_message(platform::gtk::dispatcher_calls(d), text,
+                              [&p](const std::string& name, std::string reply) {
+                                  p.set_value({name, std::move(reply)});
+                              });
         return f.get();
     };
     for (const char* name : {"Get_Config", "get_config ", "get-config", "", "__proto__"}) {
@@ -97,7 +99,8 @@ TEST(BridgeProtocol, ARequestsSecretsLeaveNoCopyInFreedMemory) {
         std::promise<std::string> done;
         std::string copy = text;
         test::FreedMemoryProbe::arm(marker.substr(0, 9));
-        handle_bridge_message(d, copy, [&done](const std::string&, std::string reply) { done.set_value(reply); });
+        handle_bridge_message(platform::gtk::dispatcher_calls(d), copy,
+                              [&done](const std::string&, std::string reply) { done.set_value(reply); });
         std::string reply = done.get_future().get();
         int hits = test::FreedMemoryProbe::disarm();
         EXPECT_EQ(hits, 0) << text << " -> " << reply;

@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_tray.hpp"
+#include "desktop/gtk/gtk_tray.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/main_thread.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tray/tray.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/page_plugins.hpp"
+#include "desktop/gtk/page_plugins.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "app_context/app_context.hpp"
 #include "assets/pack/pack.hpp"
 #include "assets/serve.hpp"
-#include "platform/gtk/assets.hpp"
-#include "platform/gtk/main_thread.hpp"
-#include "platform/gtk/web_shell.hpp"
+#include "desktop/gtk/assets.hpp"
+#include "desktop/gtk/main_thread.hpp"
+#include "desktop/gtk/web_shell.hpp"
 #include "tests/gui/page_eval.hpp"
 #include "tests/support/temp_home.hpp"
 

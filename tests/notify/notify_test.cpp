@@ -9,8 +9,8 @@
 
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "framework/dispatcher.hpp"
-#include "platform/headless/headless_services.hpp"
 #include "startup/startup.hpp"
 #include "tests/support/dispatch_call.hpp"
 #include "tests/support/temp_home.hpp"

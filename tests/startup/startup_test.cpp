@@ -4,7 +4,7 @@
 
 #include "commands/config/settings_file.hpp"
 #include "core/runtime/runtime.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/runtime/runtime.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "framework/dispatcher.hpp"
-#include "platform/headless/headless_services.hpp"
 #include "startup/startup.hpp"
 #include "state/position_info.hpp"
 #include "tests/support/dispatch_call.hpp"

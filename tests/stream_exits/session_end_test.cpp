@@ -8,7 +8,7 @@
 
 #include "commands/stream/session_loop.hpp"
 #include "core/runtime/runtime.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "sdk/stream/stream_session.hpp"
 #include "tests/stream_client/fixture.hpp"
 

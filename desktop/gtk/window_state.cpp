@@ -1,4 +1,4 @@
-#include "platform/gtk/window_state.hpp"
+#include "desktop/gtk/window_state.hpp"
 
 #include <glib.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app_context/app_context.hpp"
-#include "platform/gtk/page_plugins.hpp"
+#include "desktop/gtk/page_plugins.hpp"
 
 namespace quindarex::platform::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_tray.hpp"
+#include "desktop/headless/headless_tray.hpp"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 #include <glib.h>
 

@@ -9,17 +9,28 @@
 #include <vector>
 
 #include "assets/serve.hpp"
-#include "framework/dispatcher.hpp"
+#include "core/result.hpp"
+#include "desktop/gtk/bridge_protocol.hpp"
 
 namespace quindarex::platform::gtk {
 
-// The page's own operations ("plugin:..." keys) after the grant table allowed them; `reply` runs once, on the
+// The page's own operations ("plugin:..." keys) after the grant check allowed them; `reply` runs once, on the
 // main thread or later from it.
 using PluginCall =
     std::function<void(const std::string& key, const json::Value& args, std::function<void(CommandAnswer)> reply)>;
 
+// The permission decisions the shell asks for; whoever builds the shell binds them to its grant table. A check
+// that is not handed in refuses.
+struct GrantCheck {
+    // A call of the shell's own operation `key` ("plugin:...") from the page in the window `label`.
+    std::function<Result<void>(std::string_view key, std::string_view label)> call;
+    // An outside link on its way to the user's browser.
+    std::function<Result<void>(std::string_view url)> open;
+};
+
 // The web view: serves the interface from the application's own secure scheme, carries the page's calls to the
-// dispatcher or the shell's operations, the backend's events to the page, and keeps every frame on that scheme.
+// backend's call handler or the shell's operations, the backend's events to the page, and keeps every frame on that
+// scheme.
 class WebShell {
 public:
     struct Options {
@@ -32,6 +43,7 @@ public:
         // Opens an outside link in the user's browser; only URLs the opener's scope admits reach it.
         std::function<void(const std::string& uri)> open_external;
         PluginCall plugins;
+        GrantCheck grants;
         // Where the web view keeps local storage and its caches; empty keeps nothing beyond the run.
         std::string data_dir;
     };
@@ -46,7 +58,8 @@ public:
 
     GtkWidget* widget() { return GTK_WIDGET(view_); }
     WebKitWebView* view() { return view_; }
-    void set_dispatcher(Dispatcher* d) { dispatcher_ = d; }
+    // Where the page's application commands go, from the moment the backend is ready.
+    void set_call_handler(CallHandler calls) { calls_ = std::move(calls); }
     void load();
     // Main thread only. payload_json is one JSON text ("null" for none).
     void emit(std::string_view event, const std::string& payload_json);
@@ -87,7 +100,7 @@ private:
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    Dispatcher* dispatcher_ = nullptr;
+    CallHandler calls_;
     std::vector<Subscription> subscriptions_;
     std::uint64_t next_subscription_ = 0;
     Press press_;

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_app.hpp"
+#include "desktop/headless/headless_app.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 
 #include "app_context/app_context.hpp"
 #include "app_context/grants.hpp"
+#include "desktop/gtk/web_shell.hpp"
 #include "framework/command.hpp"
-#include "platform/gtk/web_shell.hpp"
 
 namespace quindarex::platform::gtk {
 

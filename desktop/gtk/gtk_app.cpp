@@ -1,11 +1,11 @@
-#include "platform/gtk/gtk_app.hpp"
+#include "desktop/gtk/gtk_app.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/json/write.hpp"
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 namespace quindarex::platform::gtk {
 
@@ -237,9 +237,9 @@ bool GtkPlatformApp::claim_instance(int argc, char** argv) {
     return false;
 }
 
-void GtkPlatformApp::set_dispatcher(Dispatcher* d) {
-    dispatcher_ = d;
-    if (shell_) shell_->set_dispatcher(d);
+void GtkPlatformApp::set_call_handler(CallHandler calls) {
+    calls_ = std::move(calls);
+    if (shell_) shell_->set_call_handler(calls_);
 }
 
 int GtkPlatformApp::run(int argc, char** argv, std::function<void()> setup) {
@@ -260,7 +260,7 @@ void GtkPlatformApp::on_activate(GApplication*, gpointer self) {
         return;
     }
     a->shell_ = std::make_unique<WebShell>(a->shell_options_);
-    a->shell_->set_dispatcher(a->dispatcher_);
+    a->shell_->set_call_handler(a->calls_);
     a->window_ = std::make_unique<GtkMainWindow>(a->app_, a->config_, *a->shell_);
     if (a->setup_) a->setup_();
     (void)a->window_->show();

@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_notifier.hpp"
+#include "desktop/gtk/gtk_notifier.hpp"
 
 #include <gio/gio.h>
 #include <libnotify/notify.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gtk/gtk_app.hpp"
+#include "desktop/gtk/gtk_app.hpp"
 #include "platform/tray.hpp"
 
 namespace quindarex::platform::gtk {

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_notifier.hpp"
+#include "desktop/headless/headless_notifier.hpp"
 
 namespace quindarex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/headless_services.hpp"
+#include "desktop/headless/headless_services.hpp"
 
 namespace quindarex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_protocol.hpp"
+#include "desktop/gtk/bridge_protocol.hpp"
 
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -41,17 +41,14 @@ std::string bridge_reply(const CommandAnswer& answer) {
     return w.take();
 }
 
-void handle_bridge_message(Dispatcher& dispatcher, std::string_view text, BridgeReply reply) {
+void handle_bridge_message(const CallHandler& calls, std::string_view text, BridgeReply reply) {
     auto call = parse_bridge_message(text);
     if (!call.ok()) {
         reply("", bridge_reply(std::move(call).take_error()));
         return;
     }
     std::string name = call->name;
-    auto shared_reply = std::make_shared<BridgeReply>(std::move(reply));
-    bool taken = dispatcher.dispatch(std::move(call).value(),
-                                     [shared_reply, name](CommandAnswer a) { (*shared_reply)(name, bridge_reply(a)); });
-    if (!taken) (*shared_reply)(name, bridge_reply(err(command_not_found(name))));
+    calls(std::move(call).value(), [reply = std::move(reply), name](CommandAnswer a) { reply(name, bridge_reply(a)); });
 }
 
 }  // namespace quindarex::platform::gtk

@@ -1,6 +1,6 @@
-#include "platform/gtk/gtk_app_menu.hpp"
+#include "desktop/gtk/gtk_app_menu.hpp"
 
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 namespace quindarex::platform::gtk {
 

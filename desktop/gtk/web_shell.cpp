@@ -1,13 +1,12 @@
-#include "platform/gtk/web_shell.hpp"
+#include "desktop/gtk/web_shell.hpp"
 
 #include <cstring>
 #include <memory>
 
-#include "app_context/grants.hpp"
 #include "core/json/write.hpp"
 #include "core/secret/secret_bytes.hpp"
-#include "platform/gtk/bridge_protocol.hpp"
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/bridge_protocol.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 namespace quindarex::platform::gtk {
 
@@ -254,7 +253,8 @@ gboolean WebShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     };
     if (name.rfind("plugin:", 0) == 0) {
         // The page reaching this handler is the top frame of this view, on the application's own origin.
-        auto allowed = decide_call(GrantTable::standard(), name, s->options_.window_label, PageContext::Local);
+        auto allowed = s->options_.grants.call ? s->options_.grants.call(name, s->options_.window_label)
+                                               : Result<void>(err(name + " not allowed: no permission grants it"));
         if (!allowed.ok()) {
             call->args.wipe_strings();
             deliver(std::move(allowed).take_error());
@@ -264,13 +264,12 @@ gboolean WebShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
         call->args.wipe_strings();
         return TRUE;
     }
-    if (!s->dispatcher_) {
+    if (!s->calls_) {
         call->args.wipe_strings();
         deliver(err("The backend is not ready"));
         return TRUE;
     }
-    bool taken = s->dispatcher_->dispatch(std::move(call).value(), deliver);
-    if (!taken) deliver(err(command_not_found(name)));
+    s->calls_(std::move(call).value(), deliver);
     return TRUE;
 }
 
@@ -294,8 +293,8 @@ gboolean WebShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d, Web
     webkit_policy_decision_ignore(d);
     // The page never leaves its origin: an outside link the user clicked (one that would open a new window above
     // all) goes to the opener and its scope instead.
-    if (webkit_navigation_action_is_user_gesture(action) && s->options_.open_external &&
-        opener_allows(GrantTable::standard(), u).ok()) {
+    if (webkit_navigation_action_is_user_gesture(action) && s->options_.open_external && s->options_.grants.open &&
+        s->options_.grants.open(u).ok()) {
         s->options_.open_external(u);
     }
     return TRUE;

@@ -1,4 +1,4 @@
-#include "platform/gtk/assets.hpp"
+#include "desktop/gtk/assets.hpp"
 
 #include <gio/gio.h>
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/headless/headless_app.hpp"
-#include "platform/headless/headless_biometric.hpp"
-#include "platform/headless/headless_notifier.hpp"
-#include "platform/headless/headless_tray.hpp"
+#include "desktop/headless/headless_app.hpp"
+#include "desktop/headless/headless_biometric.hpp"
+#include "desktop/headless/headless_notifier.hpp"
+#include "desktop/headless/headless_tray.hpp"
 #include "platform/secret_service.hpp"
 #include "platform/services.hpp"
 

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
+#include "desktop/gtk/page_plugins.hpp"
+#include "desktop/gtk/web_shell.hpp"
+#include "desktop/gtk/window_state.hpp"
 #include "platform/app.hpp"
-#include "platform/gtk/page_plugins.hpp"
-#include "platform/gtk/web_shell.hpp"
-#include "platform/gtk/window_state.hpp"
 
 namespace quindarex::platform::gtk {
 
@@ -71,8 +71,8 @@ public:
     // Registers the instance with the session; false when another instance already runs: it was handed the
     // command line (the deep links in it) and asked to re-open.
     bool claim_instance(int argc, char** argv);
-    // The dispatcher that the page's calls reach, from the moment the page exists.
-    void set_dispatcher(Dispatcher* d);
+    // Where the page's application commands go, from the moment the page exists.
+    void set_call_handler(CallHandler calls);
     // Runs the event loop; `setup` runs once, when the window exists and before it is shown.
     int run(int argc, char** argv, std::function<void()> setup);
 
@@ -98,7 +98,7 @@ private:
     WebShell::Options shell_options_;
     std::unique_ptr<GtkMainWindow> window_;
     std::function<void()> setup_;
-    Dispatcher* dispatcher_ = nullptr;
+    CallHandler calls_;
     std::mutex m_;
     std::function<void()> reopen_;
 };

@@ -1,10 +1,10 @@
-#include "platform/gtk/gtk_tray.hpp"
+#include "desktop/gtk/gtk_tray.hpp"
 
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/main_thread.hpp"
 
 namespace quindarex::platform::gtk {
 
