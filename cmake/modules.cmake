@@ -20,11 +20,11 @@ function(qx_add_module)
   endif()
 endfunction()
 
-# A test program is every .cpp under tests/<folder>, linked with GoogleTest and the given modules.
+# A test program is every .cpp in tests/<module path>, linked with GoogleTest and the given modules.
 # Usage: qx_add_test(NAME name DIR tests/folder DEPS targets... [LABELS labels...])
 function(qx_add_test)
   cmake_parse_arguments(T "" "NAME;DIR" "DEPS;LABELS;ENV" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${T_DIR}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${T_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
