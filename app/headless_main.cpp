@@ -1,5 +1,5 @@
 #include <cstdio>
 
-#include "lib/headless_host.hpp"
+#include "app/headless_host.hpp"
 
 int main() { return quindarex::run_headless(stdin, stdout); }

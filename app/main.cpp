@@ -7,17 +7,18 @@
 
 #include "assets/serve.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/startup.hpp"
-#include "platform/gtk/assets.hpp"
-#include "platform/gtk/gtk_app.hpp"
-#include "platform/gtk/gtk_app_menu.hpp"
-#include "platform/gtk/gtk_notifier.hpp"
-#include "platform/gtk/gtk_tray.hpp"
-#include "platform/gtk/page_plugins.hpp"
-#include "platform/headless/headless_biometric.hpp"
+#include "desktop/gtk/assets.hpp"
+#include "desktop/gtk/backend_bindings.hpp"
+#include "desktop/gtk/gtk_app.hpp"
+#include "desktop/gtk/gtk_app_menu.hpp"
+#include "desktop/gtk/gtk_notifier.hpp"
+#include "desktop/gtk/gtk_tray.hpp"
+#include "desktop/gtk/page_plugins.hpp"
+#include "desktop/headless/headless_biometric.hpp"
+#include "framework/dispatcher.hpp"
 #include "platform/secret_service.hpp"
 #include "platform/spawn.hpp"
+#include "startup/startup.hpp"
 
 // Only the tests' build of the app, `quindarex-app-probe`, defines this: the shipped app has no way into its page.
 #ifdef QUINDAREX_PAGE_PROBE
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     shell.data_dir = (std::filesystem::path(g_get_user_data_dir()) / context.config.identifier / "webview").string();
     auto open_url = [](const std::string& uri) { return platform::spawn_detached({"xdg-open", uri}); };
     shell.open_external = [open_url](const std::string& uri) { (void)open_url(uri); };
+    shell.grants = platform::gtk::standard_grants();
 
     platform::gtk::GtkPlatformApp* app_ptr = nullptr;
     platform::gtk::PagePlugins::Hooks hooks;
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
     page_probe.start([&app]() -> WebKitWebView* { return app.main_window() ? app.shell().view() : nullptr; });
 #endif
     Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, std::move(commands));
-    app.set_dispatcher(&dispatcher);
+    app.set_call_handler(platform::gtk::dispatcher_calls(dispatcher));
     app.on_reopen([&app] {
         if (platform::Window* w = app.window("main")) {
             (void)w->show();

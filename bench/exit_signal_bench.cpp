@@ -12,8 +12,8 @@
 #include "core/encoding/base64.hpp"
 #include "core/json/write.hpp"
 #include "core/secret/keypair.hpp"
-#include "sdk/src/tx/fast_sign.hpp"
-#include "sdk/src/tx/submit.hpp"
+#include "sdk/tx/fast_sign.hpp"
+#include "sdk/tx/submit.hpp"
 #include "stream_protocol/server_message.hpp"
 
 namespace {

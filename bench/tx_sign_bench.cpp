@@ -7,7 +7,7 @@
 #include "bench/paired_ratio.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/secret/keypair.hpp"
-#include "sdk/src/tx/fast_sign.hpp"
+#include "sdk/tx/fast_sign.hpp"
 
 namespace {
 

@@ -8,20 +8,25 @@ function(qx_add_module)
   endforeach()
   if(NOT srcs)
     add_library(${M_NAME} INTERFACE)
-    target_link_libraries(${M_NAME} INTERFACE ${M_DEPS})
+    set(scope INTERFACE)
   else()
     add_library(${M_NAME} STATIC ${srcs})
-    target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
+    set(scope PUBLIC)
+  endif()
+  target_link_libraries(${M_NAME} ${scope} ${M_DEPS})
+  # The backend's modules also include from src/ ("state/app_state.hpp"); the layers below never see that root.
+  if(M_DIR MATCHES "^src/")
+    target_include_directories(${M_NAME} ${scope} ${CMAKE_SOURCE_DIR}/src)
   endif()
 endfunction()
 
-# A test program is every .cpp under tests/<folder>, linked with GoogleTest and the given modules.
+# A test program is every .cpp in tests/<module path>, linked with GoogleTest and the given modules.
 # Usage: qx_add_test(NAME name DIR tests/folder DEPS targets... [LABELS labels...])
 # With SUITES_APART, each test suite of the program is a test of its own (name.Suite), run on a display and a
 # session bus of its own (scripts/with-display), so that suites which start the app run side by side.
 function(qx_add_test)
   cmake_parse_arguments(T "SUITES_APART" "NAME;DIR" "DEPS;LABELS;ENV" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${T_DIR}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${T_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
@@ -71,7 +76,7 @@ endfunction()
 
 # Each folder that has a CMakeLists.txt joins the build.
 macro(qx_add_subdirectories)
-  foreach(dir stream_protocol sdk platform src app tests bench frontend)
+  foreach(dir core tls stream_protocol platform sdk src desktop app tests bench frontend)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
       if(dir STREQUAL "bench" AND NOT QUINDAREX_BUILD_BENCH)
         continue()

@@ -10,9 +10,9 @@
 #include "commands/account/mirror_stats.hpp"
 #include "commands/account/period_stats.hpp"
 #include "commands/account/trade_history.hpp"
-#include "commands/api/api.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/check.hpp"
+#include "maker_api/api.hpp"
 
 using quindarex::fuzz::check;
 namespace account = quindarex::account;

@@ -12,7 +12,7 @@ inline auto keystore_base64_decode(std::string_view text) { return quindarex::ba
 }  // namespace quindarex::fuzz
 #else
 #include "commands/wallet/base64.hpp"
-#include "sdk/src/tx/base64.hpp"
+#include "sdk/tx/base64.hpp"
 
 namespace quindarex::fuzz {
 using quindarex_sdk::tx::base64_decode;

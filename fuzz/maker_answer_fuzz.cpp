@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/api/api.hpp"
 #include "commands/swap/token_search_result.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/check.hpp"
+#include "maker_api/api.hpp"
 
 using quindarex::fuzz::check;
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/http/sign_confirm.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/answer_client.hpp"
 #include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"
 #include "fuzz/signers.hpp"
+#include "maker_tx/sign_confirm.hpp"
 
 using quindarex::fuzz::check;
 namespace tls = quindarex::tls;

@@ -13,7 +13,7 @@
 #include "core/json/write.hpp"
 #include "fuzz/answer_client.hpp"
 #include "fuzz/check.hpp"
-#include "sdk/src/tx/submit.hpp"
+#include "sdk/tx/submit.hpp"
 
 using quindarex::fuzz::check;
 namespace json = quindarex::json;

@@ -10,8 +10,8 @@
 
 #include "core/secret/keypair.hpp"
 #include "fuzz/check.hpp"
-#include "sdk/src/tx/fast_sign.hpp"
-#include "sdk/src/tx/shortvec.hpp"
+#include "sdk/tx/fast_sign.hpp"
+#include "sdk/tx/shortvec.hpp"
 
 namespace quindarex::fuzz {
 

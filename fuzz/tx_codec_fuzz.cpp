@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/http/tx_validate.hpp"
 #include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"
 #include "fuzz/signers.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "maker_tx/tx_validate.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 
 using quindarex::fuzz::check;
 namespace tx = quindarex_sdk::tx;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/http/tx_validate.hpp"
 #include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"
 #include "fuzz/signers.hpp"
+#include "maker_tx/tx_validate.hpp"
 
 using quindarex::fuzz::check;
 namespace tx = quindarex_sdk::tx;

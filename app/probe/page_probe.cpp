@@ -12,8 +12,8 @@
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/line_reader.hpp"
-#include "platform/gtk/main_thread.hpp"
+#include "desktop/gtk/main_thread.hpp"
+#include "framework/line_reader.hpp"
 
 namespace quindarex::probe {
 

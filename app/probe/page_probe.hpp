@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/command.hpp"
+#include "framework/command.hpp"
 
 namespace quindarex::probe {
 

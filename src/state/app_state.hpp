@@ -9,7 +9,7 @@
 
 #include "core/runtime/async_mutex.hpp"
 #include "core/secret/keypair.hpp"
-#include "sdk/src/stream/stream_handle.hpp"
+#include "sdk/stream/stream_handle.hpp"
 #include "state/app_config.hpp"
 #include "state/position_info.hpp"
 

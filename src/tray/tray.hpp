@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/command.hpp"
 #include "platform/app.hpp"
+#include "platform/services.hpp"
 #include "platform/tray.hpp"
 
 namespace quindarex::tray {

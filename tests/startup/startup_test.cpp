@@ -1,10 +1,10 @@
-#include "lib/startup.hpp"
+#include "startup/startup.hpp"
 
 #include <gtest/gtest.h>
 
 #include "commands/config/settings_file.hpp"
 #include "core/runtime/runtime.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "desktop/headless/headless_services.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

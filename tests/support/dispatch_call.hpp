@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/dispatcher.hpp"
+#include "framework/dispatcher.hpp"
 
 namespace quindarex::test {
 

@@ -7,9 +7,9 @@
 
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/startup.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "desktop/headless/headless_services.hpp"
+#include "framework/dispatcher.hpp"
+#include "startup/startup.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

@@ -9,9 +9,9 @@
 #include "commands/account/mirror_stats.hpp"
 #include "commands/account/period_stats.hpp"
 #include "commands/account/trade_history.hpp"
-#include "commands/api/api.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "maker_api/api.hpp"
 #include "state/app_state.hpp"
 
 // The account's statistics as the maker's API computes them; nothing is kept or cached here.

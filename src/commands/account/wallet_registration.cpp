@@ -1,9 +1,9 @@
 #include "commands/account/wallet_registration.hpp"
 
-#include "commands/api/api.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/write.hpp"
 #include "core/log/log.hpp"
+#include "maker_api/api.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
-#include "sdk/src/stream/wallet_proof.hpp"
+#include "sdk/stream/wallet_proof.hpp"
 #include "state/app_state.hpp"
 #include "tls/http_result.hpp"
 

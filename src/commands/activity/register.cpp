@@ -1,5 +1,6 @@
+#include "commands/activity/register.hpp"
+
 #include "commands/activity/activity_log.hpp"
-#include "commands/registry.hpp"
 
 namespace quindarex {
 

@@ -1,8 +1,9 @@
+#include "commands/biometric/register.hpp"
+
 #include "commands/biometric/biometric_commands.hpp"
 #include "commands/biometric/blocking.hpp"
 #include "commands/biometric/keychain.hpp"
 #include "commands/biometric/prompt.hpp"
-#include "commands/registry.hpp"
 
 namespace quindarex {
 

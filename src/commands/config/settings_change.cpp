@@ -7,8 +7,8 @@
 #include "commands/config/settings_file.hpp"
 #include "commands/config/strategy_to_msg.hpp"
 #include "commands/config/watch_wallets_to_msg.hpp"
-#include "commands/registry.hpp"
-#include "sdk/src/stream/session_command.hpp"
+#include "framework/command.hpp"
+#include "sdk/stream/session_command.hpp"
 #include "state/app_config_json.hpp"
 
 namespace quindarex {

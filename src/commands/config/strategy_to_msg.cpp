@@ -1,6 +1,6 @@
 #include "commands/config/strategy_to_msg.hpp"
 
-#include "sdk/src/stream/strategy_config_builder.hpp"
+#include "sdk/stream/strategy_config_builder.hpp"
 
 namespace quindarex {
 

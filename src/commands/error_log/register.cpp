@@ -1,6 +1,7 @@
+#include "commands/error_log/register.hpp"
+
 #include "commands/error_log/error_log.hpp"
 #include "commands/error_log/store.hpp"
-#include "commands/registry.hpp"
 
 namespace quindarex {
 

@@ -1,6 +1,7 @@
+#include "commands/notify/register.hpp"
+
 #include "commands/notify/notify.hpp"
 #include "commands/notify/own_thread.hpp"
-#include "commands/registry.hpp"
 
 namespace quindarex {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "commands/api/api.hpp"
 #include "core/json/read.hpp"
+#include "maker_api/api.hpp"
 
 namespace quindarex::json {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/endpoints.hpp"
+#include "framework/endpoints.hpp"
 
 namespace quindarex::portfolio {
 

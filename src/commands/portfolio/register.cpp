@@ -1,3 +1,5 @@
+#include "commands/portfolio/register.hpp"
+
 #include "commands/portfolio/coin_data.hpp"
 #include "commands/portfolio/market_endpoints.hpp"
 #include "commands/portfolio/ohlcv.hpp"
@@ -5,7 +7,6 @@
 #include "commands/portfolio/token_metadata.hpp"
 #include "commands/portfolio/token_prices.hpp"
 #include "commands/portfolio/token_search.hpp"
-#include "commands/registry.hpp"
 #include "core/json/write.hpp"
 #include "tls/client.hpp"
 

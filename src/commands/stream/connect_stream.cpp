@@ -13,7 +13,7 @@
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/stream/wallet_proof.hpp"
+#include "sdk/stream/wallet_proof.hpp"
 #include "tls/http_status.hpp"
 
 namespace quindarex {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/command.hpp"
+#include "framework/command.hpp"
 
 namespace quindarex {
 

@@ -1,7 +1,8 @@
+#include "commands/stream/register.hpp"
+
 #include <vector>
 
 #include "commands/config/strategy_to_msg.hpp"
-#include "commands/registry.hpp"
 #include "commands/stream/connect_stream.hpp"
 #include "state/app_config_json.hpp"
 #include "state/position_info.hpp"

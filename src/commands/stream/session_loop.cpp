@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "commands/error_log/error_log.hpp"
-#include "commands/http/redact.hpp"
+#include "commands/stream/stream_events.hpp"
 #include "commands/swap/sell_mark.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/src/stream/launch_platform.hpp"
-#include "sdk/src/stream/quote_asset.hpp"
-#include "sdk/src/stream/stream_events.hpp"
-#include "sdk/src/tx/fast_sign.hpp"
-#include "sdk/src/tx/send_target.hpp"
-#include "sdk/src/tx/submit.hpp"
+#include "maker_tx/redact.hpp"
+#include "maker_tx/send_target_from_state.hpp"
+#include "sdk/stream/launch_platform.hpp"
+#include "sdk/stream/quote_asset.hpp"
+#include "sdk/tx/fast_sign.hpp"
+#include "sdk/tx/send_target.hpp"
+#include "sdk/tx/submit.hpp"
 #include "stream_protocol/market_context.hpp"
 #include "tls/client.hpp"
 
@@ -98,7 +99,7 @@ struct LoopEnv {
 Task<void> handle_stream_error(const LoopEnv& env, const server::Error& e) {
     diag(log::Level::error, "Stream error [" + e.code + "]: " + e.message);
     co_await error_log::append("stream", "[" + e.code + "] " + e.message, e.code);
-    env.emit(ss::event::kStreamError, ss::stream_error_payload(e));
+    env.emit(event::kStreamError, stream_error_payload(e));
 }
 
 PositionInfo position_info_from(const ss::PositionHandle& h, const server::PositionOpened& m) {
@@ -129,12 +130,12 @@ Task<void> handle_position_opened(const LoopEnv& env, const SessionEvent& ev) {
     const auto* m = std::get_if<server::PositionOpened>(&ev.message);
     if (!m || !ev.handle) co_return;
     PositionInfo info = position_info_from(*ev.handle, *m);
-    auto payload = ss::write_position_opened(ss::position_opened_payload(info));
+    auto payload = write_position_opened(position_opened_payload(info));
     {
         auto st = co_await env.state->lock();
         st->positions.insert_or_assign(info.position_id, std::move(info));
     }
-    env.emit(ss::event::kPositionOpened, std::move(payload));
+    env.emit(event::kPositionOpened, std::move(payload));
 }
 
 Task<void> handle_position_closed(const LoopEnv& env, const SessionEvent& ev) {
@@ -145,7 +146,7 @@ Task<void> handle_position_closed(const LoopEnv& env, const SessionEvent& ev) {
         auto st = co_await env.state->lock();
         st->positions.erase(id);
     }
-    env.emit(ss::event::kPositionClosed, ss::position_closed_payload(id, *m));
+    env.emit(event::kPositionClosed, position_closed_payload(id, *m));
 }
 
 Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
@@ -160,7 +161,7 @@ Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
                              m->market_cap_quote);
         }
     }
-    env.emit(ss::event::kPnlUpdate, ss::pnl_update_payload(id, *m));
+    env.emit(event::kPnlUpdate, pnl_update_payload(id, *m));
 }
 
 // Writes one failure of an exit to both logs; the error log's copy never carries an endpoint's secrets.
@@ -193,7 +194,7 @@ Task<void> handle_exit_signal(const LoopEnv& env, const SessionEvent& ev) {
         if (kp != st->unlocked_keypairs.end()) {
             have_key = true;
             signed_tx.emplace(quindarex_sdk::tx::sign_unsigned_tx_b64_fast(m->unsigned_tx_b64, kp->second));
-            target.emplace(quindarex_sdk::tx::send_target_from_state(st->config));
+            target.emplace(send_target_from_state(st->config));
         }
     }
 
@@ -219,8 +220,8 @@ Task<void> handle_exit_signal(const LoopEnv& env, const SessionEvent& ev) {
     co_await mark->release();
 
     const bool failed = !signature.has_value();
-    env.emit(ss::event::kExitSignal, ss::write_exit_signal(ss::exit_signal_payload(id, *m, std::move(signature))));
-    if (failed) env.emit(ss::event::kExitSignalFailed, ss::exit_signal_failed_payload(id, m->reason));
+    env.emit(event::kExitSignal, write_exit_signal(exit_signal_payload(id, *m, std::move(signature))));
+    if (failed) env.emit(event::kExitSignalFailed, exit_signal_failed_payload(id, m->reason));
 }
 
 template <class Msg>
@@ -235,7 +236,7 @@ Task<void> handle_event(const LoopEnv& env, const SessionEvent& ev) {
             if (const auto* e = std::get_if<server::Error>(&ev.message)) {
                 co_await handle_stream_error(env, *e);
             } else {
-                emit_if<server::BalanceUpdate>(env, ev, ss::event::kBalanceUpdate, ss::balance_update_payload);
+                emit_if<server::BalanceUpdate>(env, ev, event::kBalanceUpdate, balance_update_payload);
             }
             break;
         case K::PositionOpened:
@@ -251,10 +252,10 @@ Task<void> handle_event(const LoopEnv& env, const SessionEvent& ev) {
             co_await handle_pnl_update(env, ev);
             break;
         case K::LiquiditySnapshot:
-            emit_if<server::LiquiditySnapshot>(env, ev, ss::event::kLiquiditySnapshot, ss::liquidity_snapshot_payload);
+            emit_if<server::LiquiditySnapshot>(env, ev, event::kLiquiditySnapshot, liquidity_snapshot_payload);
             break;
         case K::TradeTick:
-            emit_if<server::TradeTick>(env, ev, ss::event::kTradeTick, ss::trade_tick_payload);
+            emit_if<server::TradeTick>(env, ev, event::kTradeTick, trade_tick_payload);
             break;
     }
 }
@@ -300,8 +301,7 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
             std::optional<LoopItem> item = co_await items_rx.recv();
             if (!item) break;
             if (auto* s = std::get_if<StatusItem>(&*item)) {
-                env.emit(ss::event::kStreamStatus,
-                         ss::stream_status_payload(s->status == StreamConnectionStatus::Connected));
+                env.emit(event::kStreamStatus, stream_status_payload(s->status == StreamConnectionStatus::Connected));
             } else if (auto* c = std::get_if<CommandItem>(&*item)) {
                 if (!c->command) break;
                 apply_command(*session, *c->command);
@@ -314,7 +314,7 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
         }
     }
     const bool announce = co_await clear_own_handle(state, session_id);
-    if (announce) env.emit(ss::event::kStreamDisconnected, ss::stream_disconnected_payload());
+    if (announce) env.emit(event::kStreamDisconnected, stream_disconnected_payload());
 }
 
 }  // namespace quindarex

@@ -7,8 +7,8 @@
 #include "core/runtime/asio.hpp"
 #include "core/runtime/queue.hpp"
 #include "platform/app.hpp"
-#include "sdk/src/stream/session_command.hpp"
-#include "sdk/src/stream/stream_session.hpp"
+#include "sdk/stream/session_command.hpp"
+#include "sdk/stream/stream_session.hpp"
 #include "state/app_state.hpp"
 
 namespace quindarex {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "lib/endpoints.hpp"
-#include "sdk/src/stream/stream_client.hpp"
+#include "framework/endpoints.hpp"
+#include "sdk/stream/stream_client.hpp"
 
 namespace quindarex {
 

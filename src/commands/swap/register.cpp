@@ -1,4 +1,5 @@
-#include "commands/registry.hpp"
+#include "commands/swap/register.hpp"
+
 #include "commands/swap/swap_commands.hpp"
 
 namespace quindarex {

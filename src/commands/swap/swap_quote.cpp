@@ -1,13 +1,13 @@
 #include <utility>
 
-#include "commands/api/api.hpp"
-#include "commands/api/text.hpp"
 #include "commands/error_log/error_log.hpp"
-#include "commands/http/sign_confirm.hpp"
 #include "commands/swap/swap_commands.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
+#include "maker_api/api.hpp"
+#include "maker_api/text.hpp"
+#include "maker_tx/sign_confirm.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"
 

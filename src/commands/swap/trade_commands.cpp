@@ -1,8 +1,8 @@
 #include <utility>
 
-#include "commands/http/sign_confirm.hpp"
 #include "commands/swap/swap_commands.hpp"
 #include "commands/swap/trade_prepare.hpp"
+#include "maker_tx/sign_confirm.hpp"
 
 namespace quindarex::swap {
 

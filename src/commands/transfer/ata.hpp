@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "sdk/src/tx/address.hpp"
+#include "sdk/tx/address.hpp"
 
 namespace quindarex::transfer {
 

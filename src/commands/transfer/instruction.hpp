@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sdk/src/tx/address.hpp"
+#include "sdk/tx/address.hpp"
 
 namespace quindarex::transfer {
 

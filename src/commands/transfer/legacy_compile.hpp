@@ -4,9 +4,9 @@
 
 #include "commands/transfer/instruction.hpp"
 #include "core/result.hpp"
-#include "sdk/src/tx/hash.hpp"
-#include "sdk/src/tx/legacy_message.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "sdk/tx/hash.hpp"
+#include "sdk/tx/legacy_message.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 
 namespace quindarex::transfer {
 

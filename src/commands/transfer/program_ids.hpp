@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/src/tx/address.hpp"
+#include "sdk/tx/address.hpp"
 
 namespace quindarex::transfer {
 

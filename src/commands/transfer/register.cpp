@@ -1,4 +1,5 @@
-#include "commands/registry.hpp"
+#include "commands/transfer/register.hpp"
+
 #include "commands/transfer/transfer_commands.hpp"
 
 namespace quindarex {

@@ -4,8 +4,8 @@
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
-#include "sdk/src/tx/send_target.hpp"
-#include "sdk/src/tx/submit.hpp"
+#include "sdk/tx/send_target.hpp"
+#include "sdk/tx/submit.hpp"
 
 namespace quindarex::transfer {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands/http/confirm.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
-#include "sdk/src/tx/hash.hpp"
-#include "sdk/src/tx/send_target.hpp"
-#include "sdk/src/tx/versioned_transaction.hpp"
+#include "maker_tx/confirm.hpp"
+#include "sdk/tx/hash.hpp"
+#include "sdk/tx/send_target.hpp"
+#include "sdk/tx/versioned_transaction.hpp"
 #include "tls/client.hpp"
 
 namespace quindarex::transfer {

@@ -1,4 +1,5 @@
-#include "commands/registry.hpp"
+#include "commands/tray/register.hpp"
+
 #include "tray/tray.hpp"
 
 namespace quindarex {

@@ -1,4 +1,5 @@
-#include "commands/registry.hpp"
+#include "commands/wallet/register.hpp"
+
 #include "commands/wallet/wallet_commands.hpp"
 
 namespace quindarex {

@@ -1,11 +1,11 @@
-#include "lib/startup.hpp"
+#include "commands/wallet/startup.hpp"
 
 #include <algorithm>
 #include <system_error>
 
 #include "commands/wallet/keystore.hpp"
 
-namespace quindarex {
+namespace quindarex::wallet {
 
 void migrate_legacy_keystore(const AppConfig& config) {
     namespace fs = std::filesystem;
@@ -24,6 +24,4 @@ void migrate_legacy_keystore(const AppConfig& config) {
     fs::remove(legacy, ec);
 }
 
-std::vector<std::string> scan_wallets_for_startup() { return wallet::scan_wallet_pubkeys(); }
-
-}  // namespace quindarex
+}  // namespace quindarex::wallet

@@ -1,0 +1,81 @@
+#include "sdk/tx/submit.hpp"
+
+#include "core/encoding/utf8.hpp"
+#include "core/json/parse.hpp"
+#include "core/json/write.hpp"
+
+namespace quindarex_sdk::tx {
+
+std::string summarize_body(std::string_view text) { return quindarex::first_chars(quindarex::utf8_lossy(text), 220); }
+
+nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
+    nlohmann::json options = {{"encoding", "base64"}, {"skipPreflight", true}, {"maxRetries", rpc_options ? 3 : 0}};
+    if (rpc_options) options["preflightCommitment"] = "processed";
+    return {{"jsonrpc", "2.0"},
+            {"id", 1},
+            {"method", "sendTransaction"},
+            {"params", nlohmann::json::array({std::string(signed_tx_b64), std::move(options)})}};
+}
+
+std::string send_error_kind(const quindarex::tls::TransportError& error) {
+    switch (error.cause) {
+        case quindarex::tls::TransportCause::timeout:
+            return "timeout";
+        case quindarex::tls::TransportCause::connect:
+            return "connect";
+        case quindarex::tls::TransportCause::other:
+            break;
+    }
+    return "send";
+}
+
+std::string read_error_kind(const quindarex::tls::TransportError& error) {
+    return error.cause == quindarex::tls::TransportCause::timeout ? "timeout" : "read";
+}
+
+quindarex::Task<SubmitResult<std::string>> send_transaction_b64_to(quindarex::tls::HttpClient& client,
+                                                                   const SendTarget& target, std::string signed_tx_b64,
+                                                                   const SendHosts& hosts) {
+    // Not a coroutine: the target is read now, so a task started later never reaches back into it.
+    return send_transaction_b64(client, target.endpoint(hosts), std::string(target.label()), std::move(signed_tx_b64),
+                                target.extra_headers(), target.uses_rpc_options());
+}
+
+quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
+    quindarex::tls::HttpClient& client, std::string endpoint, std::string label, std::string signed_tx_b64,
+    std::vector<std::pair<std::string, std::string>> extra_headers, bool rpc_options) {
+    quindarex::tls::HttpRequest req;
+    req.method = "POST";
+    req.url = std::move(endpoint);
+    req.headers.emplace_back("content-type", "application/json");
+    for (auto& h : extra_headers) req.headers.push_back(std::move(h));
+    req.body = quindarex::json::dump(send_transaction_body(signed_tx_b64, rpc_options));
+
+    auto sent = co_await client.send(std::move(req));
+    if (!sent.ok()) {
+        // Once the status and headers are in, the request went out: what failed is reading the body, so a
+        // response of any status whose body cannot be read whole ends here too.
+        const auto& f = sent.failure();
+        if (f.head_arrived) co_return TxSubmitError::response_read(label, read_error_kind(f), f.text);
+        co_return TxSubmitError::request_send(label, send_error_kind(f), f.text);
+    }
+    const auto& resp = sent.value();
+    std::string body = quindarex::utf8_lossy(resp.body);
+    if (resp.status < 200 || resp.status > 299) {
+        co_return TxSubmitError::http_status(label, static_cast<std::uint16_t>(resp.status), summarize_body(body));
+    }
+    auto parsed = quindarex::json::parse(body);
+    if (!parsed.ok()) co_return TxSubmitError::decode_response(label, parsed.error(), summarize_body(body));
+    nlohmann::json v = quindarex::json::to_nlohmann(parsed.value());
+    if (v.is_object()) {
+        if (auto it = v.find("error"); it != v.end())
+            co_return TxSubmitError::rpc_error(label, quindarex::json::dump(*it));
+        auto result = v.find("result");
+        if (result == v.end()) co_return TxSubmitError::missing_signature(label, quindarex::json::dump(v));
+        if (!result->is_string()) co_return TxSubmitError::missing_signature(label, quindarex::json::dump(*result));
+        co_return result->get<std::string>();
+    }
+    co_return TxSubmitError::missing_signature(label, quindarex::json::dump(v));
+}
+
+}  // namespace quindarex_sdk::tx

@@ -1,0 +1,186 @@
+#include "commands/stream/stream_events.hpp"
+
+#include "core/json/write.hpp"
+#include "sdk/stream/quote_asset.hpp"
+
+namespace quindarex {
+
+namespace server = quindarex::stream_protocol::server;
+using quindarex::json::Writer;
+
+PositionOpenedPayload position_opened_payload(const quindarex::PositionInfo& info) {
+    PositionOpenedPayload p;
+    p.position_id = info.position_id;
+    p.token_account = info.token_account;
+    p.wallet_pubkey = info.wallet_pubkey;
+    p.mint = info.mint;
+    p.tokens = info.tokens;
+    p.entry_quote_units = info.entry_quote_units;
+    p.token_name = info.token_name;
+    p.token_symbol = info.token_symbol;
+    p.token_decimals = info.token_decimals;
+    p.market_type = info.market_type;
+    p.launch_platform = info.launch_platform;
+    p.token_price_quote = info.token_price_quote;
+    p.market_cap_quote = info.market_cap_quote;
+    p.pool_liquidity_quote = info.pool_liquidity_quote;
+    p.opened_at_ms = info.opened_at_ms;
+    p.watched = info.watched;
+    p.mirror_source = info.mirror_source;
+    p.quote_asset = info.quote_asset.value_or("SOL");
+    return p;
+}
+
+ExitSignalPayload exit_signal_payload(std::uint64_t handle_position_id, const server::ExitSignalWithTx& msg,
+                                      std::optional<std::string> tx_signature) {
+    ExitSignalPayload p;
+    p.position_id = handle_position_id;
+    p.unsigned_tx_b64 = msg.unsigned_tx_b64;
+    p.reason = msg.reason;
+    p.profit_units = msg.profit_units;
+    p.tx_signature = std::move(tx_signature);
+    p.quote_asset = quindarex_sdk::stream::derive_quote_asset(msg.market_context);
+    p.mint = msg.mint;
+    p.position_tokens = msg.position_tokens;
+    p.sell_tokens = msg.sell_tokens;
+    p.level_index = msg.level_index;
+    p.watched = msg.watched;
+    p.mirror_source = msg.mirror_source;
+    return p;
+}
+
+std::string write_position_opened(const PositionOpenedPayload& p) {
+    Writer w;
+    w.begin_object();
+    w.key("position_id").uinteger(p.position_id);
+    w.key("token_account").string(p.token_account);
+    w.key("wallet_pubkey").string(p.wallet_pubkey);
+    w.key("mint").string(p.mint);
+    w.key("tokens").uinteger(p.tokens);
+    w.key("entry_quote_units").uinteger(p.entry_quote_units);
+    write_if_present(w, "token_name", p.token_name);
+    write_if_present(w, "token_symbol", p.token_symbol);
+    write_if_present(w, "token_decimals", p.token_decimals);
+    write_if_present(w, "market_type", p.market_type);
+    write_if_present(w, "launch_platform", p.launch_platform);
+    write_if_present(w, "token_price_quote", p.token_price_quote);
+    write_if_present(w, "market_cap_quote", p.market_cap_quote);
+    write_if_present(w, "pool_liquidity_quote", p.pool_liquidity_quote);
+    write_if_present(w, "opened_at_ms", p.opened_at_ms);
+    if (p.watched) w.key("watched").boolean(true);
+    write_if_present(w, "mirror_source", p.mirror_source);
+    w.key("quote_asset").string(p.quote_asset);
+    w.end_object();
+    return w.take();
+}
+
+std::string write_exit_signal(const ExitSignalPayload& p) {
+    Writer w;
+    w.begin_object();
+    w.key("position_id").uinteger(p.position_id);
+    w.key("unsigned_tx_b64").string(p.unsigned_tx_b64);
+    w.key("reason").string(p.reason);
+    w.key("profit_units").integer(p.profit_units);
+    write_if_present(w, "tx_signature", p.tx_signature);
+    w.key("quote_asset").string(p.quote_asset);
+    w.key("mint").string(p.mint);
+    w.key("position_tokens").uinteger(p.position_tokens);
+    write_if_present(w, "sell_tokens", p.sell_tokens);
+    write_if_present(w, "level_index", p.level_index);
+    if (p.watched) w.key("watched").boolean(true);
+    write_if_present(w, "mirror_source", p.mirror_source);
+    w.end_object();
+    return w.take();
+}
+
+// The map payloads below write their keys in ascending byte order by hand.
+
+std::string stream_status_payload(bool connected) { return connected ? "\"connected\"" : "\"reconnecting\""; }
+
+std::string stream_error_payload(const server::Error& msg) {
+    Writer w;
+    w.begin_object().key("code").string(msg.code).key("message").string(msg.message).end_object();
+    return w.take();
+}
+
+std::string balance_update_payload(const server::BalanceUpdate& msg) {
+    Writer w;
+    w.begin_object();
+    w.key("mint").string(msg.mint);
+    w.key("tokens").uinteger(msg.tokens);
+    w.key("wallet_pubkey").string(msg.wallet_pubkey);
+    w.end_object();
+    return w.take();
+}
+
+std::string position_closed_payload(std::uint64_t handle_position_id, const server::PositionClosed& msg) {
+    Writer w;
+    w.begin_object();
+    w.key("mint").string(msg.mint);
+    write_if_present(w, "mirror_source", msg.mirror_source);
+    w.key("position_id").uinteger(handle_position_id);
+    w.key("reason").string(msg.reason);
+    w.key("wallet_pubkey").string(msg.wallet_pubkey);
+    if (msg.watched) w.key("watched").boolean(true);
+    w.end_object();
+    return w.take();
+}
+
+std::string exit_signal_failed_payload(std::uint64_t handle_position_id, const std::string& reason) {
+    Writer w;
+    w.begin_object();
+    w.key("error").string(kExitSignalFailedText);
+    w.key("position_id").uinteger(handle_position_id);
+    w.key("reason").string(reason);
+    w.end_object();
+    return w.take();
+}
+
+std::string pnl_update_payload(std::uint64_t handle_position_id, const server::PnlUpdate& msg) {
+    Writer w;
+    w.begin_object();
+    w.key("market_cap_quote").nullable(msg.market_cap_quote);
+    w.key("position_id").uinteger(handle_position_id);
+    w.key("proceeds_units").uinteger(msg.proceeds_units);
+    w.key("profit_units").integer(msg.profit_units);
+    w.key("server_time_ms").uinteger(msg.server_time_ms);
+    w.key("token_price_quote").nullable(msg.token_price_quote);
+    w.end_object();
+    return w.take();
+}
+
+std::string liquidity_snapshot_payload(const server::LiquiditySnapshot& msg) {
+    Writer w;
+    w.begin_object();
+    w.key("bands").begin_array();
+    for (const auto& b : msg.bands) {
+        w.begin_object();
+        w.key("coverage_pct").floating(b.coverage_pct);
+        w.key("max_tokens").uinteger(b.max_tokens);
+        w.key("slippage_bps").uinteger(b.slippage_bps);
+        w.end_object();
+    }
+    w.end_array();
+    w.key("liquidity_trend").string(msg.liquidity_trend);
+    w.key("position_id").uinteger(msg.position_id);
+    w.key("server_time_ms").uinteger(msg.server_time_ms);
+    w.end_object();
+    return w.take();
+}
+
+std::string trade_tick_payload(const server::TradeTick& msg) {
+    Writer w;
+    w.begin_object();
+    w.key("maker").nullable(msg.maker);
+    w.key("position_id").uinteger(msg.position_id);
+    w.key("price_quote").uinteger(msg.price_quote);
+    w.key("quote_amount").uinteger(msg.quote_amount);
+    w.key("side").string(msg.side);
+    w.key("time_ms").uinteger(msg.time_ms);
+    w.key("token_amount").uinteger(msg.token_amount);
+    w.key("tx_signature").nullable(msg.tx_signature);
+    w.end_object();
+    return w.take();
+}
+
+}  // namespace quindarex

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/read.hpp"
+#include "core/json/value.hpp"
+#include "core/json/write.hpp"
+#include "core/result.hpp"
+#include "core/runtime/asio.hpp"
+#include "framework/endpoints.hpp"
+#include "platform/services.hpp"
+#include "state/app_state.hpp"
+
+namespace quindarex {
+
+// What every command receives besides its JSON arguments.
+struct CommandContext {
+    SharedStatePtr state;
+    PlatformServices* platform = nullptr;
+    Executor executor;
+    // Outside endpoints that replace the built-in ones (the headless host's test fakes); empty otherwise.
+    std::shared_ptr<const EndpointOverrides> endpoints = std::make_shared<const EndpointOverrides>();
+};
+
+// One call from the interface: the command name and its JSON object of arguments.
+struct CommandCall {
+    std::string name;
+    json::Value args;
+};
+
+// A command's answer: the JSON text of its value ("null" when it has none), or its error text.
+using CommandAnswer = Result<std::string>;
+using CommandFn = std::function<Task<CommandAnswer>(CommandContext&, const CommandCall&)>;
+
+inline CommandAnswer answer_null() { return std::string("null"); }
+inline CommandAnswer answer_json(const nlohmann::json& v) { return json::dump(v); }
+
+// The framework's rejection of an argument, before the command's body runs.
+Error invalid_argument(const CommandCall& call, std::string_view key, std::string_view problem);
+
+// A required argument: absent or unreadable (null included, unless any JSON value will do) fails the call
+// naming the key.
+template <class T>
+Result<T> arg(const CommandCall& call, std::string_view key) {
+    const json::Value* v = call.args.is_object() ? call.args.find(key) : nullptr;
+    if (!v) return invalid_argument(call, key, "missing required key " + std::string(key));
+    auto r = json::read<T>(*v);
+    if (!r.ok()) return invalid_argument(call, key, r.error());
+    return std::move(r).value();
+}
+
+// An optional argument: absent or null is none.
+template <class T>
+Result<std::optional<T>> opt_arg(const CommandCall& call, std::string_view key) {
+    const json::Value* v = call.args.is_object() ? call.args.find(key) : nullptr;
+    if (!v || v->is_null()) return std::optional<T>{};
+    auto r = json::read<T>(*v);
+    if (!r.ok()) return invalid_argument(call, key, r.error());
+    return std::optional<T>(std::move(r).value());
+}
+
+class CommandTable {
+public:
+    void add(std::string_view name, CommandFn fn) { fns_[std::string(name)] = std::move(fn); }
+    const CommandFn* find(std::string_view name) const {
+        auto it = fns_.find(std::string(name));
+        return it == fns_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, CommandFn> fns_;
+};
+
+}  // namespace quindarex
+
+namespace quindarex {
+
+// The answer of a command whose family is not built yet: its arguments are still checked first.
+inline CommandAnswer not_available(const CommandCall& call) {
+    return err("Command " + call.name + " is not available in this build yet");
+}
+
+}  // namespace quindarex

@@ -1,0 +1,47 @@
+#include "tests/desktop/gtk/freed_memory_probe.hpp"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace quindarex::test {
+
+namespace {
+
+std::atomic<bool> g_armed{false};
+std::atomic<int> g_hits{0};
+char g_marker[128];
+std::size_t g_marker_len = 0;
+
+void check(void* p, std::size_t n) {
+    if (!p || !g_armed.load(std::memory_order_relaxed) || n < g_marker_len) return;
+    if (memmem(p, n, g_marker, g_marker_len)) g_hits.fetch_add(1);
+}
+
+}  // namespace
+
+void FreedMemoryProbe::arm(std::string_view marker) {
+    g_marker_len = std::min(marker.size(), sizeof g_marker);
+    std::memcpy(g_marker, marker.data(), g_marker_len);
+    g_hits = 0;
+    g_armed = true;
+}
+
+int FreedMemoryProbe::disarm() {
+    g_armed = false;
+    return g_hits.load();
+}
+
+}  // namespace quindarex::test
+
+// Every block the program's C++ code frees is looked at, while armed, for the marker text.
+void operator delete(void* p) noexcept {
+    if (p) quindarex::test::check(p, malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }

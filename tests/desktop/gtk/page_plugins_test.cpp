@@ -1,0 +1,99 @@
+#include "desktop/gtk/page_plugins.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/json/parse.hpp"
+#include "startup/startup.hpp"
+#include "tests/support/temp_home.hpp"
+
+namespace quindarex {
+namespace {
+
+using platform::gtk::DeepLinks;
+using platform::gtk::PagePlugins;
+
+class Plugins : public ::testing::Test {
+protected:
+    CommandAnswer call(const std::string& key, const std::string& args = "{}") {
+        auto v = json::parse(args);
+        EXPECT_TRUE(v.ok());
+        std::optional<CommandAnswer> out;
+        plugins_.call(key, *v, [&out](CommandAnswer a) { out = std::move(a); });
+        EXPECT_TRUE(out.has_value()) << key << " did not answer at once";
+        return out.value_or(err("no answer"));
+    }
+
+    PagePlugins::Hooks hooks() {
+        PagePlugins::Hooks h;
+        h.open_url = [this](const std::string& u) -> Result<void> {
+            opened_.push_back(u);
+            return ok();
+        };
+        h.save_dialog = [this](const std::string& suggested, std::function<void(std::optional<std::string>)> done) {
+            suggested_ = suggested;
+            done(chosen_);
+        };
+        return h;
+    }
+
+    test::TempHome home_;
+    AppContext context_ = build_context_on_thread();
+    DeepLinks links_;
+    std::vector<std::string> opened_;
+    std::string suggested_;
+    std::optional<std::string> chosen_;
+    PagePlugins plugins_{context_, links_, hooks()};
+};
+
+TEST_F(Plugins, VersionDeepLinksAndTheUpdaterAnswerWhatThePageAsks) {
+    EXPECT_EQ(call("plugin:app|version").value(), "\"1.0.5\"");
+    EXPECT_EQ(call("plugin:app|name").value(), "\"Quindarex\"");
+    EXPECT_EQ(call("plugin:deep-link|get_current").value(), "null");
+    links_.set_start(DeepLinks::of_scheme({"quindarex://auth/callback?code=1&state=s", "https://x", "quindarex"}));
+    EXPECT_EQ(call("plugin:deep-link|get_current").value(), R"(["quindarex://auth/callback?code=1&state=s"])");
+    for (const char* key : {"plugin:updater|check", "plugin:updater|download_and_install"}) {
+        auto r = call(key);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "Updates are not available in this version of the application");
+    }
+    EXPECT_FALSE(call("plugin:menu|new").ok());
+}
+
+TEST_F(Plugins, TheOpenerOpensOnlyItsSchemesAndNeverWithAProgramOfThePagesChoice) {
+    EXPECT_TRUE(call("plugin:opener|open_url", R"({"url":"https://example.com/docs"})").ok());
+    EXPECT_TRUE(call("plugin:opener|open_url", R"({"url":"mailto:help@quindarex.io"})").ok());
+    EXPECT_EQ(call("plugin:opener|open_url", R"({"url":"file:///etc/passwd"})").error(),
+              "Not allowed to open url file:///etc/passwd");
+    EXPECT_FALSE(call("plugin:opener|open_url", R"({"url":"quindarex://auth/callback"})").ok());
+    EXPECT_FALSE(call("plugin:opener|open_url", R"({"url":"https://example.com","with":"xterm"})").ok());
+    EXPECT_FALSE(call("plugin:opener|open_url", R"({"path":"/"})").ok());
+    EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/docs", "mailto:help@quindarex.io"}));
+}
+
+TEST_F(Plugins, TextIsWrittenOnlyToThePathTheSaveDialogReturned) {
+    std::string chosen = (home_.path() / "activity.csv").string();
+    std::string other = (home_.path() / "other.csv").string();
+    auto write = [&](const std::string& path) {
+        return call("plugin:fs|write_text_file", R"({"path":")" + path + R"(","contents":"a,b\n1,2\n"})");
+    };
+    EXPECT_EQ(write(chosen).error(), "forbidden path: " + chosen);
+    // Cancelled: nothing becomes writable.
+    EXPECT_EQ(call("plugin:dialog|save", R"({"options":{"defaultPath":"activity.csv"}})").value(), "null");
+    EXPECT_EQ(suggested_, "activity.csv");
+    chosen_ = chosen;
+    EXPECT_EQ(call("plugin:dialog|save", R"({"options":{"defaultPath":"activity.csv"}})").value(),
+              "\"" + chosen + "\"");
+    EXPECT_TRUE(write(chosen).ok());
+    std::ifstream in(chosen);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "a,b\n1,2\n");
+    EXPECT_EQ(write(other).error(), "forbidden path: " + other);
+    EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+}  // namespace
+}  // namespace quindarex

@@ -1,0 +1,78 @@
+#include "tests/desktop/gtk/probe_app.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace quindarex::test {
+
+namespace {
+
+std::vector<std::string> probe_argv(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{QX_APP_PROBE_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+}  // namespace
+
+ProbeApp::ProbeApp(const std::vector<std::string>& env, const std::vector<std::string>& args)
+    : process_(probe_argv(args), env, AppProcess::Streams::Separate) {}
+
+nlohmann::json ProbeApp::request(nlohmann::json message, std::chrono::milliseconds timeout) {
+    const long id = ++next_id_;
+    message["id"] = id;
+    if (!process_.write_input(message.dump() + "\n")) return {{"error", "the app does not take requests"}};
+    auto line = process_.take_stdout_line(
+        [id](const std::string& l) {
+            auto j = nlohmann::json::parse(l, nullptr, false);
+            return j.is_object() && j.contains("id") && j["id"] == id;
+        },
+        timeout);
+    if (!line) return {{"error", "no answer within " + std::to_string(timeout.count()) + " ms"}};
+    return nlohmann::json::parse(*line);
+}
+
+ProbeApp::Answer ProbeApp::ask(const std::string& script, std::chrono::milliseconds timeout) {
+    auto reply = request({{"script", script}}, timeout);
+    Answer a;
+    if (reply.contains("value")) {
+        a.value = reply["value"];
+    } else {
+        a.error = reply.value("error", std::string("an answer without a value"));
+    }
+    return a;
+}
+
+nlohmann::json ProbeApp::eval(const std::string& script, std::chrono::milliseconds timeout) {
+    Answer a = ask(script, timeout);
+    if (!a.ok()) throw std::runtime_error("the page's script failed: " + a.error + "\nscript: " + script);
+    return *a.value;
+}
+
+bool ProbeApp::wait_until(const std::string& expression, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::string script = "return Boolean(" + expression + ");";
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        // A page that is being replaced may drop a request: each asks for a few seconds at most.
+        Answer a = ask(script, std::clamp(left, std::chrono::milliseconds(100), std::chrono::milliseconds(5000)));
+        if (a.ok() && *a.value == true) return true;
+        if (std::chrono::steady_clock::now() >= deadline || !process_.running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool ProbeApp::wait_for_page(std::chrono::milliseconds timeout) {
+    return wait_until(
+        "location.href.startsWith('quindarex-app://localhost/') && document.readyState === 'complete' && "
+        "document.getElementById('root') !== null",
+        timeout);
+}
+
+bool ProbeApp::release(const std::string& command) {
+    auto reply = request({{"release", command}}, std::chrono::seconds(10));
+    return reply.contains("value") && reply["value"] == true;
+}
+
+}  // namespace quindarex::test

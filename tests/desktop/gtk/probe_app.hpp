@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/gtk/app_process.hpp"
+
+namespace quindarex::test {
+
+// The desktop app built with its test-only page probe (`quindarex-app-probe`, see app/probe/page_probe.hpp): the
+// real app serving the real built interface, with a way to run scripts in its page.
+//
+//   ProbeApp app(env);                       // env as for AppProcess: HOME, XDG_* dirs, G_MESSAGES_DEBUG, and
+//                                            // QX_PROBE_HOLD / QX_PROBE_CONNECT_ORIGIN when wanted
+//   ASSERT_TRUE(app.wait_for_page());        // the interface's document is there
+//   nlohmann::json v = app.eval("return document.title");               // body of an async function
+//   app.eval("return await window.quindarex.invoke('get_config')");     // a bridge call as the page makes it
+//   ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=onboarding]')"));
+//   app.release("load_config");              // lets a held answer go
+//
+// eval throws std::runtime_error with the script's error text (or a timeout text), which a test reports as its
+// failure; ask() answers the error instead. The app's log lines (G_MESSAGES_DEBUG=quindarex) are process()'s
+// output lines.
+class ProbeApp {
+public:
+    struct Answer {
+        std::optional<nlohmann::json> value;  // none on failure
+        std::string error;
+        bool ok() const { return value.has_value(); }
+    };
+
+    // `args` follow the program name (deep links, for instance).
+    explicit ProbeApp(const std::vector<std::string>& env, const std::vector<std::string>& args = {});
+
+    Answer ask(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    nlohmann::json eval(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Evaluates the expression again and again until it is truthy; false when the time runs out first.
+    bool wait_until(const std::string& expression, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Waits until the page of the app's own origin has loaded its document.
+    bool wait_for_page(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Lets the held answers of a command go; false when the command was not held or the app did not answer.
+    bool release(const std::string& command);
+
+    AppProcess& process() { return process_; }
+
+private:
+    nlohmann::json request(nlohmann::json message, std::chrono::milliseconds timeout);
+
+    AppProcess process_;
+    long next_id_ = 0;
+};
+
+}  // namespace quindarex::test

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app_context/app_context.hpp"
+#include "assets/pack/pack.hpp"
+#include "assets/serve.hpp"
+#include "desktop/gtk/assets.hpp"
+#include "desktop/gtk/main_thread.hpp"
+#include "desktop/gtk/web_shell.hpp"
+#include "tests/desktop/gtk/page_eval.hpp"
+#include "tests/support/temp_home.hpp"
+
+namespace quindarex {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::gtk::WebShell;
+
+constexpr const char* kBoot = "window.bootRan = true;";
+
+// A page whose one inline script is in the store's hashes, and a script file that tries what the policy forbids.
+std::vector<assets::ExportFile> policy_export() {
+    std::string page = std::string("<!doctype html><html><head><title>loading</title><script>") + kBoot +
+                       "</script><style>body{margin:0}</style></head><body><script src=\"/probe.js\"></script>"
+                       "</body></html>";
+    const char* probe = R"JS(
+(async () => {
+  const out = { bootRan: window.bootRan === true, violations: [] };
+  document.addEventListener("securitypolicyviolation", (e) => out.violations.push(e.violatedDirective));
+  const s = document.createElement("script");
+  s.textContent = "window.injectedRan = true;";
+  document.head.appendChild(s);
+  out.injectedRan = window.injectedRan === true;
+  try { await fetch("https://outside.example.com/x"); out.fetch = "reached"; } catch (e) { out.fetch = "failed"; }
+  try { out.evalRan = eval("1 + 1") === 2; } catch (e) { out.evalRan = false; }
+  out.styleNonce = document.querySelector("style").nonce.length > 0;
+  out.stored = localStorage.getItem("kept");
+  localStorage.setItem("kept", "value-" + (out.stored ? "again" : "first"));
+  await new Promise((r) => setTimeout(r, 200));
+  window.results = out;
+  document.title = "done";
+})();
+)JS";
+    return {{"/index.html", page}, {"/probe.js", probe}};
+}
+
+// A page with the interface's own logo and icon, as the screens show them.
+std::vector<assets::ExportFile> image_export() {
+    std::string page =
+        "<!doctype html><html><head><title>loading</title></head><body>"
+        "<img id=\"png\" src=\"/logo-dark.png\"><img id=\"svg\" src=\"/solana.svg\">"
+        "<script src=\"/probe.js\"></script></body></html>";
+    const char* probe = R"JS(
+window.addEventListener("load", () => {
+  const size = (id) => { const i = document.getElementById(id); return i.complete ? i.naturalWidth : -1; };
+  window.results = { png: size("png"), svg: size("svg") };
+  document.title = "done";
+});
+)JS";
+    std::filesystem::path pub = std::filesystem::path(QX_SOURCE_DIR) / "frontend/public";
+    return {{"/index.html", page},
+            {"/probe.js", probe},
+            {"/logo-dark.png", test::read_file(pub / "logo-dark.png")},
+            {"/solana.svg", test::read_file(pub / "solana.svg")}};
+}
+
+class StorePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* d = std::getenv("DISPLAY");
+        if (!d || !*d) GTEST_SKIP() << "no display";
+        if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
+        platform::gtk::mark_main_thread();
+        use_export(policy_export());
+    }
+
+    void use_export(std::vector<assets::ExportFile> files) {
+        auto packed = assets::pack_export(std::move(files), 5);
+        ASSERT_TRUE(packed.ok());
+        store_ = std::make_unique<assets::InMemoryStore>(std::move(packed).value());
+    }
+
+    void open_page() {
+        WebShell::Options o;
+        o.serve = [this](std::string_view url) {
+            return assets::serve_request(store_->store(), url, content_security_policy());
+        };
+        o.bridge_js = platform::gtk::bridge_script();
+        o.data_dir = (home_.path() / "webview").string();
+        shell_ = std::make_unique<WebShell>(o);
+        window_ = gtk_offscreen_window_new();
+        gtk_container_add(GTK_CONTAINER(window_), shell_->widget());
+        gtk_widget_show_all(window_);
+        shell_->load();
+    }
+
+    void close_page() {
+        gtk_widget_destroy(window_);
+        window_ = nullptr;
+        shell_.reset();
+        // The web process writes local storage behind the page's back: let it finish.
+        auto until = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < until) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    void TearDown() override {
+        if (window_) gtk_widget_destroy(window_);
+        shell_.reset();
+    }
+
+    nlohmann::json results() {
+        (void)test::wait_for_title(shell_->view(), "done");
+        return nlohmann::json::parse(test::evaluate_in_page(shell_->view(), "JSON.stringify(window.results || null)"),
+                                     nullptr, false);
+    }
+
+    test::TempHome home_;
+    std::unique_ptr<assets::InMemoryStore> store_;
+    std::unique_ptr<WebShell> shell_;
+    GtkWidget* window_ = nullptr;
+};
+
+TEST_F(StorePage, ThePolicyRunsOnlyHashedScriptsKeepsThePageHomeAndLocalStorageLasts) {
+    open_page();
+    auto r = results();
+    ASSERT_TRUE(r.is_object()) << r.dump();
+    EXPECT_EQ(r["bootRan"], true);
+    EXPECT_EQ(r["injectedRan"], false) << "an inline script without its hash ran";
+    EXPECT_EQ(r["fetch"], "failed") << "a fetch to an origin outside the policy went out";
+    EXPECT_EQ(r["evalRan"], false);
+    EXPECT_EQ(r["styleNonce"], true);
+    EXPECT_TRUE(r["stored"].is_null());
+    close_page();
+
+    open_page();
+    auto again = results();
+    ASSERT_TRUE(again.is_object()) << again.dump();
+    EXPECT_EQ(again["stored"], "value-first") << "local storage did not survive the restart";
+}
+
+TEST_F(StorePage, TheStoresImagesShowUnderThePolicy) {
+    use_export(image_export());
+    open_page();
+    auto r = results();
+    ASSERT_TRUE(r.is_object()) << r.dump();
+    EXPECT_GT(r["png"].get<int>(), 0) << "the PNG logo did not show";
+    EXPECT_GT(r["svg"].get<int>(), 0) << "the SVG icon did not show";
+}
+
+}  // namespace
+}  // namespace quindarex
