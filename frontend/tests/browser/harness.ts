@@ -1,7 +1,7 @@
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchChromium } from "../support/chromium";
+import { launchChromium, type SoftwareWebGl } from "../support/chromium";
 import { installFakeBridge, type FakeBridgeCall, type FakeFixtures } from "../support/fakeBridge";
 import { defaultFixtures } from "../support/fixtures";
 
@@ -31,7 +31,7 @@ const TYPES: Record<string, string> = {
   ".ico": "image/vnd.microsoft.icon",
 };
 
-export function launchBrowser(options: { softwareWebGl?: boolean } = {}): Promise<Browser> {
+export function launchBrowser(options: { softwareWebGl?: SoftwareWebGl } = {}): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
   return launchChromium(options);
 }
