@@ -46,6 +46,8 @@ export interface AppPage {
   argsOf(name: string): Promise<unknown[]>;
   emit(event: string, payloadJson?: string): Promise<void>;
   screenshot(name: string): Promise<string>;
+  // The colours on screen at these points, as [r, g, b] from a screenshot of the whole window.
+  pixels(points: [number, number][]): Promise<[number, number, number][]>;
 }
 
 export interface OpenOptions {
@@ -107,12 +109,6 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
         for (const key of Object.keys(seed)) localStorage.setItem(key, seed[key]);
       }
       var __name = (f) => f;
-      // The page draws no background: the desktop window's backdrop shows through. The theme's background
-      // colour stands in for it here, so screenshots look as they do in the window.
-      document.addEventListener("DOMContentLoaded", () => {
-        if (location.pathname.endsWith(".html") && location.pathname !== "/index.html") return;
-        document.documentElement.style.setProperty("background", "var(--background)");
-      });
       (${installFakeBridge.toString()})(window, ${JSON.stringify(fixtures)});
       ${options.beforeLoad ?? ""}
     })();`,
@@ -152,6 +148,27 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
       const path = join(ARTIFACTS, `${name}.png`);
       await page.screenshot({ path, animations: "disabled" });
       return path;
+    },
+    async pixels(points) {
+      const png = (await page.screenshot({ animations: "disabled" })).toString("base64");
+      // The page's own engine decodes the picture; the policy admits images from data addresses.
+      return page.evaluate(
+        async ([data, at]) => {
+          const image = new Image();
+          image.src = `data:image/png;base64,${data}`;
+          await image.decode();
+          const canvas = document.createElement("canvas");
+          canvas.width = image.width;
+          canvas.height = image.height;
+          const context = canvas.getContext("2d")!;
+          context.drawImage(image, 0, 0);
+          return at.map(([x, y]) => {
+            const [r, g, b] = context.getImageData(x, y, 1, 1).data;
+            return [r!, g!, b!] as [number, number, number];
+          });
+        },
+        [png, points] as const,
+      );
     },
   };
 }

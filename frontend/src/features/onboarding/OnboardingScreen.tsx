@@ -89,7 +89,10 @@ export function OnboardingScreen({
   }
 
   return (
-    <div className={cn("relative flex h-screen flex-col", glass && "text-white")} data-screen="onboarding">
+    <div
+      className={cn("relative isolate flex h-screen flex-col", glass && "text-white")}
+      data-screen="onboarding"
+    >
       {glass && <AnimatedBackground />}
       <div className="h-10 shrink-0" data-drag-region="" />
       <div className="flex flex-1 items-center justify-center px-4 pb-10">

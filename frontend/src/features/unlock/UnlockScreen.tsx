@@ -114,7 +114,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
         : t("unlock.unlockWallet");
 
   return (
-    <div className="relative flex h-screen flex-col text-white" data-screen="unlock">
+    <div className="relative isolate flex h-screen flex-col text-white" data-screen="unlock">
       <AnimatedBackground />
       <div className="h-10 shrink-0" data-drag-region="" />
       <div className="flex flex-1 items-center justify-center px-6 pb-10">
