@@ -10,15 +10,39 @@ import { LoadingView } from "./LoadingView";
 import { runStartSequence, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
 
-// The interim dashboard mounts what the dashboard will: the toast area and the release notes.
+// The interim dashboard mounts what the dashboard will beside it: the release notes.
 function InterimDashboard() {
   return (
     <>
       <InterimScreen screen="dashboard" />
-      <ToastArea />
       <WhatsNewDialog />
     </>
   );
+}
+
+function ScreenView({
+  screen,
+  initialStep,
+  setScreen,
+}: {
+  screen: Screen;
+  initialStep: OnboardingStep;
+  setScreen: (screen: Screen) => void;
+}) {
+  switch (screen) {
+    case "loading":
+      return <LoadingView />;
+    case "onboarding":
+      return (
+        <div data-initial-step={initialStep}>
+          <OnboardingScreen initialStep={initialStep} onComplete={() => setScreen("dashboard")} />
+        </div>
+      );
+    case "unlock":
+      return <UnlockScreen onUnlocked={() => setScreen("dashboard")} />;
+    case "dashboard":
+      return <InterimDashboard />;
+  }
 }
 
 export function AppShell() {
@@ -57,18 +81,12 @@ export function AppShell() {
     });
   }, [screen]);
 
-  switch (screen) {
-    case "loading":
-      return <LoadingView />;
-    case "onboarding":
-      return (
-        <div data-initial-step={initialStep}>
-          <OnboardingScreen initialStep={initialStep} onComplete={() => setScreen("dashboard")} />
-        </div>
-      );
-    case "unlock":
-      return <UnlockScreen onUnlocked={() => setScreen("dashboard")} />;
-    case "dashboard":
-      return <InterimDashboard />;
-  }
+  // One toast area for every screen: the onboarding and the unlock screen raise toasts too, and one that
+  // comes just before a change of screen stays up across it.
+  return (
+    <>
+      <ScreenView screen={screen} initialStep={initialStep} setScreen={setScreen} />
+      <ToastArea />
+    </>
+  );
 }

@@ -1,6 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { configReply, ok } from "../../../support/fixtures";
+import { configReply, ok, refuse } from "../../../support/fixtures";
 import { launchBrowser, openApp } from "../../harness";
 
 let browser: Browser;
@@ -56,6 +56,40 @@ describe.each(["light", "dark"] as const)("the onboarding in the %s appearance",
       const saved = (await app.argsOf("save_config")) as { config: { wallet_pubkeys: string[] } }[];
       expect(saved.map((s) => s.config.wallet_pubkeys)).toEqual([[PUBKEY]]);
       expect(app.errors).toEqual([]);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
+describe("the onboarding's toasts", () => {
+  it("shows a failed wallet registration, and keeps the one toast area when the dashboard opens", async () => {
+    const app = await openApp(browser, {
+      fixtures: {
+        load_config: configReply({ api_key: "k" }),
+        has_wallet: ok(false),
+        generate_wallet: ok(PUBKEY),
+        register_wallet: refuse("Request failed (502): bad gateway"),
+        save_config: ok(null),
+      },
+    });
+    try {
+      await app.page.getByRole("button", { name: "Generate New" }).click();
+      await app.page.getByPlaceholder("Mix of letters, numbers, or symbols").fill("correct7horse");
+      await app.page.getByPlaceholder("Repeat your passphrase").fill("correct7horse");
+      await app.page.getByRole("button", { name: "Generate & Encrypt" }).click();
+      const toast = app.page.getByTestId("toast-area").getByRole("status");
+      await toast
+        .getByText("Wallet created but registration failed. Copy trading may not work until you reconnect.")
+        .waitFor();
+      expect(await toast.getAttribute("data-toast-type")).toBe("error");
+      await app.screenshot("onboarding-registration-toast");
+      await app.page.getByRole("button", { name: "Skip for now" }).click();
+      await app.page.getByRole("button", { name: "Continue with default" }).click();
+      await app.page.getByRole("button", { name: "Open Dashboard" }).click();
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+      expect(await app.page.getByTestId("toast-area").count()).toBe(1);
+      expect(await toast.count()).toBe(1);
     } finally {
       await app.context.close();
     }
