@@ -29,6 +29,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
   const [authenticating, setAuthenticating] = useState(false);
   const field = useRef<HTMLInputElement>(null);
   const asked = useRef(false);
+  const selectAfterUnlock = useRef(false);
 
   const partial = unlockedCount > 0 && stillLocked.length > 0;
 
@@ -67,6 +68,15 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
     if (!authenticating && !offeringTouchId) field.current?.focus();
   }, [authenticating, offeringTouchId]);
 
+  // The field was disabled while the passphrase was tried, which took its focus. When the screen stays, the
+  // passphrase stays in it, focused and selected, so that typing the next one replaces it.
+  useEffect(() => {
+    if (decrypting || !selectAfterUnlock.current) return;
+    selectAfterUnlock.current = false;
+    field.current?.focus();
+    field.current?.select();
+  }, [decrypting]);
+
   const passphraseUnlock = async () => {
     if (!passphrase) {
       setError(t("unlock.enterPassphrase"));
@@ -82,8 +92,10 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
         else onUnlocked();
       } else {
         setStillLocked(answer.still_locked);
+        selectAfterUnlock.current = true;
       }
     } catch (failure) {
+      selectAfterUnlock.current = true;
       const text = String(failure);
       setError(
         text.includes("Invalid passphrase") || text.includes("no matching")

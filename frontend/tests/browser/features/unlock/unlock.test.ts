@@ -55,6 +55,43 @@ describe.each(["light", "dark"] as const)("the unlock screen in the %s appearanc
   });
 });
 
+describe("the unlock field after a passphrase that did not open everything", () => {
+  it.each([
+    ["a wrong passphrase", refuse("Invalid passphrase or no matching wallets")],
+    ["a passphrase for one of two wallets", ok({ unlocked: [A], still_locked: [B] })],
+  ])("keeps %s selected in the focused field, so that typing replaces it", async (_name, answer) => {
+    const app = await openApp(browser, { fixtures: { ...returning, unlock_wallet: answer } });
+    try {
+      const field = app.page.getByPlaceholder("Enter your passphrase");
+      // The desktop's web view takes the focus from a field that turns disabled, where Chromium keeps it.
+      await field.evaluate((input: HTMLInputElement) =>
+        new MutationObserver(() => input.disabled && input.blur()).observe(input, {
+          attributes: true,
+          attributeFilter: ["disabled"],
+        }),
+      );
+      await field.click();
+      await app.page.keyboard.type("not it");
+      await app.page.keyboard.press("Enter");
+      await app.page.waitForFunction(
+        () => !document.querySelector<HTMLInputElement>("#unlock-passphrase")!.disabled,
+      );
+      expect(
+        await field.evaluate((input: HTMLInputElement) => [
+          document.activeElement === input,
+          input.value,
+          input.selectionStart,
+          input.selectionEnd,
+        ]),
+      ).toEqual([true, "not it", 0, 6]);
+      await app.page.keyboard.type("second try");
+      expect(await field.inputValue()).toBe("second try");
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
 describe("the unlock screen in Arabic", () => {
   it("writes right to left", async () => {
     const app = await openApp(browser, { locale: "ar", fixtures: returning });
