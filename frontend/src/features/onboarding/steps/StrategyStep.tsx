@@ -1,11 +1,15 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { NumberField } from "../../../components/NumberField";
 import { Switch } from "../../../components/Switch";
 import { cn } from "../../../lib/cn";
 import { changeStrategy } from "../settings";
 import { field, primary, type StepActions } from "./parts";
 
-// The first exit rules: a take-profit and a stop-loss percentage, each of which can be switched off.
+const SLIDER_MIN = 5;
+
+// The first exit rules: a take-profit and a stop-loss percentage, each of which can be switched off. The slider
+// and the number field edit the same value, and the field keeps to the slider's range.
 export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () => void }) {
   const { t } = useTranslation();
   const [takeProfitOn, setTakeProfitOn] = useState(true);
@@ -69,7 +73,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
             <div className="flex items-center gap-2">
               <input
                 type="range"
-                min={5}
+                min={SLIDER_MIN}
                 max={rule.max}
                 step={5}
                 aria-label={`${rule.label} %`}
@@ -77,14 +81,13 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
                 value={rule.value}
                 onChange={(e) => rule.setValue(Number(e.target.value))}
               />
-              <input
-                type="number"
-                min={1}
-                max={10000}
-                aria-label={rule.label}
+              <NumberField
+                min={SLIDER_MIN}
+                max={rule.max}
+                label={rule.label}
                 className={cn(field, "w-20 py-1")}
                 value={rule.value}
-                onChange={(e) => rule.setValue(Math.max(1, Number(e.target.value) || 1))}
+                onValueChange={rule.setValue}
               />
               <span className="text-xs text-muted-foreground">%</span>
             </div>

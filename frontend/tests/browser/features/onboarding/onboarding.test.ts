@@ -1,7 +1,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { configReply, ok, refuse } from "../../../support/fixtures";
-import { launchBrowser, openApp } from "../../harness";
+import { launchBrowser, openApp, type AppPage } from "../../harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -62,22 +62,60 @@ describe.each(["light", "dark"] as const)("the onboarding in the %s appearance",
   });
 });
 
+async function toStrategyStep(app: AppPage) {
+  await app.page.getByRole("button", { name: "Generate New" }).click();
+  await app.page.getByPlaceholder("Mix of letters, numbers, or symbols").fill("correct7horse");
+  await app.page.getByPlaceholder("Repeat your passphrase").fill("correct7horse");
+  await app.page.getByRole("button", { name: "Generate & Encrypt" }).click();
+  await app.page.locator('[data-step="strategy"]').waitFor();
+}
+
+const WITH_KEY = {
+  load_config: configReply({ api_key: "k" }),
+  has_wallet: ok(false),
+  generate_wallet: ok(PUBKEY),
+  register_wallet: ok(null),
+  save_config: ok(null),
+  update_strategy: ok(null),
+};
+
+describe("the strategy step's number fields", () => {
+  it("stay empty while cleared, take what is typed, and keep to the sliders' range", async () => {
+    const app = await openApp(browser, { fixtures: WITH_KEY });
+    try {
+      await toStrategyStep(app);
+      const takeProfit = app.page.getByRole("spinbutton", { name: "Take Profit" });
+      const stopLoss = app.page.getByRole("spinbutton", { name: "Stop Loss" });
+      await takeProfit.click();
+      await app.page.keyboard.press("ControlOrMeta+A");
+      await app.page.keyboard.press("Backspace");
+      expect(await takeProfit.inputValue()).toBe("");
+      await app.page.keyboard.type("30");
+      expect(await takeProfit.inputValue()).toBe("30");
+      expect(await app.page.getByRole("slider", { name: "Take Profit %" }).inputValue()).toBe("30");
+      await stopLoss.click();
+      await app.page.keyboard.press("ControlOrMeta+A");
+      await app.page.keyboard.type("99999");
+      await app.page.keyboard.press("Tab");
+      expect(await stopLoss.inputValue()).toBe("100");
+      expect(await app.page.getByRole("slider", { name: "Stop Loss %" }).inputValue()).toBe("100");
+      await app.page.getByRole("button", { name: "Save & Continue" }).click();
+      await app.page.locator('[data-step="rpc"]').waitFor();
+      const saved = (await app.argsOf("update_strategy")) as { strategy: Record<string, unknown> }[];
+      expect(saved.map((s) => [s.strategy.target_profit_pct, s.strategy.stop_loss_pct])).toEqual([[30, 100]]);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
 describe("the onboarding's toasts", () => {
   it("shows a failed wallet registration, and keeps the one toast area when the dashboard opens", async () => {
     const app = await openApp(browser, {
-      fixtures: {
-        load_config: configReply({ api_key: "k" }),
-        has_wallet: ok(false),
-        generate_wallet: ok(PUBKEY),
-        register_wallet: refuse("Request failed (502): bad gateway"),
-        save_config: ok(null),
-      },
+      fixtures: { ...WITH_KEY, register_wallet: refuse("Request failed (502): bad gateway") },
     });
     try {
-      await app.page.getByRole("button", { name: "Generate New" }).click();
-      await app.page.getByPlaceholder("Mix of letters, numbers, or symbols").fill("correct7horse");
-      await app.page.getByPlaceholder("Repeat your passphrase").fill("correct7horse");
-      await app.page.getByRole("button", { name: "Generate & Encrypt" }).click();
+      await toStrategyStep(app);
       const toast = app.page.getByTestId("toast-area").getByRole("status");
       await toast
         .getByText("Wallet created but registration failed. Copy trading may not work until you reconnect.")

@@ -53,10 +53,21 @@ describe("OnboardingScreen", () => {
     expect(argsOf(shell, "save_config")[0].config.wallet_pubkeys).toEqual([PUBKEY]);
     expect(step()).toBe("strategy");
 
-    fireEvent.change(screen.getByRole("spinbutton", { name: "Take Profit" }), { target: { value: "" } });
+    // A field cleared and left keeps its value; a number beyond the slider's range is taken at its end.
+    const takeProfit = screen.getByRole("spinbutton", { name: "Take Profit" });
+    const stopLoss = screen.getByRole("spinbutton", { name: "Stop Loss" });
+    fireEvent.focus(takeProfit);
+    fireEvent.change(takeProfit, { target: { value: "" } });
+    expect(takeProfit).toHaveProperty("value", "");
+    fireEvent.blur(takeProfit);
+    expect(takeProfit).toHaveProperty("value", "25");
+    fireEvent.focus(stopLoss);
+    fireEvent.change(stopLoss, { target: { value: "99999" } });
+    fireEvent.blur(stopLoss);
+    expect(stopLoss).toHaveProperty("value", "100");
     await click("Save & Continue");
     expect(argsOf(shell, "update_strategy")).toEqual([
-      { strategy: { ...DEFAULT_CONFIG.strategy, target_profit_pct: 1, stop_loss_pct: 15 } },
+      { strategy: { ...DEFAULT_CONFIG.strategy, target_profit_pct: 25, stop_loss_pct: 100 } },
     ]);
     expect(step()).toBe("rpc");
 
