@@ -28,7 +28,7 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
         <h2 className="text-2xl font-semibold">Something went wrong</h2>
         <button
           type="button"
-          className="mt-4 rounded-md border border-border px-4 py-2"
+          className="mt-4 rounded-md bg-primary px-4 py-2 font-semibold text-primary-foreground shadow-sm hover:bg-primary/90 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-ring"
           onClick={() => this.setState({ error: null, failed: false })}
         >
           Try again

@@ -184,6 +184,12 @@ describe.each(SCHEMES)("the static pages in the %s appearance", (scheme) => {
     });
     try {
       await app.page.getByRole("heading", { name: "Something went wrong" }).waitFor();
+      // Try again is the view's one way on: a filled button in the primary colour.
+      expect(
+        await app.page
+          .getByRole("button", { name: "Try again" })
+          .evaluate((button) => [getComputedStyle(button).backgroundColor, getComputedStyle(button).color]),
+      ).toEqual([scheme === "dark" ? "rgb(10, 132, 255)" : "rgb(0, 122, 255)", "rgb(255, 255, 255)"]);
       await app.screenshot(`error-view-${scheme}`);
       await app.page.evaluate(() => {
         (window as unknown as { __breakShell: boolean }).__breakShell = false;

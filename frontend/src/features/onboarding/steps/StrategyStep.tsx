@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { NumberField } from "../../../components/NumberField";
+import { Slider } from "../../../components/Slider";
 import { Switch } from "../../../components/Switch";
 import { cn } from "../../../lib/cn";
 import { changeStrategy } from "../settings";
@@ -47,7 +48,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
           value: takeProfit,
           setValue: setTakeProfit,
           max: 200,
-          accent: "accent-[#30D158]",
+          accent: "#30D158",
         },
         {
           key: "stopLoss",
@@ -58,7 +59,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
           value: stopLoss,
           setValue: setStopLoss,
           max: 100,
-          accent: "accent-[#FF453A]",
+          accent: "#FF453A",
         },
       ].map((rule) => (
         <div key={rule.key} className="flex flex-col gap-2 border-b border-border pb-3 last:border-0">
@@ -71,15 +72,15 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
           </div>
           {rule.on && (
             <div className="flex items-center gap-2">
-              <input
-                type="range"
+              <Slider
                 min={SLIDER_MIN}
                 max={rule.max}
                 step={5}
-                aria-label={`${rule.label} %`}
-                className={cn("flex-1", rule.accent)}
+                accent={rule.accent}
+                label={`${rule.label} %`}
+                className="flex-1"
                 value={rule.value}
-                onChange={(e) => rule.setValue(Number(e.target.value))}
+                onValueChange={rule.setValue}
               />
               <NumberField
                 min={SLIDER_MIN}

@@ -109,6 +109,33 @@ describe("the strategy step's number fields", () => {
   });
 });
 
+describe.each(["light", "dark"] as const)(
+  "the strategy step's sliders in the %s appearance",
+  (colorScheme) => {
+    it("draw their own tracks, filled in their accent up to the thumb and plain beyond it, clear of the card", async () => {
+      const app = await openApp(browser, { colorScheme, fixtures: WITH_KEY });
+      try {
+        await toStrategyStep(app);
+        const slider = app.page.getByRole("slider", { name: "Take Profit %" });
+        expect(await slider.evaluate((e) => getComputedStyle(e).appearance)).toBe("none");
+        const box = (await slider.boundingBox())!;
+        const middle = Math.round(box.y + box.height / 2);
+        const [filled, track, card] = await app.pixels([
+          [Math.round(box.x + 3), middle],
+          [Math.round(box.x + box.width * 0.8), middle],
+          [Math.round(box.x + box.width * 0.8), Math.round(box.y) - 4],
+        ]);
+        expect(filled).toEqual([48, 209, 88]);
+        const contrast = Math.max(...track!.map((channel, i) => Math.abs(channel - card![i]!)));
+        expect(contrast, `track ${track} on card ${card}`).toBeGreaterThanOrEqual(45);
+        await app.screenshot(`onboarding-strategy-${colorScheme}`);
+      } finally {
+        await app.context.close();
+      }
+    });
+  },
+);
+
 describe("the onboarding's toasts", () => {
   it("shows a failed wallet registration, and keeps the one toast area when the dashboard opens", async () => {
     const app = await openApp(browser, {
