@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import ar from "../../../../src/i18n/locales/ar.json";
 import { configReply, ok, refuse } from "../../../support/fixtures";
 import { launchBrowser, openApp, type AppPage } from "../../harness";
 
@@ -155,6 +156,82 @@ describe("the onboarding's toasts", () => {
       await app.page.waitForSelector('[data-screen="dashboard"]');
       expect(await app.page.getByTestId("toast-area").count()).toBe(1);
       expect(await toast.count()).toBe(1);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
+describe("the sign-in step when no browser opens", () => {
+  const notOpening = {
+    exchange: { status: 200, body: { api_key: "qx-new" } },
+    fixtures: { "plugin:opener|open_url": refuse("Failed to open the browser: xdg-open exited with 3") },
+  };
+  const openedUrls = async (app: AppPage) =>
+    ((await app.argsOf("plugin:opener|open_url")) as { url: string }[]).map((a) => a.url);
+
+  it("offers the link to copy and a new try, and the callback of the link still signs in", async () => {
+    const app = await openApp(browser, notOpening);
+    try {
+      await app.context.grantPermissions(["clipboard-read", "clipboard-write"]);
+      await app.page.getByRole("button", { name: "Sign In" }).click();
+      const alert = app.page.getByRole("alert");
+      await alert.getByText("Your browser could not be opened.").waitFor();
+      expect(await alert.textContent()).toContain("xdg-open exited with 3");
+      expect(await app.page.getByText("Waiting for sign in...").count()).toBe(0);
+      const link = app.page.locator("[data-sign-in-link]");
+      const [first] = await openedUrls(app);
+      expect(await link.textContent()).toBe(first);
+      expect(
+        await link.evaluate((e) => [getComputedStyle(e).direction, getComputedStyle(e).userSelect]),
+      ).toEqual(["ltr", "all"]);
+      await app.screenshot("onboarding-browser-not-opened");
+
+      await app.page.getByRole("button", { name: "Copy link" }).click();
+      await app.page.getByRole("button", { name: "Copied" }).waitFor();
+      expect(await app.page.evaluate(() => navigator.clipboard.readText())).toBe(first);
+
+      // A new try is a new attempt, with its own verifier and so its own link.
+      await app.page.getByRole("button", { name: "Try again" }).click();
+      await app.page.waitForFunction(
+        () =>
+          (window as unknown as { __fakeBridge: { calls: { name: string }[] } }).__fakeBridge.calls.filter(
+            (c) => c.name === "plugin:opener|open_url",
+          ).length === 2,
+      );
+      const second = (await openedUrls(app))[1]!;
+      expect(second).not.toBe(first);
+      await app.page.waitForFunction(
+        (url) => document.querySelector("[data-sign-in-link]")?.textContent === url,
+        second,
+      );
+
+      const state = /state%3D([0-9a-f-]{36})%26/.exec(second)![1];
+      await app.emit(
+        "deep-link://new-url",
+        JSON.stringify([`quindarex://auth/callback?code=abc&state=${state}`]),
+      );
+      await app.page.getByText("Signed in").waitFor();
+      expect(await app.argsOf("save_api_key")).toEqual([{ key: "qx-new" }]);
+      const logged = (await app.argsOf("log_error")) as { source: string; message: string }[];
+      expect(logged.map((l) => l.source)).toEqual(["sign-in", "sign-in"]);
+    } finally {
+      await app.context.close();
+    }
+  });
+
+  it("writes the link left to right in Arabic, and Cancel goes back to the two buttons", async () => {
+    const app = await openApp(browser, { ...notOpening, locale: "ar", colorScheme: "dark" });
+    try {
+      await app.page.getByRole("button", { name: ar.onboarding.createAccount }).click();
+      await app.page.getByText(ar.onboarding.browserNotOpened).waitFor();
+      const link = app.page.locator("[data-sign-in-link]");
+      expect(await link.evaluate((e) => getComputedStyle(e).direction)).toBe("ltr");
+      expect(await link.textContent()).toMatch(/^https:\/\/[^/]+\/auth\/sign-up\?next=/);
+      await app.screenshot("onboarding-browser-not-opened-ar-dark");
+      await app.page.getByRole("button", { name: ar.onboarding.cancel }).click();
+      await app.page.getByRole("button", { name: ar.onboarding.signIn }).waitFor();
+      expect(await link.count()).toBe(0);
     } finally {
       await app.context.close();
     }
