@@ -7,7 +7,7 @@ import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
 import { InterimScreen } from "./InterimScreen";
 import { LoadingView } from "./LoadingView";
-import { runStartSequence, type Screen } from "./startSequence";
+import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
 
 // The interim dashboard mounts what the dashboard will beside it: the release notes.
@@ -24,10 +24,12 @@ function ScreenView({
   screen,
   initialStep,
   setScreen,
+  onUnlocked,
 }: {
   screen: Screen;
   initialStep: OnboardingStep;
   setScreen: (screen: Screen) => void;
+  onUnlocked: () => void;
 }) {
   switch (screen) {
     case "loading":
@@ -39,7 +41,7 @@ function ScreenView({
         </div>
       );
     case "unlock":
-      return <UnlockScreen onUnlocked={() => setScreen("dashboard")} />;
+      return <UnlockScreen onUnlocked={onUnlocked} />;
     case "dashboard":
       return <InterimDashboard />;
   }
@@ -59,6 +61,13 @@ export function AppShell() {
       setScreen(decision.screen);
     });
   }, []);
+
+  const afterUnlock = () => {
+    void screenAfterUnlock().then((next) => {
+      if (next.screen === "onboarding") setInitialStep(next.initialStep);
+      setScreen(next.screen);
+    });
+  };
 
   useEffect(() => {
     const onRejection = (event: PromiseRejectionEvent) => recordError("unhandled", String(event.reason));
@@ -85,7 +94,7 @@ export function AppShell() {
   // comes just before a change of screen stays up across it.
   return (
     <>
-      <ScreenView screen={screen} initialStep={initialStep} setScreen={setScreen} />
+      <ScreenView screen={screen} initialStep={initialStep} setScreen={setScreen} onUnlocked={afterUnlock} />
       <ToastArea />
     </>
   );

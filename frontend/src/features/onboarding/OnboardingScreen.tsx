@@ -10,8 +10,9 @@ import { SignInStep } from "./steps/SignInStep";
 import { StrategyStep } from "./steps/StrategyStep";
 import { WalletStep } from "./steps/WalletStep";
 
-// The steps the onboarding can be entered at: the start, or the wallet when a key is already stored.
-export type OnboardingStep = "api-key" | "wallet";
+// The steps the onboarding can be entered at: the start; the wallet when a key is already stored; the RPC
+// endpoint or the crash-report question when a user quit before them (see progress.ts).
+export type OnboardingStep = "api-key" | "wallet" | "rpc" | "done";
 type Step = "api-key" | "signed-in" | "wallet" | "strategy" | "rpc" | "done";
 const PROGRESS: Step[] = ["api-key", "wallet", "strategy", "rpc", "done"];
 

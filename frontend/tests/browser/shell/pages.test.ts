@@ -1,7 +1,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { NEVER_ANSWER, type FakeFixtures } from "../../support/fakeBridge";
-import { configReply, ok } from "../../support/fixtures";
+import { ONBOARDED_STORAGE, configReply, ok } from "../../support/fixtures";
 import { launchBrowser, openApp, type AppPage } from "../harness";
 
 let browser: Browser;
@@ -81,7 +81,7 @@ const SCREENS: [string, FakeFixtures, (app: AppPage) => Promise<void>, "page" | 
 
 describe.each(SCHEMES)("the page background in the %s appearance", (scheme) => {
   it.each(SCREENS)("is painted under %s", async (name, fixtures, reach, corners) => {
-    const app = await openApp(browser, { colorScheme: scheme, fixtures });
+    const app = await openApp(browser, { colorScheme: scheme, fixtures, storage: ONBOARDED_STORAGE });
     try {
       await reach(app);
       const painted = await app.page.evaluate(() =>

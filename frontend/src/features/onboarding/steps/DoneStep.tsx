@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Switch } from "../../../components/Switch";
-import { setCrashReportsDisabled } from "../../../lib/crashReports";
+import { noteCrashReportsAnswered, setCrashReportsDisabled } from "../../../lib/crashReports";
 import { changeSettings } from "../settings";
 import { Check, primary } from "./parts";
 
@@ -15,10 +15,12 @@ export function DoneStep({ walletPubkey, onComplete }: { walletPubkey: string; o
     if (completing.current) return;
     completing.current = true;
     try {
-      const changed = await changeSettings((config) =>
+      await changeSettings((config) =>
         config.sentry_enabled === crashReports ? null : { ...config, sentry_enabled: crashReports },
       );
-      if (changed) setCrashReportsDisabled(!crashReports);
+      // Reports stayed off until now, also for a yes that the settings already held.
+      noteCrashReportsAnswered();
+      setCrashReportsDisabled(!crashReports);
       onComplete();
     } finally {
       completing.current = false;

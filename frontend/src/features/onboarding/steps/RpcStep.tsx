@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { cn } from "../../../lib/cn";
+import { noteRpcStepDone } from "../progress";
 import { changeSettings } from "../settings";
 import { field, primary, type StepActions } from "./parts";
 
@@ -11,15 +12,21 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
   const { t } = useTranslation();
   const [rpcUrl, setRpcUrl] = useState("");
 
+  // Every way on passes the step for good: a saved endpoint, the default, or a skip.
+  const next = () => {
+    noteRpcStepDone();
+    onNext();
+  };
+
   const saveRpc = () => {
     const url = rpcUrl.trim();
     if (!url) {
-      onNext();
+      next();
       return;
     }
     void run(async () => {
       await changeSettings((config) => ({ ...config, rpc_url: url }));
-      onNext();
+      next();
     });
   };
 
@@ -64,7 +71,7 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
             : t("onboarding.continueWithDefault", "Continue with default")}
       </button>
       {rpcUrl && (
-        <button type="button" className="text-xs text-muted-foreground" onClick={onNext}>
+        <button type="button" className="text-xs text-muted-foreground" onClick={next}>
           {t("onboarding.skipForNow", "Skip for now")}
         </button>
       )}

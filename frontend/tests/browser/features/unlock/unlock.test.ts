@@ -1,6 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { configReply, ok, refuse } from "../../../support/fixtures";
+import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../../support/fixtures";
 import { launchBrowser, openApp } from "../../harness";
 
 let browser: Browser;
@@ -22,6 +22,7 @@ describe.each(["light", "dark"] as const)("the unlock screen in the %s appearanc
   it("unlocks two wallets under different passphrases, through the partial state", async () => {
     const app = await openApp(browser, {
       colorScheme,
+      storage: ONBOARDED_STORAGE,
       fixtures: {
         ...returning,
         unlock_wallet: [
