@@ -173,6 +173,31 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
   };
 }
 
+// Blocks of text on screen whose direction is not that of their own first strong character: an English text
+// in the Arabic layout has to run left to right, or its final period lands at its start. Each as
+// [text, computed direction, direction of its content].
+export function misdirectedBlocks(page: Page): Promise<[string, string, string][]> {
+  return page.evaluate(() => {
+    const rightToLeft = /[\p{Script=Arabic}\p{Script=Hebrew}]/u;
+    const letter = /\p{L}/u;
+    const found: [string, string, string][] = [];
+    for (const element of Array.from(document.body.querySelectorAll<HTMLElement>("*"))) {
+      const style = getComputedStyle(element);
+      if (style.display === "inline" || style.display === "none" || style.display === "contents") continue;
+      const ownText = Array.from(element.childNodes).some(
+        (node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim() !== "",
+      );
+      if (!ownText) continue;
+      const text = element.textContent!.trim();
+      const first = Array.from(text).find((c) => letter.test(c));
+      if (!first) continue;
+      const expected = rightToLeft.test(first) ? "rtl" : "ltr";
+      if (style.direction !== expected) found.push([text.slice(0, 60), style.direction, expected]);
+    }
+    return found;
+  });
+}
+
 export async function screenOf(page: Page): Promise<string | null> {
   return page.locator("[data-screen]").first().getAttribute("data-screen");
 }

@@ -115,7 +115,10 @@ export function OnboardingScreen({
                 <img src="/logo-light.png" alt="Quindarex" className="h-12 w-auto" />
               </picture>
             )}
-            <p className={cn("text-center text-sm", glass ? "text-white/70" : "text-muted-foreground")}>
+            <p
+              dir="auto"
+              className={cn("text-center text-sm", glass ? "text-white/70" : "text-muted-foreground")}
+            >
               {subtitle}
             </p>
           </div>
@@ -138,6 +141,7 @@ export function OnboardingScreen({
           {error && (
             <div
               role="alert"
+              dir="auto"
               className={cn(
                 "rounded-lg border border-destructive/40 bg-destructive/15 p-3 text-xs",
                 glass ? "text-[#fca5a5]" : "text-destructive",

@@ -30,16 +30,22 @@ export function DoneStep({ walletPubkey, onComplete }: { walletPubkey: string; o
   return (
     <div className="flex flex-col gap-3 text-sm">
       <Check />
-      <p className="text-center font-medium">{t("onboarding.walletConnected")}</p>
+      <p dir="auto" className="text-center font-medium">
+        {t("onboarding.walletConnected")}
+      </p>
       {walletPubkey && (
-        <p className="text-center font-mono text-xs text-muted-foreground">
+        <p dir="ltr" className="text-center font-mono text-xs text-muted-foreground">
           {walletPubkey.slice(0, 8)}...{walletPubkey.slice(-4)}
         </p>
       )}
       <div className="flex items-center justify-between gap-3">
         <div>
-          <p className="font-medium">{t("onboarding.crashReports")}</p>
-          <p className="text-xs text-muted-foreground">{t("onboarding.crashReportsDesc")}</p>
+          <p dir="auto" className="font-medium">
+            {t("onboarding.crashReports")}
+          </p>
+          <p dir="auto" className="text-xs text-muted-foreground">
+            {t("onboarding.crashReportsDesc")}
+          </p>
         </div>
         <Switch
           checked={crashReports}
@@ -47,7 +53,7 @@ export function DoneStep({ walletPubkey, onComplete }: { walletPubkey: string; o
           label={t("onboarding.crashReports")}
         />
       </div>
-      <button type="button" className={primary} onClick={() => void openDashboard()}>
+      <button dir="auto" type="button" className={primary} onClick={() => void openDashboard()}>
         {t("onboarding.openDashboard")}
       </button>
     </div>

@@ -38,21 +38,22 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
         saveRpc();
       }}
     >
-      <p className="text-xs text-muted-foreground">
+      <p dir="auto" className="text-xs text-muted-foreground">
         {t(
           "onboarding.rpcExplain",
           "An RPC endpoint connects Quindarex to the Solana blockchain. A dedicated RPC gives you faster and more reliable transactions.",
         )}
       </p>
-      <p className="text-[11px] text-muted-foreground">
+      <p dir="auto" className="text-[11px] text-muted-foreground">
         {t(
           "onboarding.rpcRecommend",
           "We recommend Helius, Quicknode, or Triton. A default public endpoint will be used if you skip this step.",
         )}
       </p>
       <label className="flex flex-col gap-1 text-xs text-muted-foreground">
-        {t("onboarding.rpcLabel", "RPC Endpoint URL")}
+        <span dir="auto">{t("onboarding.rpcLabel", "RPC Endpoint URL")}</span>
         <input
+          dir="ltr"
           className={cn(field, "font-mono")}
           placeholder={RPC_PLACEHOLDER}
           spellCheck={false}
@@ -63,7 +64,7 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
           onChange={(e) => setRpcUrl(e.target.value)}
         />
       </label>
-      <button type="submit" className={primary} disabled={busy}>
+      <button dir="auto" type="submit" className={primary} disabled={busy}>
         {busy
           ? t("onboarding.saving", "Saving...")
           : rpcUrl.trim()
@@ -71,7 +72,7 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
             : t("onboarding.continueWithDefault", "Continue with default")}
       </button>
       {rpcUrl && (
-        <button type="button" className="text-xs text-muted-foreground" onClick={next}>
+        <button dir="auto" type="button" className="text-xs text-muted-foreground" onClick={next}>
           {t("onboarding.skipForNow", "Skip for now")}
         </button>
       )}

@@ -74,9 +74,13 @@ export function SignInStep({
       return (
         <div className="flex flex-col items-center gap-2 py-2 text-center text-sm">
           <PulseDots />
-          <p className="text-white/90">{t("onboarding.waitingForSignIn")}</p>
-          <p className="text-xs text-white/60">{t("onboarding.completeSignIn")}</p>
-          <button type="button" className={textButton} onClick={cancel}>
+          <p dir="auto" className="text-white/90">
+            {t("onboarding.waitingForSignIn")}
+          </p>
+          <p dir="auto" className="text-xs text-white/60">
+            {t("onboarding.completeSignIn")}
+          </p>
+          <button dir="auto" type="button" className={textButton} onClick={cancel}>
             {t("onboarding.cancel")}
           </button>
         </div>
@@ -93,10 +97,10 @@ export function SignInStep({
     case "choose":
       return (
         <div className="flex flex-col gap-2">
-          <button type="button" className={primary} onClick={() => begin("sign-in")}>
+          <button dir="auto" type="button" className={primary} onClick={() => begin("sign-in")}>
             {t("onboarding.signIn")}
           </button>
-          <button type="button" className={outlined} onClick={() => begin("sign-up")}>
+          <button dir="auto" type="button" className={outlined} onClick={() => begin("sign-up")}>
             {t("onboarding.createAccount")}
           </button>
         </div>
@@ -143,10 +147,16 @@ function NotOpened({
         role="alert"
         className="flex flex-col gap-1 rounded-lg border border-[rgba(239,68,68,0.3)] bg-[rgba(239,68,68,0.12)] p-3 text-xs text-[#fca5a5]"
       >
-        <p className="font-semibold">{t("onboarding.browserNotOpened")}</p>
-        <p className="text-[#fca5a5]/80">{reason}</p>
+        <p dir="auto" className="font-semibold">
+          {t("onboarding.browserNotOpened")}
+        </p>
+        <p dir="auto" className="text-[#fca5a5]/80">
+          {reason}
+        </p>
       </div>
-      <p className="text-xs text-white/70">{t("onboarding.openLinkYourself")}</p>
+      <p dir="auto" className="text-xs text-white/70">
+        {t("onboarding.openLinkYourself")}
+      </p>
       <p
         ref={link}
         dir="ltr"
@@ -155,13 +165,13 @@ function NotOpened({
       >
         {url}
       </p>
-      <button type="button" className={outlined} onClick={() => void copy()}>
+      <button dir="auto" type="button" className={outlined} onClick={() => void copy()}>
         {copied ? t("onboarding.linkCopied") : t("onboarding.copyLink")}
       </button>
-      <button type="button" className={primary} onClick={onTryAgain}>
+      <button dir="auto" type="button" className={primary} onClick={onTryAgain}>
         {t("onboarding.tryAgain")}
       </button>
-      <button type="button" className={textButton} onClick={onCancel}>
+      <button dir="auto" type="button" className={textButton} onClick={onCancel}>
         {t("onboarding.cancel")}
       </button>
     </div>

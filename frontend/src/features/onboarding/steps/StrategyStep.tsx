@@ -32,7 +32,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
 
   return (
     <div className="flex flex-col gap-3 text-sm">
-      <p className="text-xs text-muted-foreground">
+      <p dir="auto" className="text-xs text-muted-foreground">
         {t(
           "onboarding.strategyExplain",
           "Quindarex automatically sells your tokens when they hit your profit target or stop loss. You can always change these later.",
@@ -65,8 +65,12 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
         <div key={rule.key} className="flex flex-col gap-2 border-b border-border pb-3 last:border-0">
           <div className="flex items-center justify-between gap-3">
             <div>
-              <p className="font-medium">{rule.label}</p>
-              <p className="text-xs text-muted-foreground">{rule.desc}</p>
+              <p dir="auto" className="font-medium">
+                {rule.label}
+              </p>
+              <p dir="auto" className="text-xs text-muted-foreground">
+                {rule.desc}
+              </p>
             </div>
             <Switch checked={rule.on} onCheckedChange={rule.setOn} label={rule.label} />
           </div>
@@ -95,10 +99,16 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
           )}
         </div>
       ))}
-      <button type="button" className={primary} disabled={busy} onClick={() => void saveStrategy()}>
+      <button
+        dir="auto"
+        type="button"
+        className={primary}
+        disabled={busy}
+        onClick={() => void saveStrategy()}
+      >
         {busy ? t("onboarding.saving", "Saving...") : t("onboarding.saveAndContinue", "Save & Continue")}
       </button>
-      <button type="button" className="text-xs text-muted-foreground" onClick={onNext}>
+      <button dir="auto" type="button" className="text-xs text-muted-foreground" onClick={onNext}>
         {t("onboarding.skipForNow", "Skip for now")}
       </button>
     </div>

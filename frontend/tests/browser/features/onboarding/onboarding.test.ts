@@ -2,7 +2,7 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import ar from "../../../../src/i18n/locales/ar.json";
 import { configReply, ok, refuse } from "../../../support/fixtures";
-import { launchBrowser, openApp, type AppPage } from "../../harness";
+import { launchBrowser, misdirectedBlocks, openApp, type AppPage } from "../../harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -239,6 +239,49 @@ describe("the sign-in step when no browser opens", () => {
 });
 
 describe("the onboarding in Arabic", () => {
+  it("runs each text block in the direction of its content, and keys and URLs left to right", async () => {
+    const app = await openApp(browser, {
+      locale: "ar",
+      fixtures: { ...WITH_KEY, register_wallet: refuse("Request failed (502): bad gateway") },
+    });
+    try {
+      const directions = (selector: string) =>
+        app.page.locator(selector).evaluateAll((els) => els.map((e) => getComputedStyle(e).direction));
+      await app.page.locator('[data-step="wallet"]').waitFor();
+      expect(await misdirectedBlocks(app.page)).toEqual([]);
+      await app.page.locator("textarea").fill("5KeyKeyKey");
+      expect(await directions("textarea")).toEqual(["ltr"]);
+
+      await app.page.getByRole("button", { name: ar.onboarding.generateNew }).click();
+      await app.page.locator('input[type="password"]').nth(0).fill("correct7horse");
+      await app.page.locator('input[type="password"]').nth(1).fill("correct7horse");
+      await app.page.getByRole("button", { name: ar.onboarding.generateEncrypt }).click();
+      await app.page.locator('[data-step="strategy"]').waitFor();
+      await app.page.getByTestId("toast-area").waitFor();
+      expect(await misdirectedBlocks(app.page)).toEqual([]);
+      expect(await directions('input[type="number"]')).toEqual(["ltr", "ltr"]);
+      await app.screenshot("onboarding-strategy-ar");
+
+      await app.page.getByRole("button", { name: "Skip for now" }).click();
+      await app.page.locator('[data-step="rpc"]').waitFor();
+      expect(await directions("[data-step=rpc] input")).toEqual(["ltr"]);
+      await app.page.locator("[data-step=rpc] input").fill("https://rpc.example/?api-key=k");
+      expect(await misdirectedBlocks(app.page)).toEqual([]);
+      expect(await directions("[data-step=rpc] input")).toEqual(["ltr"]);
+      await app.screenshot("onboarding-rpc-ar");
+
+      await app.page.getByRole("button", { name: "Skip for now" }).click();
+      await app.page.locator('[data-step="done"]').waitFor();
+      expect(await misdirectedBlocks(app.page)).toEqual([]);
+      expect(await app.page.getByText("7xKXtg2C...gAsU").evaluate((e) => getComputedStyle(e).direction)).toBe(
+        "ltr",
+      );
+      await app.screenshot("onboarding-done-ar");
+    } finally {
+      await app.context.close();
+    }
+  });
+
   it("lays the wallet step out right to left", async () => {
     const app = await openApp(browser, {
       locale: "ar",

@@ -1,7 +1,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../../support/fixtures";
-import { launchBrowser, openApp } from "../../harness";
+import { launchBrowser, misdirectedBlocks, openApp } from "../../harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -94,6 +94,37 @@ describe("the unlock field after a passphrase that did not open everything", () 
 });
 
 describe("the unlock screen in Arabic", () => {
+  it("runs the backend's English texts left to right, and the still-locked keys too", async () => {
+    const app = await openApp(browser, {
+      locale: "ar",
+      fixtures: {
+        ...returning,
+        unlock_wallet: [
+          refuse("Failed to read keystore: permission denied."),
+          ok({ unlocked: [A], still_locked: [B] }),
+        ],
+      },
+    });
+    try {
+      const field = app.page.locator("#unlock-passphrase");
+      await field.fill("first");
+      await field.press("Enter");
+      await app.page.getByRole("alert").getByText("Failed to read keystore: permission denied.").waitFor();
+      expect(await misdirectedBlocks(app.page)).toEqual([]);
+      await app.screenshot("unlock-backend-error-ar");
+      await field.fill("second");
+      await field.press("Enter");
+      await app.page.getByText("9WzDXwBb...YtAWWM").waitFor();
+      expect(await misdirectedBlocks(app.page)).toEqual([]);
+      expect(
+        await app.page.getByText("9WzDXwBb...YtAWWM").evaluate((e) => getComputedStyle(e).direction),
+      ).toBe("ltr");
+      await app.screenshot("unlock-partial-ar");
+    } finally {
+      await app.context.close();
+    }
+  });
+
   it("writes right to left", async () => {
     const app = await openApp(browser, { locale: "ar", fixtures: returning });
     try {
