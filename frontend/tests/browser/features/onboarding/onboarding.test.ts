@@ -266,6 +266,10 @@ describe("the onboarding in Arabic", () => {
       await app.page.locator('[data-step="rpc"]').waitFor();
       expect(await directions("[data-step=rpc] input")).toEqual(["ltr"]);
       await app.page.locator("[data-step=rpc] input").fill("https://rpc.example/?api-key=k");
+      // What is typed is drawn in the foreground colour, not in its label's muted one.
+      expect(await app.page.locator("[data-step=rpc] input").evaluate((e) => getComputedStyle(e).color)).toBe(
+        "rgb(24, 24, 27)",
+      );
       expect(await misdirectedBlocks(app.page)).toEqual([]);
       expect(await directions("[data-step=rpc] input")).toEqual(["ltr"]);
       await app.screenshot("onboarding-rpc-ar");
