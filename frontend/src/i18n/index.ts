@@ -8,7 +8,7 @@ import ja from "./locales/ja.json";
 import ko from "./locales/ko.json";
 import ru from "./locales/ru.json";
 import zh from "./locales/zh.json";
-import { LANGUAGE_STORAGE_KEY, applyTextDirection } from "./languages";
+import { LANGUAGE_STORAGE_KEY, applyDocumentLanguage } from "./languages";
 
 export const TRANSLATIONS = { en, zh, ja, ko, es, ru, ar } as const;
 
@@ -36,7 +36,7 @@ export function createI18n(): i18n {
       },
       initAsync: false,
     });
-  instance.on("languageChanged", (code) => applyTextDirection(code));
-  if (instance.language) applyTextDirection(instance.language);
+  instance.on("languageChanged", (code) => applyDocumentLanguage(code));
+  if (instance.language) applyDocumentLanguage(instance.language);
   return instance;
 }

@@ -22,3 +22,11 @@ export function baseLanguage(code: string): string {
 export function applyTextDirection(code: string, root: HTMLElement = document.documentElement): void {
   root.dir = RTL_LANGUAGES.includes(baseLanguage(code)) ? "rtl" : "ltr";
 }
+
+// The page's language, by which the stylesheet orders its script fonts, and its direction. A language without
+// a table of its own reads English texts, so the page says English then.
+export function applyDocumentLanguage(code: string, root: HTMLElement = document.documentElement): void {
+  const hasTable = SUPPORTED_LANGUAGES.some((language) => language.code === baseLanguage(code));
+  root.lang = hasTable ? code : "en";
+  applyTextDirection(code, root);
+}

@@ -1,10 +1,11 @@
 import * as Sentry from "@sentry/browser";
 import type { ErrorEvent, Event } from "@sentry/browser";
+import type { AppConfig } from "../bridge/contract";
 import { scrubMessage } from "./scrub";
 
 // While true, nothing at all leaves the page for the crash-report service: no error reports, no session
 // updates, no traces. Until the settings have been read the client holds what it would send, so a user who
-// turned reports off never sends the page-load session either.
+// turned reports off, or has not answered yet, never sends the page-load session either.
 let disabled = false;
 let gate: "pending" | "open" | "closed" = "pending";
 const held: Array<() => void> = [];
@@ -13,6 +14,33 @@ let active = false;
 
 export function crashReportsDisabled(): boolean {
   return disabled;
+}
+
+// The user's answer to the crash-report question is the settings' sentry_enabled, but that member is true both
+// for a yes and for a question never asked (a user who quit before the onboarding's last step). That the
+// question was answered is therefore noted in the page's storage; an answer of no shows in the settings alone.
+export const CRASH_REPORTS_ANSWERED_KEY = "quindarex_crash_reports_answered";
+
+export function crashReportsAnswered(config: Pick<AppConfig, "sentry_enabled">): boolean {
+  if (config.sentry_enabled === false) return true;
+  try {
+    return localStorage.getItem(CRASH_REPORTS_ANSWERED_KEY) === "1";
+  } catch {
+    return false;
+  }
+}
+
+export function noteCrashReportsAnswered(): void {
+  try {
+    localStorage.setItem(CRASH_REPORTS_ANSWERED_KEY, "1");
+  } catch {
+    // Without storage the question is asked again after the next unlock.
+  }
+}
+
+// Reports leave the page only once the user has said yes to them.
+export function crashReportsAllowed(config: Pick<AppConfig, "sentry_enabled">): boolean {
+  return crashReportsAnswered(config) && config.sentry_enabled !== false;
 }
 
 function release(): void {

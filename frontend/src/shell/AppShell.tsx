@@ -7,18 +7,44 @@ import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
 import { InterimScreen } from "./InterimScreen";
 import { LoadingView } from "./LoadingView";
-import { runStartSequence, type Screen } from "./startSequence";
+import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
 
-// The interim dashboard mounts what the dashboard will: the toast area and the release notes.
+// The interim dashboard mounts what the dashboard will beside it: the release notes.
 function InterimDashboard() {
   return (
     <>
       <InterimScreen screen="dashboard" />
-      <ToastArea />
       <WhatsNewDialog />
     </>
   );
+}
+
+function ScreenView({
+  screen,
+  initialStep,
+  setScreen,
+  onUnlocked,
+}: {
+  screen: Screen;
+  initialStep: OnboardingStep;
+  setScreen: (screen: Screen) => void;
+  onUnlocked: () => void;
+}) {
+  switch (screen) {
+    case "loading":
+      return <LoadingView />;
+    case "onboarding":
+      return (
+        <div data-initial-step={initialStep}>
+          <OnboardingScreen initialStep={initialStep} onComplete={() => setScreen("dashboard")} />
+        </div>
+      );
+    case "unlock":
+      return <UnlockScreen onUnlocked={onUnlocked} />;
+    case "dashboard":
+      return <InterimDashboard />;
+  }
 }
 
 export function AppShell() {
@@ -35,6 +61,13 @@ export function AppShell() {
       setScreen(decision.screen);
     });
   }, []);
+
+  const afterUnlock = () => {
+    void screenAfterUnlock().then((next) => {
+      if (next.screen === "onboarding") setInitialStep(next.initialStep);
+      setScreen(next.screen);
+    });
+  };
 
   useEffect(() => {
     const onRejection = (event: PromiseRejectionEvent) => recordError("unhandled", String(event.reason));
@@ -57,18 +90,12 @@ export function AppShell() {
     });
   }, [screen]);
 
-  switch (screen) {
-    case "loading":
-      return <LoadingView />;
-    case "onboarding":
-      return (
-        <div data-initial-step={initialStep}>
-          <OnboardingScreen initialStep={initialStep} onComplete={() => setScreen("dashboard")} />
-        </div>
-      );
-    case "unlock":
-      return <UnlockScreen onUnlocked={() => setScreen("dashboard")} />;
-    case "dashboard":
-      return <InterimDashboard />;
-  }
+  // One toast area for every screen: the onboarding and the unlock screen raise toasts too, and one that
+  // comes just before a change of screen stays up across it.
+  return (
+    <>
+      <ScreenView screen={screen} initialStep={initialStep} setScreen={setScreen} onUnlocked={afterUnlock} />
+      <ToastArea />
+    </>
+  );
 }

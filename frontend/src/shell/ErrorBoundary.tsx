@@ -25,10 +25,13 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
     if (!this.state.failed) return this.props.children;
     return (
       <div className="p-10 text-center font-[system-ui]" data-screen="error">
-        <h2 className="text-2xl font-semibold">Something went wrong</h2>
+        <h2 dir="auto" className="text-2xl font-semibold">
+          Something went wrong
+        </h2>
         <button
+          dir="auto"
           type="button"
-          className="mt-4 rounded-md border border-border px-4 py-2"
+          className="mt-4 rounded-md bg-primary px-4 py-2 font-semibold text-primary-foreground shadow-sm hover:bg-primary/90 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-ring"
           onClick={() => this.setState({ error: null, failed: false })}
         >
           Try again

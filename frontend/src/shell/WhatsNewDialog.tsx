@@ -81,7 +81,7 @@ export function WhatsNewDialog() {
           </div>
         ) : (
           <div className="relative flex h-[140px] flex-col items-center justify-center bg-[radial-gradient(ellipse_80%_60%_at_30%_40%,rgba(0,122,255,0.15),transparent),radial-gradient(ellipse_60%_50%_at_70%_60%,rgba(88,86,214,0.12),transparent)]">
-            <span className="text-[11px] font-semibold tracking-widest text-primary uppercase">
+            <span dir="auto" className="text-[11px] font-semibold tracking-widest text-primary uppercase">
               What&apos;s New
             </span>
             <span className="text-[28px] font-bold">v{release.version}</span>
@@ -89,7 +89,9 @@ export function WhatsNewDialog() {
           </div>
         )}
         <div key={slide} className="whats-new-slide-enter px-8 pt-4">
-          <h3 className="mb-4 text-[20px] font-semibold">{current.title}</h3>
+          <h3 dir="auto" className="mb-4 text-[20px] font-semibold">
+            {current.title}
+          </h3>
           <ul className="flex flex-col gap-3">
             {current.notes.map((note, i) => (
               <li
@@ -98,7 +100,9 @@ export function WhatsNewDialog() {
                 style={{ animationDelay: `${i * 60}ms` }}
               >
                 <span className="mt-1.5 size-1.5 shrink-0 rounded-full bg-primary" />
-                <span className="text-[13px] text-muted-foreground">{note}</span>
+                <span dir="auto" className="text-[13px] text-muted-foreground">
+                  {note}
+                </span>
               </li>
             ))}
           </ul>
@@ -122,6 +126,7 @@ export function WhatsNewDialog() {
           <div className="flex gap-2">
             {slide > 0 && (
               <button
+                dir="auto"
                 type="button"
                 className="rounded-md border border-border px-4 py-2 text-sm"
                 onClick={() => setSlide((s) => Math.max(0, s - 1))}
@@ -130,6 +135,7 @@ export function WhatsNewDialog() {
               </button>
             )}
             <button
+              dir="auto"
               type="button"
               className="rounded-md bg-primary px-4 py-2 text-sm text-white"
               onClick={() => (last ? setClosing(true) : setSlide((s) => s + 1))}

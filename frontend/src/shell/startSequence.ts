@@ -1,6 +1,7 @@
 import { invoke } from "../bridge/invoke";
 import type { OnboardingStep } from "../features/onboarding/OnboardingScreen";
-import { setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
+import { pendingOnboardingStep } from "../features/onboarding/progress";
+import { crashReportsAllowed, setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
 import { loadErrorLog } from "../lib/errorLog";
 import { getStartupDeepLinks, startupCallback } from "../lib/signin/callback";
 import { clearSignInAttempt, storedSignInState } from "../lib/signin/exchange";
@@ -36,16 +37,29 @@ export async function runStartSequence(): Promise<StartDecision> {
         break;
       }
       const [config, hasWallet] = await Promise.all([invoke("load_config"), invoke("has_wallet")]);
-      setCrashReportsDisabled(config?.sentry_enabled === false);
+      setCrashReportsDisabled(!crashReportsAllowed(config ?? {}));
       const hasKey = keyJustObtained || (typeof config?.api_key === "string" && config.api_key !== "");
       if (!hasKey) return FIRST_STEP;
       return hasWallet === true
         ? { screen: "unlock", initialStep: "api-key" }
         : { screen: "onboarding", initialStep: "wallet" };
     } catch {
+      // Without the settings the user's answer is unknown, so nothing is reported.
+      setCrashReportsDisabled(true);
       return FIRST_STEP;
     }
   } finally {
     settleCrashReports();
+  }
+}
+
+// After an unlock: the dashboard, or first the onboarding's last steps for a user who quit before them. The
+// dashboard also when the settings cannot be read, as the unlock itself succeeded.
+export async function screenAfterUnlock(): Promise<{ screen: "dashboard" } | StartDecision> {
+  try {
+    const pending = pendingOnboardingStep(await invoke("get_config"));
+    return pending ? { screen: "onboarding", initialStep: pending } : { screen: "dashboard" };
+  } catch {
+    return { screen: "dashboard" };
   }
 }

@@ -1,7 +1,7 @@
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { launchChromium } from "../support/chromium";
+import { launchChromium, type SoftwareWebGl } from "../support/chromium";
 import { installFakeBridge, type FakeBridgeCall, type FakeFixtures } from "../support/fakeBridge";
 import { defaultFixtures } from "../support/fixtures";
 
@@ -31,7 +31,7 @@ const TYPES: Record<string, string> = {
   ".ico": "image/vnd.microsoft.icon",
 };
 
-export function launchBrowser(options: { softwareWebGl?: boolean } = {}): Promise<Browser> {
+export function launchBrowser(options: { softwareWebGl?: SoftwareWebGl } = {}): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
   return launchChromium(options);
 }
@@ -46,6 +46,8 @@ export interface AppPage {
   argsOf(name: string): Promise<unknown[]>;
   emit(event: string, payloadJson?: string): Promise<void>;
   screenshot(name: string): Promise<string>;
+  // The colours on screen at these points, as [r, g, b] from a screenshot of the whole window.
+  pixels(points: [number, number][]): Promise<[number, number, number][]>;
 }
 
 export interface OpenOptions {
@@ -107,12 +109,6 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
         for (const key of Object.keys(seed)) localStorage.setItem(key, seed[key]);
       }
       var __name = (f) => f;
-      // The page draws no background: the desktop window's backdrop shows through. The theme's background
-      // colour stands in for it here, so screenshots look as they do in the window.
-      document.addEventListener("DOMContentLoaded", () => {
-        if (location.pathname.endsWith(".html") && location.pathname !== "/index.html") return;
-        document.documentElement.style.setProperty("background", "var(--background)");
-      });
       (${installFakeBridge.toString()})(window, ${JSON.stringify(fixtures)});
       ${options.beforeLoad ?? ""}
     })();`,
@@ -153,7 +149,53 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
       await page.screenshot({ path, animations: "disabled" });
       return path;
     },
+    async pixels(points) {
+      const png = (await page.screenshot({ animations: "disabled" })).toString("base64");
+      // The page's own engine decodes the picture; the policy admits images from data addresses.
+      return page.evaluate(
+        async ([data, at]) => {
+          const image = new Image();
+          image.src = `data:image/png;base64,${data}`;
+          await image.decode();
+          const canvas = document.createElement("canvas");
+          canvas.width = image.width;
+          canvas.height = image.height;
+          const context = canvas.getContext("2d")!;
+          context.drawImage(image, 0, 0);
+          return at.map(([x, y]) => {
+            const [r, g, b] = context.getImageData(x, y, 1, 1).data;
+            return [r!, g!, b!] as [number, number, number];
+          });
+        },
+        [png, points] as const,
+      );
+    },
   };
+}
+
+// Blocks of text on screen whose direction is not that of their own first strong character: an English text
+// in the Arabic layout has to run left to right, or its final period lands at its start. Each as
+// [text, computed direction, direction of its content].
+export function misdirectedBlocks(page: Page): Promise<[string, string, string][]> {
+  return page.evaluate(() => {
+    const rightToLeft = /[\p{Script=Arabic}\p{Script=Hebrew}]/u;
+    const letter = /\p{L}/u;
+    const found: [string, string, string][] = [];
+    for (const element of Array.from(document.body.querySelectorAll<HTMLElement>("*"))) {
+      const style = getComputedStyle(element);
+      if (style.display === "inline" || style.display === "none" || style.display === "contents") continue;
+      const ownText = Array.from(element.childNodes).some(
+        (node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim() !== "",
+      );
+      if (!ownText) continue;
+      const text = element.textContent!.trim();
+      const first = Array.from(text).find((c) => letter.test(c));
+      if (!first) continue;
+      const expected = rightToLeft.test(first) ? "rtl" : "ltr";
+      if (style.direction !== expected) found.push([text.slice(0, 60), style.direction, expected]);
+    }
+    return found;
+  });
 }
 
 export async function screenOf(page: Page): Promise<string | null> {

@@ -14,12 +14,18 @@ export const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-// WebGL on the processor through SwiftShader, which ships with Chromium (the GPU switch off would drop it).
-const SWIFTSHADER_ARGS = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+// WebGL on the processor (the GPU switch off would drop it): SwiftShader, which ships with Chromium, or Mesa's
+// llvmpipe through EGL, the renderer the desktop app's web view draws with on a machine without a graphics card.
+// Chromium keeps llvmpipe off its list of usable renderers unless told to ignore that list.
+export type SoftwareWebGl = "swiftshader" | "llvmpipe";
+const SOFTWARE_WEBGL_ARGS: Record<SoftwareWebGl, string[]> = {
+  swiftshader: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+  llvmpipe: ["--use-angle=gl-egl", "--ignore-gpu-blocklist"],
+};
 
-export function launchChromium(options: { softwareWebGl?: boolean } = {}): Promise<Browser> {
+export function launchChromium(options: { softwareWebGl?: SoftwareWebGl } = {}): Promise<Browser> {
   const args = options.softwareWebGl
-    ? [...CHROMIUM_ARGS.filter((a) => a !== "--disable-gpu"), ...SWIFTSHADER_ARGS]
+    ? [...CHROMIUM_ARGS.filter((a) => a !== "--disable-gpu"), ...SOFTWARE_WEBGL_ARGS[options.softwareWebGl]]
     : CHROMIUM_ARGS;
   return chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args });
 }

@@ -68,3 +68,10 @@ export function defaultFixtures(): Record<string, string> {
     "plugin:window|start_dragging": ok(null),
   };
 }
+
+// The page's storage of a user who went through the whole onboarding: the RPC step passed and the crash-report
+// question answered (the settings alone cannot tell either).
+export const ONBOARDED_STORAGE: Record<string, string> = {
+  quindarex_rpc_step_done: "1",
+  quindarex_crash_reports_answered: "1",
+};

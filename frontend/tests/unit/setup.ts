@@ -8,4 +8,5 @@ afterEach(() => {
   resetErrorLogForTests();
   delete (window as { quindarex?: unknown }).quindarex;
   document.documentElement.dir = "ltr";
+  document.documentElement.lang = "en";
 });

@@ -17,7 +17,9 @@ function prefersReducedMotion() {
 
 // The backdrop of the sign-in steps and the unlock screen: an animated shader gradient on a 3D canvas over a
 // plain gradient in the same colours. The plain one is all that shows where WebGL is missing, runs in software,
-// is lost or draws too slowly; with reduced motion the shader draws one still frame.
+// is lost, draws too slowly or draws black specks; with reduced motion the shader draws one still frame. It lies
+// below its parent's content, so the parent makes a stacking context of its own (isolate): without one the
+// layer would sink below the page's painted background as well.
 export function AnimatedBackground() {
   const host = useRef<HTMLDivElement>(null);
   const unavailable = useRef(false);

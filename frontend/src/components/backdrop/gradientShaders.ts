@@ -111,7 +111,11 @@ void main() {
 `;
 
 export const FRAGMENT_SHADER = `
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform vec3 uColor1;
 uniform vec3 uColor2;
 uniform vec3 uColor3;
@@ -134,7 +138,12 @@ void main() {
   vec3 light = normalize(vec3(0.3, 1.0, -0.6));
   float diffuse = max(dot(n, light), 0.0);
   vec3 lit = base * uBrightness * (0.6 + 0.5 * diffuse);
-  float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
+  // Rounding can leave the dot product of two unit vectors a hair above 1, and pow() of the negative base that
+  // gives is undefined: Mesa's software renderer answers NaN, which lands as a black texel. Clamped, and the
+  // fifth power multiplied out, the rim term stays in 0..1 on every renderer.
+  float rim = 1.0 - clamp(dot(n, toEye), 0.0, 1.0);
+  float rim2 = rim * rim;
+  float fresnel = 0.04 + 0.96 * rim2 * rim2 * rim;
   vec3 reflected = city(reflect(-toEye, n)) * uReflection * (0.4 + fresnel);
   gl_FragColor = vec4(lit + reflected, 1.0);
 }

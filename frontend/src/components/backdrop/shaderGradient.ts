@@ -51,6 +51,18 @@ const WARMUP_FRAMES = 2;
 const MEASURED_FRAMES = 9;
 const SLOW_FRAME_MS = 50;
 
+// The gradient's darkest colour is color3 (#0f0f14) dimmed by the light, never pure black; a renderer that
+// draws pure black texels all the same has gone wrong in its arithmetic, and they show as specks.
+export function blackTexels(gl: WebGLRenderingContext, width: number, height: number): number {
+  const pixels = new Uint8Array(width * height * 4);
+  gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+  let count = 0;
+  for (let i = 0; i < pixels.length; i += 4) {
+    if ((pixels[i]! | pixels[i + 1]! | pixels[i + 2]!) === 0) count++;
+  }
+  return count;
+}
+
 // Renderers that draw on the processor: a full-window animation there costs the page its smoothness.
 const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|lavapipe|software|basic render/i;
 
@@ -223,7 +235,7 @@ function rgb(hex: string): [number, number, number] {
 }
 
 // Starts the gradient on a canvas of its own inside the host; null (and nothing left behind) where WebGL
-// is missing, runs in software or cannot build the program.
+// is missing, runs in software, cannot build the program or draws black specks.
 export function startShaderGradient(host: HTMLElement, options: GradientOptions): ShaderGradient | null {
   const frames = options.frames ?? windowFrames;
   const canvas = document.createElement("canvas");
@@ -297,15 +309,18 @@ export function startShaderGradient(host: HTMLElement, options: GradientOptions)
     releaseContext(gl);
   };
 
-  // The trial ends on the first frame, which is what a still backdrop shows.
+  // The trial ends on the first frame, which is what a still backdrop shows. Each trial frame is also read
+  // back, outside its timing: one that holds black specks keeps the plain gradient.
   const costs: number[] = [];
+  let specks = 0;
   for (let i = TRIAL_FRAMES - 1; i >= 0; i--) {
     const started = frames.now();
     draw((i * FRAME_INTERVAL_MS) / 1000);
     gl.finish();
     costs.push(frames.now() - started);
+    specks += blackTexels(gl, width, height);
   }
-  if (median(costs) > SLOW_DRAW_MS) {
+  if (median(costs) > SLOW_DRAW_MS || specks > 0) {
     release();
     return null;
   }

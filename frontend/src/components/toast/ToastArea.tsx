@@ -53,9 +53,12 @@ function ToastCard({ toast, more, onClose }: { toast: HeldToast; more?: number; 
         EDGE[toast.type],
       )}
     >
-      <p className="min-w-0 flex-1 text-[12px] break-words text-foreground/70">{toast.message}</p>
+      <p dir="auto" className="min-w-0 flex-1 text-[12px] break-words text-foreground/70">
+        {toast.message}
+      </p>
       {toast.link && (
         <button
+          dir="auto"
           type="button"
           className="flex shrink-0 items-center gap-1 text-[11px] text-foreground/40 hover:text-foreground/70"
           onClick={(e) => {

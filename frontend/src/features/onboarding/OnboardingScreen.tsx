@@ -10,8 +10,9 @@ import { SignInStep } from "./steps/SignInStep";
 import { StrategyStep } from "./steps/StrategyStep";
 import { WalletStep } from "./steps/WalletStep";
 
-// The steps the onboarding can be entered at: the start, or the wallet when a key is already stored.
-export type OnboardingStep = "api-key" | "wallet";
+// The steps the onboarding can be entered at: the start; the wallet when a key is already stored; the RPC
+// endpoint or the crash-report question when a user quit before them (see progress.ts).
+export type OnboardingStep = "api-key" | "wallet" | "rpc" | "done";
 type Step = "api-key" | "signed-in" | "wallet" | "strategy" | "rpc" | "done";
 const PROGRESS: Step[] = ["api-key", "wallet", "strategy", "rpc", "done"];
 
@@ -89,7 +90,10 @@ export function OnboardingScreen({
   }
 
   return (
-    <div className={cn("relative flex h-screen flex-col", glass && "text-white")} data-screen="onboarding">
+    <div
+      className={cn("relative isolate flex h-screen flex-col", glass && "text-white")}
+      data-screen="onboarding"
+    >
       {glass && <AnimatedBackground />}
       <div className="h-10 shrink-0" data-drag-region="" />
       <div className="flex flex-1 items-center justify-center px-4 pb-10">
@@ -111,7 +115,10 @@ export function OnboardingScreen({
                 <img src="/logo-light.png" alt="Quindarex" className="h-12 w-auto" />
               </picture>
             )}
-            <p className={cn("text-center text-sm", glass ? "text-white/70" : "text-muted-foreground")}>
+            <p
+              dir="auto"
+              className={cn("text-center text-sm", glass ? "text-white/70" : "text-muted-foreground")}
+            >
               {subtitle}
             </p>
           </div>
@@ -134,6 +141,7 @@ export function OnboardingScreen({
           {error && (
             <div
               role="alert"
+              dir="auto"
               className={cn(
                 "rounded-lg border border-destructive/40 bg-destructive/15 p-3 text-xs",
                 glass ? "text-[#fca5a5]" : "text-destructive",

@@ -29,6 +29,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
   const [authenticating, setAuthenticating] = useState(false);
   const field = useRef<HTMLInputElement>(null);
   const asked = useRef(false);
+  const selectAfterUnlock = useRef(false);
 
   const partial = unlockedCount > 0 && stillLocked.length > 0;
 
@@ -67,6 +68,15 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
     if (!authenticating && !offeringTouchId) field.current?.focus();
   }, [authenticating, offeringTouchId]);
 
+  // The field was disabled while the passphrase was tried, which took its focus. When the screen stays, the
+  // passphrase stays in it, focused and selected, so that typing the next one replaces it.
+  useEffect(() => {
+    if (decrypting || !selectAfterUnlock.current) return;
+    selectAfterUnlock.current = false;
+    field.current?.focus();
+    field.current?.select();
+  }, [decrypting]);
+
   const passphraseUnlock = async () => {
     if (!passphrase) {
       setError(t("unlock.enterPassphrase"));
@@ -82,8 +92,10 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
         else onUnlocked();
       } else {
         setStillLocked(answer.still_locked);
+        selectAfterUnlock.current = true;
       }
     } catch (failure) {
+      selectAfterUnlock.current = true;
       const text = String(failure);
       setError(
         text.includes("Invalid passphrase") || text.includes("no matching")
@@ -114,22 +126,24 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
         : t("unlock.unlockWallet");
 
   return (
-    <div className="relative flex h-screen flex-col text-white" data-screen="unlock">
+    <div className="relative isolate flex h-screen flex-col text-white" data-screen="unlock">
       <AnimatedBackground />
       <div className="h-10 shrink-0" data-drag-region="" />
       <div className="flex flex-1 items-center justify-center px-6 pb-10">
         <div className="step-enter flex w-full max-w-[340px] flex-col gap-4 rounded-2xl border border-white/12 bg-black/35 p-6 shadow-[0_24px_48px_-12px_rgba(0,0,0,0.5)] backdrop-blur-[40px] backdrop-saturate-[1.4]">
           <div className="flex flex-col items-center gap-2">
             <img src="/logo-dark.png" alt="Quindarex" className="h-12 w-auto" />
-            <p className="text-center text-sm text-white/70">{subtitle}</p>
+            <p dir="auto" className="text-center text-sm text-white/70">
+              {subtitle}
+            </p>
           </div>
 
           {offeringTouchId ? (
             <div className="flex flex-col gap-2">
-              <button type="button" className={primary} onClick={() => void enableTouchId()}>
+              <button dir="auto" type="button" className={primary} onClick={() => void enableTouchId()}>
                 {t("unlock.enableTouchId")}
               </button>
-              <button type="button" className={dashed} onClick={onUnlocked}>
+              <button dir="auto" type="button" className={dashed} onClick={onUnlocked}>
                 {t("unlock.skipForNow")}
               </button>
             </div>
@@ -137,13 +151,13 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
             <>
               {partial && (
                 <div className="rounded-lg border border-[rgba(34,211,238,0.2)] bg-[rgba(34,211,238,0.08)] p-3 text-xs text-white/80">
-                  <p>
+                  <p dir="auto">
                     <span className="font-semibold text-[#22c55e]">
                       {t("unlock.walletsUnlocked", { count: unlockedCount })}
                     </span>{" "}
                     {t("unlock.enterAnotherPassphrase", { count: stillLocked.length })}
                   </p>
-                  <ul className="mt-2 flex flex-col gap-1 font-mono text-white/60">
+                  <ul dir="ltr" className="mt-2 flex flex-col gap-1 font-mono text-white/60">
                     {stillLocked.map((key) => (
                       <li key={key}>{shortKey(key)}</li>
                     ))}
@@ -153,6 +167,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
               {error && (
                 <div
                   role="alert"
+                  dir="auto"
                   className="rounded-lg border border-[rgba(239,68,68,0.3)] bg-[rgba(239,68,68,0.12)] p-3 text-xs text-[#fca5a5]"
                 >
                   {error}
@@ -161,7 +176,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
               {authenticating ? (
                 <div className="flex flex-col items-center gap-2 py-4 text-sm text-white/70">
                   <PulseDots />
-                  {t("unlock.waitingForTouchId")}
+                  <span dir="auto">{t("unlock.waitingForTouchId")}</span>
                 </div>
               ) : (
                 <form
@@ -171,7 +186,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
                     void passphraseUnlock();
                   }}
                 >
-                  <label htmlFor="unlock-passphrase" className="text-xs text-white/60">
+                  <label dir="auto" htmlFor="unlock-passphrase" className="text-xs text-white/60">
                     {partial ? t("unlock.passphraseForRemaining") : t("unlock.encryptionPassphrase")}
                   </label>
                   <input
@@ -192,7 +207,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
                     }}
                     className="h-10 rounded-lg border border-white/12 bg-white/8 px-3 text-sm text-white caret-[#8b5cf6] outline-none placeholder:text-white/35 focus:border-[rgba(139,92,246,0.5)]"
                   />
-                  <button type="submit" className={primary} disabled={decrypting || !passphrase}>
+                  <button dir="auto" type="submit" className={primary} disabled={decrypting || !passphrase}>
                     {decrypting ? (
                       <>
                         <PulseDots /> {t("unlock.decrypting")}
@@ -202,12 +217,18 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
                     )}
                   </button>
                   {touchIdAvailable && touchIdEnrolled && (
-                    <button type="button" className={outlined} onClick={() => void touchIdUnlock()}>
+                    <button
+                      dir="auto"
+                      type="button"
+                      className={outlined}
+                      onClick={() => void touchIdUnlock()}
+                    >
                       {t("unlock.useTouchId")}
                     </button>
                   )}
                   {partial && (
                     <button
+                      dir="auto"
                       type="button"
                       className={dashed}
                       onClick={() => unlockedCount > 0 && onUnlocked()}

@@ -11,19 +11,29 @@ export function signInPageUrl(page: SignInPage, state: string, challenge: string
   return `${WEB_APP_ORIGIN}/auth/${page}?next=${encodeURIComponent(next)}`;
 }
 
-async function start(page: SignInPage, state: string): Promise<void> {
+// Whether the browser took the page. When it did not, the attempt stands all the same: its page, opened in a
+// browser by hand, returns through the callback like any other.
+export type SignInOpening = { opened: true } | { opened: false; url: string; reason: string };
+
+export async function startSignInPage(page: SignInPage, state: string): Promise<SignInOpening> {
   const verifier = createCodeVerifier();
   storeSignInAttempt(verifier, state);
   const challenge = await codeChallenge(verifier);
-  await invokePlugin("plugin:opener|open_url", { url: signInPageUrl(page, state, challenge) });
+  const url = signInPageUrl(page, state, challenge);
+  try {
+    await invokePlugin("plugin:opener|open_url", { url });
+    return { opened: true };
+  } catch (failure) {
+    return { opened: false, url, reason: failure instanceof Error ? failure.message : String(failure) };
+  }
 }
 
-export function startSignIn(state: string): Promise<void> {
-  return start("sign-in", state);
+export function startSignIn(state: string): Promise<SignInOpening> {
+  return startSignInPage("sign-in", state);
 }
 
-export function startSignUp(state: string): Promise<void> {
-  return start("sign-up", state);
+export function startSignUp(state: string): Promise<SignInOpening> {
+  return startSignInPage("sign-up", state);
 }
 
 // A callback whose state is not the attempt's is refused before anything is exchanged; the verifier stays,

@@ -1,7 +1,8 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { NEVER_ANSWER } from "../../support/fakeBridge";
-import { launchBrowser, openApp } from "../harness";
+import { NEVER_ANSWER, type FakeFixtures } from "../../support/fakeBridge";
+import { ONBOARDED_STORAGE, configReply, ok } from "../../support/fixtures";
+import { launchBrowser, openApp, type AppPage } from "../harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -34,6 +35,75 @@ describe("drag regions", () => {
         .map((c) => c.name)
         .filter((n) => n === "plugin:window|start_dragging");
       expect(names).toHaveLength(1);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
+// The theme's --background, as the engine writes it.
+const BACKGROUND = { light: [255, 255, 255], dark: [40, 43, 51] } as const;
+const CORNERS: [number, number][] = [
+  [4, 4],
+  [1095, 4],
+  [4, 695],
+  [1095, 695],
+];
+const RETURNING = { load_config: configReply({ api_key: "k1" }), has_wallet: ok(true) };
+
+// Each screen, reached as a user reaches it, and whether its corners show the page or the sign-in backdrop.
+const SCREENS: [string, FakeFixtures, (app: AppPage) => Promise<void>, "page" | "backdrop"][] = [
+  ["the loading screen", { get_error_log: NEVER_ANSWER }, () => Promise.resolve(), "page"],
+  ["the sign-in step", {}, (app) => app.page.getByRole("button", { name: "Sign In" }).waitFor(), "backdrop"],
+  [
+    "the wallet step",
+    { load_config: configReply({ api_key: "k1" }), has_wallet: ok(false) },
+    (app) => app.page.locator('[data-step="wallet"]').waitFor(),
+    "page",
+  ],
+  [
+    "the unlock screen",
+    RETURNING,
+    (app) => app.page.getByPlaceholder("Enter your passphrase").waitFor(),
+    "backdrop",
+  ],
+  [
+    "the dashboard",
+    { ...RETURNING, unlock_wallet: ok({ unlocked: ["WalletA"], still_locked: [] }) },
+    async (app) => {
+      await app.page.getByPlaceholder("Enter your passphrase").fill("correct horse");
+      await app.page.getByPlaceholder("Enter your passphrase").press("Enter");
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+    },
+    "page",
+  ],
+];
+
+describe.each(SCHEMES)("the page background in the %s appearance", (scheme) => {
+  it.each(SCREENS)("is painted under %s", async (name, fixtures, reach, corners) => {
+    const app = await openApp(browser, { colorScheme: scheme, fixtures, storage: ONBOARDED_STORAGE });
+    try {
+      await reach(app);
+      const painted = await app.page.evaluate(() =>
+        [document.documentElement, document.body].map((element) => {
+          const style = getComputedStyle(element);
+          return [style.backgroundColor, style.colorScheme, element.getBoundingClientRect().height];
+        }),
+      );
+      const [r, g, b] = BACKGROUND[scheme];
+      const colour = `rgb(${r}, ${g}, ${b})`;
+      expect(painted).toEqual([
+        [colour, scheme, 700],
+        [colour, scheme, 700],
+      ]);
+      const seen = await app.pixels(CORNERS);
+      if (corners === "page") {
+        expect(seen).toEqual(CORNERS.map(() => BACKGROUND[scheme]));
+      } else {
+        // The backdrop is dark in both appearances and lies over the page's background, never under it.
+        for (const pixel of seen) expect(Math.max(...pixel), `${name} ${pixel}`).toBeLessThan(110);
+      }
+      await app.screenshot(`background-${name.replace(/^the /, "").replace(/ /g, "-")}-${scheme}`);
     } finally {
       await app.context.close();
     }
@@ -114,6 +184,12 @@ describe.each(SCHEMES)("the static pages in the %s appearance", (scheme) => {
     });
     try {
       await app.page.getByRole("heading", { name: "Something went wrong" }).waitFor();
+      // Try again is the view's one way on: a filled button in the primary colour.
+      expect(
+        await app.page
+          .getByRole("button", { name: "Try again" })
+          .evaluate((button) => [getComputedStyle(button).backgroundColor, getComputedStyle(button).color]),
+      ).toEqual([scheme === "dark" ? "rgb(10, 132, 255)" : "rgb(0, 122, 255)", "rgb(255, 255, 255)"]);
       await app.screenshot(`error-view-${scheme}`);
       await app.page.evaluate(() => {
         (window as unknown as { __breakShell: boolean }).__breakShell = false;

@@ -1,7 +1,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import ar from "../../../src/i18n/locales/ar.json";
-import { configReply, ok, refuse } from "../../support/fixtures";
+import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../support/fixtures";
 import { WEB_APP_ORIGIN, launchBrowser, openApp, screenOf, type AppPage } from "../harness";
 
 let browser: Browser;
@@ -154,10 +154,82 @@ describe("the start sequence", () => {
   );
 });
 
+describe("the onboarding's last steps after a quit", () => {
+  const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
+  const unlockOnce = async (app: AppPage) => {
+    expect(await settledScreen(app)).toBe("unlock");
+    await app.page.getByPlaceholder("Enter your passphrase").fill("correct horse");
+    await app.page.getByPlaceholder("Enter your passphrase").press("Enter");
+  };
+  const storedProgress = (app: AppPage) =>
+    app.page.evaluate(() => [
+      localStorage.getItem("quindarex_rpc_step_done"),
+      localStorage.getItem("quindarex_crash_reports_answered"),
+    ]);
+
+  it("after a quit on the RPC step, offers that step and the crash-report question after the unlock, once", async () => {
+    const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET] });
+    const app = await openApp(browser, {
+      fixtures: {
+        load_config: settings,
+        get_config: settings,
+        has_wallet: ok(true),
+        unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
+        save_config: ok(null),
+      },
+    });
+    try {
+      await unlockOnce(app);
+      await app.page.locator('[data-step="rpc"]').waitFor();
+      expect(await initialStep(app)).toBe("rpc");
+      expect(await app.page.locator('[data-lit="true"]').count()).toBe(4);
+      await app.page.getByRole("button", { name: "Continue with default" }).click();
+      await app.page.locator('[data-step="done"]').waitFor();
+      await app.page.getByRole("button", { name: "Open Dashboard" }).click();
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+      // The yes was the settings' value already; only the page notes that it was given.
+      expect(await app.argsOf("save_config")).toEqual([]);
+      expect(await storedProgress(app)).toEqual(["1", "1"]);
+
+      await app.page.reload();
+      await unlockOnce(app);
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+    } finally {
+      await app.context.close();
+    }
+  });
+
+  it("with the RPC endpoint stored but no answer, asks only the crash-report question", async () => {
+    const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET], rpc_url: "https://rpc.example" });
+    const app = await openApp(browser, {
+      fixtures: {
+        load_config: settings,
+        get_config: settings,
+        has_wallet: ok(true),
+        unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
+        save_config: ok(null),
+      },
+    });
+    try {
+      await unlockOnce(app);
+      await app.page.locator('[data-step="done"]').waitFor();
+      await app.page.getByRole("switch", { name: "Send Crash Reports" }).click();
+      await app.page.getByRole("button", { name: "Open Dashboard" }).click();
+      await app.page.waitForSelector('[data-screen="dashboard"]');
+      const saved = (await app.argsOf("save_config")) as { config: { sentry_enabled: boolean } }[];
+      expect(saved.map((s) => s.config.sentry_enabled)).toEqual([false]);
+      expect(await storedProgress(app)).toEqual([null, "1"]);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
 describe("the shell around the screens", () => {
   it("locks after the configured minutes without input, on the browser's clock", async () => {
     const app = await openApp(browser, {
       clock: true,
+      storage: ONBOARDED_STORAGE,
       fixtures: {
         load_config: configReply({ api_key: "k1" }),
         get_config: configReply({ api_key: "k1", auto_lock_minutes: 15 }),

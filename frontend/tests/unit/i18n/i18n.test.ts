@@ -32,6 +32,7 @@ describe("languages", () => {
     const selector = SUPPORTED_LANGUAGES.find((l) => l.code === baseLanguage(i18n.language));
     expect(selector?.name).toBe("日本語");
     expect(document.documentElement.dir).toBe("ltr");
+    expect(document.documentElement.lang).toBe("ja-JP");
   });
 
   it("lets only the first candidate decide: de-DE then ja-JP gives English and stores de-DE", () => {
@@ -39,6 +40,8 @@ describe("languages", () => {
     const i18n = createI18n();
     expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("de-DE");
     expect(i18n.t("sidebar.settings")).toBe("Settings");
+    // The texts are English, and the page says so.
+    expect(document.documentElement.lang).toBe("en");
   });
 
   it("prefers the stored choice over the browser's list and formats codes canonically", () => {
@@ -47,6 +50,7 @@ describe("languages", () => {
     const i18n = createI18n();
     expect(i18n.language).toBe("zh-Hant-TW");
     expect(i18n.t("sidebar.settings")).toBe(TRANSLATIONS.zh.sidebar.settings);
+    expect(document.documentElement.lang).toBe("zh-Hant-TW");
   });
 
   it("picks plural texts by the language's CLDR rules", () => {
@@ -98,8 +102,10 @@ describe("languages", () => {
     const i18n = createI18n();
     expect(document.documentElement.dir).toBe("rtl");
     expect(i18n.t("sidebar.settings")).toBe(TRANSLATIONS.ar.sidebar.settings);
+    expect(document.documentElement.lang).toBe("ar-EG");
     await i18n.changeLanguage("en");
     expect(document.documentElement.dir).toBe("ltr");
+    expect(document.documentElement.lang).toBe("en");
     expect(localStorage.getItem(LANGUAGE_STORAGE_KEY)).toBe("en");
   });
 

@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Switch } from "../../../components/Switch";
-import { setCrashReportsDisabled } from "../../../lib/crashReports";
+import { noteCrashReportsAnswered, setCrashReportsDisabled } from "../../../lib/crashReports";
 import { changeSettings } from "../settings";
 import { Check, primary } from "./parts";
 
@@ -15,10 +15,12 @@ export function DoneStep({ walletPubkey, onComplete }: { walletPubkey: string; o
     if (completing.current) return;
     completing.current = true;
     try {
-      const changed = await changeSettings((config) =>
+      await changeSettings((config) =>
         config.sentry_enabled === crashReports ? null : { ...config, sentry_enabled: crashReports },
       );
-      if (changed) setCrashReportsDisabled(!crashReports);
+      // Reports stayed off until now, also for a yes that the settings already held.
+      noteCrashReportsAnswered();
+      setCrashReportsDisabled(!crashReports);
       onComplete();
     } finally {
       completing.current = false;
@@ -28,16 +30,22 @@ export function DoneStep({ walletPubkey, onComplete }: { walletPubkey: string; o
   return (
     <div className="flex flex-col gap-3 text-sm">
       <Check />
-      <p className="text-center font-medium">{t("onboarding.walletConnected")}</p>
+      <p dir="auto" className="text-center font-medium">
+        {t("onboarding.walletConnected")}
+      </p>
       {walletPubkey && (
-        <p className="text-center font-mono text-xs text-muted-foreground">
+        <p dir="ltr" className="text-center font-mono text-xs text-muted-foreground">
           {walletPubkey.slice(0, 8)}...{walletPubkey.slice(-4)}
         </p>
       )}
       <div className="flex items-center justify-between gap-3">
         <div>
-          <p className="font-medium">{t("onboarding.crashReports")}</p>
-          <p className="text-xs text-muted-foreground">{t("onboarding.crashReportsDesc")}</p>
+          <p dir="auto" className="font-medium">
+            {t("onboarding.crashReports")}
+          </p>
+          <p dir="auto" className="text-xs text-muted-foreground">
+            {t("onboarding.crashReportsDesc")}
+          </p>
         </div>
         <Switch
           checked={crashReports}
@@ -45,7 +53,7 @@ export function DoneStep({ walletPubkey, onComplete }: { walletPubkey: string; o
           label={t("onboarding.crashReports")}
         />
       </div>
-      <button type="button" className={primary} onClick={() => void openDashboard()}>
+      <button dir="auto" type="button" className={primary} onClick={() => void openDashboard()}>
         {t("onboarding.openDashboard")}
       </button>
     </div>

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { cn } from "../../../lib/cn";
+import { noteRpcStepDone } from "../progress";
 import { changeSettings } from "../settings";
 import { field, primary, type StepActions } from "./parts";
 
@@ -11,15 +12,21 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
   const { t } = useTranslation();
   const [rpcUrl, setRpcUrl] = useState("");
 
+  // Every way on passes the step for good: a saved endpoint, the default, or a skip.
+  const next = () => {
+    noteRpcStepDone();
+    onNext();
+  };
+
   const saveRpc = () => {
     const url = rpcUrl.trim();
     if (!url) {
-      onNext();
+      next();
       return;
     }
     void run(async () => {
       await changeSettings((config) => ({ ...config, rpc_url: url }));
-      onNext();
+      next();
     });
   };
 
@@ -31,21 +38,22 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
         saveRpc();
       }}
     >
-      <p className="text-xs text-muted-foreground">
+      <p dir="auto" className="text-xs text-muted-foreground">
         {t(
           "onboarding.rpcExplain",
           "An RPC endpoint connects Quindarex to the Solana blockchain. A dedicated RPC gives you faster and more reliable transactions.",
         )}
       </p>
-      <p className="text-[11px] text-muted-foreground">
+      <p dir="auto" className="text-[11px] text-muted-foreground">
         {t(
           "onboarding.rpcRecommend",
           "We recommend Helius, Quicknode, or Triton. A default public endpoint will be used if you skip this step.",
         )}
       </p>
       <label className="flex flex-col gap-1 text-xs text-muted-foreground">
-        {t("onboarding.rpcLabel", "RPC Endpoint URL")}
+        <span dir="auto">{t("onboarding.rpcLabel", "RPC Endpoint URL")}</span>
         <input
+          dir="ltr"
           className={cn(field, "font-mono")}
           placeholder={RPC_PLACEHOLDER}
           spellCheck={false}
@@ -56,7 +64,7 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
           onChange={(e) => setRpcUrl(e.target.value)}
         />
       </label>
-      <button type="submit" className={primary} disabled={busy}>
+      <button dir="auto" type="submit" className={primary} disabled={busy}>
         {busy
           ? t("onboarding.saving", "Saving...")
           : rpcUrl.trim()
@@ -64,7 +72,7 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
             : t("onboarding.continueWithDefault", "Continue with default")}
       </button>
       {rpcUrl && (
-        <button type="button" className="text-xs text-muted-foreground" onClick={onNext}>
+        <button dir="auto" type="button" className="text-xs text-muted-foreground" onClick={next}>
           {t("onboarding.skipForNow", "Skip for now")}
         </button>
       )}

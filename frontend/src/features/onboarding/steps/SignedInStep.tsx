@@ -16,7 +16,9 @@ export function SignedInStep({ onContinue }: { onContinue: () => void }) {
   return (
     <div className="flex flex-col items-center gap-3 py-2">
       <Check />
-      <p className="text-sm text-white/90">{t("onboarding.signedIn")}</p>
+      <p dir="auto" className="text-sm text-white/90">
+        {t("onboarding.signedIn")}
+      </p>
     </div>
   );
 }

@@ -1,11 +1,16 @@
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { NumberField } from "../../../components/NumberField";
+import { Slider } from "../../../components/Slider";
 import { Switch } from "../../../components/Switch";
 import { cn } from "../../../lib/cn";
 import { changeStrategy } from "../settings";
 import { field, primary, type StepActions } from "./parts";
 
-// The first exit rules: a take-profit and a stop-loss percentage, each of which can be switched off.
+const SLIDER_MIN = 5;
+
+// The first exit rules: a take-profit and a stop-loss percentage, each of which can be switched off. The slider
+// and the number field edit the same value, and the field keeps to the slider's range.
 export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () => void }) {
   const { t } = useTranslation();
   const [takeProfitOn, setTakeProfitOn] = useState(true);
@@ -27,7 +32,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
 
   return (
     <div className="flex flex-col gap-3 text-sm">
-      <p className="text-xs text-muted-foreground">
+      <p dir="auto" className="text-xs text-muted-foreground">
         {t(
           "onboarding.strategyExplain",
           "Quindarex automatically sells your tokens when they hit your profit target or stop loss. You can always change these later.",
@@ -43,7 +48,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
           value: takeProfit,
           setValue: setTakeProfit,
           max: 200,
-          accent: "accent-[#30D158]",
+          accent: "#30D158",
         },
         {
           key: "stopLoss",
@@ -54,47 +59,56 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
           value: stopLoss,
           setValue: setStopLoss,
           max: 100,
-          accent: "accent-[#FF453A]",
+          accent: "#FF453A",
         },
       ].map((rule) => (
         <div key={rule.key} className="flex flex-col gap-2 border-b border-border pb-3 last:border-0">
           <div className="flex items-center justify-between gap-3">
             <div>
-              <p className="font-medium">{rule.label}</p>
-              <p className="text-xs text-muted-foreground">{rule.desc}</p>
+              <p dir="auto" className="font-medium">
+                {rule.label}
+              </p>
+              <p dir="auto" className="text-xs text-muted-foreground">
+                {rule.desc}
+              </p>
             </div>
             <Switch checked={rule.on} onCheckedChange={rule.setOn} label={rule.label} />
           </div>
           {rule.on && (
             <div className="flex items-center gap-2">
-              <input
-                type="range"
-                min={5}
+              <Slider
+                min={SLIDER_MIN}
                 max={rule.max}
                 step={5}
-                aria-label={`${rule.label} %`}
-                className={cn("flex-1", rule.accent)}
+                accent={rule.accent}
+                label={`${rule.label} %`}
+                className="flex-1"
                 value={rule.value}
-                onChange={(e) => rule.setValue(Number(e.target.value))}
+                onValueChange={rule.setValue}
               />
-              <input
-                type="number"
-                min={1}
-                max={10000}
-                aria-label={rule.label}
+              <NumberField
+                min={SLIDER_MIN}
+                max={rule.max}
+                label={rule.label}
                 className={cn(field, "w-20 py-1")}
                 value={rule.value}
-                onChange={(e) => rule.setValue(Math.max(1, Number(e.target.value) || 1))}
+                onValueChange={rule.setValue}
               />
               <span className="text-xs text-muted-foreground">%</span>
             </div>
           )}
         </div>
       ))}
-      <button type="button" className={primary} disabled={busy} onClick={() => void saveStrategy()}>
+      <button
+        dir="auto"
+        type="button"
+        className={primary}
+        disabled={busy}
+        onClick={() => void saveStrategy()}
+      >
         {busy ? t("onboarding.saving", "Saving...") : t("onboarding.saveAndContinue", "Save & Continue")}
       </button>
-      <button type="button" className="text-xs text-muted-foreground" onClick={onNext}>
+      <button dir="auto" type="button" className="text-xs text-muted-foreground" onClick={onNext}>
         {t("onboarding.skipForNow", "Skip for now")}
       </button>
     </div>

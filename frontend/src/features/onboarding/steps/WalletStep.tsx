@@ -70,6 +70,7 @@ export function WalletStep({
         {(["import", "generate"] as const).map((m) => (
           <button
             key={m}
+            dir="auto"
             type="button"
             aria-pressed={mode === m}
             onClick={() => setMode(m)}
@@ -81,8 +82,9 @@ export function WalletStep({
       </div>
       {mode === "import" ? (
         <label className="flex flex-col gap-1 text-xs text-muted-foreground">
-          {t("onboarding.secretKeyLabel")}
+          <span dir="auto">{t("onboarding.secretKeyLabel")}</span>
           <textarea
+            dir="ltr"
             rows={3}
             className={cn(field, "font-mono")}
             placeholder={t("onboarding.pasteSecretKey")}
@@ -92,10 +94,12 @@ export function WalletStep({
           />
         </label>
       ) : (
-        <p className="text-xs text-muted-foreground">{t("onboarding.generateInfo")}</p>
+        <p dir="auto" className="text-xs text-muted-foreground">
+          {t("onboarding.generateInfo")}
+        </p>
       )}
       <label className="flex flex-col gap-1 text-xs text-muted-foreground">
-        {t("onboarding.encryptionPassphrase")}
+        <span dir="auto">{t("onboarding.encryptionPassphrase")}</span>
         <input
           type="password"
           className={field}
@@ -105,7 +109,7 @@ export function WalletStep({
         />
       </label>
       <label className="flex flex-col gap-1 text-xs text-muted-foreground">
-        {t("onboarding.confirmPassphrase")}
+        <span dir="auto">{t("onboarding.confirmPassphrase")}</span>
         <input
           type="password"
           className={cn(field, confirmation && confirmation !== passphrase && "border-destructive")}
@@ -114,7 +118,7 @@ export function WalletStep({
           onChange={(e) => setConfirmation(e.target.value)}
         />
       </label>
-      <button type="submit" className={primary} disabled={busy}>
+      <button dir="auto" type="submit" className={primary} disabled={busy}>
         {busy
           ? t("onboarding.settingUp")
           : mode === "import"

@@ -1,7 +1,8 @@
 export const primary =
   "flex h-10 w-full items-center justify-center gap-2 rounded-lg bg-gradient-to-r from-accent-purple to-accent-cyan text-sm font-semibold text-white disabled:opacity-40";
+// Fields sit in labels drawn in the muted colour; what is typed in them is drawn in the foreground colour.
 export const field =
-  "w-full rounded-lg border border-border bg-background/60 px-3 py-2 text-sm outline-none focus:border-accent-purple";
+  "w-full rounded-lg border border-border bg-background/60 px-3 py-2 text-sm text-foreground outline-none placeholder:text-muted-foreground focus:border-accent-purple";
 
 export function errorText(failure: unknown): string {
   return failure instanceof Error ? `Error: ${failure.message}` : String(failure);

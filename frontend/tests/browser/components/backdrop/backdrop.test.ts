@@ -15,6 +15,39 @@ const PASS_FOR_HARDWARE = `
   };
 `;
 
+// Reads every frame the backdrop draws back from its canvas, right after the draw, and keeps the count of
+// pure-black texels per frame.
+const READ_EVERY_FRAME = `
+  window.__blackTexels = [];
+  const drawElements = WebGLRenderingContext.prototype.drawElements;
+  WebGLRenderingContext.prototype.drawElements = function (...args) {
+    drawElements.apply(this, args);
+    const pixels = new Uint8Array(this.drawingBufferWidth * this.drawingBufferHeight * 4);
+    this.readPixels(0, 0, this.drawingBufferWidth, this.drawingBufferHeight, this.RGBA, this.UNSIGNED_BYTE, pixels);
+    let black = 0;
+    for (let i = 0; i < pixels.length; i += 4) if ((pixels[i] | pixels[i + 1] | pixels[i + 2]) === 0) black++;
+    window.__blackTexels.push(black);
+  };
+`;
+
+// A renderer that goes wrong: every fortieth column of the gradient comes out black. It notes whether the
+// program built, so that a plain gradient is known to come from the specks.
+const SPECKLED_RENDERER = `
+  window.__linked = [];
+  const linkProgram = WebGLRenderingContext.prototype.linkProgram;
+  WebGLRenderingContext.prototype.linkProgram = function (program) {
+    linkProgram.call(this, program);
+    window.__linked.push(this.getProgramParameter(program, this.LINK_STATUS));
+  };
+  const shaderSource = WebGLRenderingContext.prototype.shaderSource;
+  WebGLRenderingContext.prototype.shaderSource = function (shader, source) {
+    const specks = "if (mod(floor(gl_FragCoord.x), 40.0) == 0.0) gl_FragColor = vec4(0.0, 0.0, 0.0, 1.0);";
+    const end = source.lastIndexOf("}");
+    const speckled = source.includes("gl_FragColor") ? source.slice(0, end) + specks + source.slice(end) : source;
+    return shaderSource.call(this, shader, speckled);
+  };
+`;
+
 async function backdropOf(browser: Browser, options: OpenOptions) {
   const app = await openApp(browser, options);
   await app.page.locator('[data-step="api-key"]').waitFor();
@@ -48,7 +81,7 @@ describe("the sign-in backdrop without WebGL", () => {
 describe("the sign-in backdrop with WebGL", () => {
   let browser: Browser;
   beforeAll(async () => {
-    browser = await launchBrowser({ softwareWebGl: true });
+    browser = await launchBrowser({ softwareWebGl: "swiftshader" });
   });
   afterAll(async () => {
     await browser?.close();
@@ -77,6 +110,58 @@ describe("the sign-in backdrop with WebGL", () => {
       expect(await canvas.boundingBox()).toEqual({ x: 0, y: 0, width: 1100, height: 700 });
       expect(await canvas.evaluate((c) => getComputedStyle(c).pointerEvents)).toBe("none");
       await app.screenshot("onboarding-sign-in-shader-backdrop");
+      expect(app.errors).toEqual([]);
+    } finally {
+      await app.context.close();
+    }
+  });
+
+  it("keeps the plain gradient on a renderer that draws black specks", async () => {
+    const { app, layer } = await backdropOf(browser, {
+      colorScheme: "dark",
+      reducedMotion: "reduce",
+      // The frames are not read back here: that would make them too slow, which keeps the plain gradient too.
+      beforeLoad: PASS_FOR_HARDWARE + SPECKLED_RENDERER,
+    });
+    try {
+      await app.page.waitForFunction(
+        () => (window as unknown as { __linked: boolean[] }).__linked.length > 0,
+      );
+      expect(await app.page.evaluate(() => (window as unknown as { __linked: boolean[] }).__linked)).toEqual([
+        true,
+      ]);
+      // Past the point where the shader shows on this renderer without the specks.
+      await app.page.waitForTimeout(2_000);
+      expect(await layer.getAttribute("data-backdrop")).toBe("plain");
+      expect(await layer.locator("canvas").count()).toBe(0);
+    } finally {
+      await app.context.close();
+    }
+  });
+});
+
+describe("the sign-in backdrop on Mesa's software renderer", () => {
+  let browser: Browser;
+  beforeAll(async () => {
+    browser = await launchBrowser({ softwareWebGl: "llvmpipe" });
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+
+  it("draws no black speck in any frame it tries", async () => {
+    const { app } = await backdropOf(browser, {
+      colorScheme: "dark",
+      beforeLoad: PASS_FOR_HARDWARE + READ_EVERY_FRAME,
+    });
+    try {
+      await app.page.waitForFunction(
+        () => (window as unknown as { __blackTexels: number[] }).__blackTexels.length >= 3,
+      );
+      const black = await app.page.evaluate(
+        () => (window as unknown as { __blackTexels: number[] }).__blackTexels,
+      );
+      expect(black.filter((count) => count > 0)).toEqual([]);
       expect(app.errors).toEqual([]);
     } finally {
       await app.context.close();

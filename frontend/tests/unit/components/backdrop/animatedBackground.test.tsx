@@ -16,9 +16,11 @@ interface FakeGlState {
   draws: number;
 }
 
+// Read back, its frames are the gradient's dark blue unless it is told to leave black specks in them.
 function fakeGl(
   renderer = "ANGLE (Test GPU)",
   onFinish: () => void = () => {},
+  specks = 0,
 ): { gl: WebGLRenderingContext; state: FakeGlState } {
   const state: FakeGlState = { lost: false, released: 0, draws: 0 };
   const gl = new Proxy(
@@ -47,6 +49,12 @@ function fakeGl(
             return () => true;
           case "drawElements":
             return () => state.draws++;
+          case "readPixels":
+            return (...args: unknown[]) => {
+              const pixels = args[6] as Uint8Array;
+              for (let i = 0; i < pixels.length; i += 4) pixels.set([15, 15, 20, 255], i);
+              for (let i = 0; i < specks; i++) pixels.set([0, 0, 0, 255], (i * 4) % pixels.length);
+            };
           case "finish":
             return onFinish;
           default:
@@ -342,6 +350,19 @@ describe("AnimatedBackground with WebGL", () => {
     expect(appended).not.toHaveBeenCalled();
     expect(fake.state.released).toBe(1);
     expect(waits).toBe(3);
+    expect(frames.pending()).toBe(0);
+  });
+
+  it("never puts up a canvas for a renderer whose trial frames hold black specks", () => {
+    const fake = fakeGl("WebKit WebGL", () => {}, 1);
+    installWebGl(() => fake.gl);
+    const frames = manualFrames();
+    const { container } = render(<AnimatedBackground />);
+    const appended = vi.spyOn(layerOf(container), "appendChild");
+    frames.paintFirst();
+    expect(layerOf(container).dataset.backdrop).toBe("plain");
+    expect(appended).not.toHaveBeenCalled();
+    expect(fake.state.released).toBe(1);
     expect(frames.pending()).toBe(0);
   });
 

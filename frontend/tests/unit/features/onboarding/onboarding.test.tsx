@@ -1,9 +1,15 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
-import { OnboardingScreen } from "../../../../src/features/onboarding/OnboardingScreen";
+import { OnboardingScreen, type OnboardingStep } from "../../../../src/features/onboarding/OnboardingScreen";
+import { RPC_STEP_DONE_KEY } from "../../../../src/features/onboarding/progress";
 import { createI18n } from "../../../../src/i18n";
 import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
+import {
+  CRASH_REPORTS_ANSWERED_KEY,
+  crashReportsDisabled,
+  setCrashReportsDisabled,
+} from "../../../../src/lib/crashReports";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
 import { PKCE_VERIFIER_KEY, SIGN_IN_STATE_KEY } from "../../../../src/lib/signin/exchange";
 import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
@@ -11,7 +17,7 @@ import { DEFAULT_CONFIG, configReply, ok, refuse } from "../../../support/fixtur
 
 const PUBKEY = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 
-async function show(fixtures: FakeFixtures, initialStep?: "api-key" | "wallet") {
+async function show(fixtures: FakeFixtures, initialStep?: OnboardingStep) {
   Object.defineProperty(navigator, "languages", { value: ["en-US"], configurable: true });
   const shell = installFakeBridge(window, {
     get_config: configReply(),
@@ -53,10 +59,21 @@ describe("OnboardingScreen", () => {
     expect(argsOf(shell, "save_config")[0].config.wallet_pubkeys).toEqual([PUBKEY]);
     expect(step()).toBe("strategy");
 
-    fireEvent.change(screen.getByRole("spinbutton", { name: "Take Profit" }), { target: { value: "" } });
+    // A field cleared and left keeps its value; a number beyond the slider's range is taken at its end.
+    const takeProfit = screen.getByRole("spinbutton", { name: "Take Profit" });
+    const stopLoss = screen.getByRole("spinbutton", { name: "Stop Loss" });
+    fireEvent.focus(takeProfit);
+    fireEvent.change(takeProfit, { target: { value: "" } });
+    expect(takeProfit).toHaveProperty("value", "");
+    fireEvent.blur(takeProfit);
+    expect(takeProfit).toHaveProperty("value", "25");
+    fireEvent.focus(stopLoss);
+    fireEvent.change(stopLoss, { target: { value: "99999" } });
+    fireEvent.blur(stopLoss);
+    expect(stopLoss).toHaveProperty("value", "100");
     await click("Save & Continue");
     expect(argsOf(shell, "update_strategy")).toEqual([
-      { strategy: { ...DEFAULT_CONFIG.strategy, target_profit_pct: 1, stop_loss_pct: 15 } },
+      { strategy: { ...DEFAULT_CONFIG.strategy, target_profit_pct: 25, stop_loss_pct: 100 } },
     ]);
     expect(step()).toBe("rpc");
 
@@ -70,6 +87,34 @@ describe("OnboardingScreen", () => {
     await click("Open Dashboard");
     expect(argsOf(shell, "save_config")[2].config.sentry_enabled).toBe(false);
     expect(onComplete).toHaveBeenCalledTimes(1);
+    expect([
+      localStorage.getItem(RPC_STEP_DONE_KEY),
+      localStorage.getItem(CRASH_REPORTS_ANSWERED_KEY),
+    ]).toEqual(["1", "1"]);
+    expect(crashReportsDisabled()).toBe(true);
+  });
+
+  it("turns reports on with a yes the settings already held, writing nothing", async () => {
+    setCrashReportsDisabled(true);
+    const { shell, onComplete } = await show({}, "done");
+    await click("Open Dashboard");
+    expect(argsOf(shell, "save_config")).toEqual([]);
+    expect(localStorage.getItem(CRASH_REPORTS_ANSWERED_KEY)).toBe("1");
+    expect(crashReportsDisabled()).toBe(false);
+    expect(onComplete).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["going on with the default", "", "Continue with default"],
+    ["skipping a typed endpoint", "https://rpc.example", "Skip for now"],
+  ])("notes the RPC step as passed when %s, saving nothing", async (_name, typed, button) => {
+    const { shell } = await show({}, "rpc");
+    expect(document.querySelectorAll('[data-lit="true"]')).toHaveLength(4);
+    if (typed) type("https://mainnet.helius-rpc.com/?api-key=...", typed);
+    await click(button);
+    expect(step()).toBe("done");
+    expect(argsOf(shell, "save_config")).toEqual([]);
+    expect(localStorage.getItem(RPC_STEP_DONE_KEY)).toBe("1");
   });
 
   it("refuses a weak passphrase and a missing secret key, and shows a registration failure as a toast", async () => {

@@ -26,16 +26,21 @@ describe("sign-in", () => {
       "https://app.quindarex.io/auth/sign-in?next=%2Fdesktop-auth%3Fstate%3Dst%26code_challenge%3Dch",
     );
     const shell = installFakeBridge(window, { "plugin:opener|open_url": ok(null) });
-    await startSignUp("state-1");
+    expect(await startSignUp("state-1")).toEqual({ opened: true });
     const verifier = localStorage.getItem(PKCE_VERIFIER_KEY)!;
     expect(localStorage.getItem(SIGN_IN_STATE_KEY)).toBe("state-1");
     const { url } = JSON.parse(shell.calls[0]!.args);
     expect(url).toBe(signInPageUrl("sign-up", "state-1", await codeChallenge(verifier)));
   });
 
-  it("fails when the browser cannot be opened", async () => {
-    installFakeBridge(window, { "plugin:opener|open_url": refuse("Not allowed to open this URL") });
-    await expect(startSignIn("s")).rejects.toBe("Not allowed to open this URL");
+  it("answers the page and the opener's refusal when the browser cannot be opened, keeping the attempt", async () => {
+    const shell = installFakeBridge(window, { "plugin:opener|open_url": refuse("xdg-open exited with 3") });
+    const opening = await startSignIn("s");
+    const verifier = localStorage.getItem(PKCE_VERIFIER_KEY)!;
+    const url = signInPageUrl("sign-in", "s", await codeChallenge(verifier));
+    expect(opening).toEqual({ opened: false, url, reason: "xdg-open exited with 3" });
+    expect(JSON.parse(shell.calls[0]!.args)).toEqual({ url });
+    expect(localStorage.getItem(SIGN_IN_STATE_KEY)).toBe("s");
   });
 
   it.each([
