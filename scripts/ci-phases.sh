@@ -27,7 +27,6 @@ phase_summary() {
   printf '%s' "$QX_PHASES"
   printf '%-16s %6d s\n' "total" "$(($(date +%s) - QX_CI_START))"
   for b in "$@"; do
-    log="$b/Testing/Temporary/LastTestsCompleted.log"
     times="$b/Testing/Temporary/CTestCostData.txt"
     [ -f "$times" ] || continue
     echo "== slowest tests in $b"
