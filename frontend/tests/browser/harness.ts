@@ -46,6 +46,8 @@ export interface AppPage {
   argsOf(name: string): Promise<unknown[]>;
   emit(event: string, payloadJson?: string): Promise<void>;
   screenshot(name: string): Promise<string>;
+  // Waits until every animation that ends has ended, so what a bounding box reads is where the thing is drawn.
+  settle(): Promise<void>;
   // The colours on screen at these points, as [r, g, b] from a screenshot of the whole window.
   pixels(points: [number, number][]): Promise<[number, number, number][]>;
 }
@@ -148,6 +150,16 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
       const path = join(ARTIFACTS, `${name}.png`);
       await page.screenshot({ path, animations: "disabled" });
       return path;
+    },
+    async settle() {
+      await page.evaluate(() =>
+        Promise.all(
+          document
+            .getAnimations()
+            .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+            .map((a) => a.finished.catch(() => undefined)),
+        ),
+      );
     },
     async pixels(points) {
       const png = (await page.screenshot({ animations: "disabled" })).toString("base64");

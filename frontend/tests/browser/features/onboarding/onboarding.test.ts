@@ -119,6 +119,8 @@ describe.each(["light", "dark"] as const)(
         await toStrategyStep(app);
         const slider = app.page.getByRole("slider", { name: "Take Profit %" });
         expect(await slider.evaluate((e) => getComputedStyle(e).appearance)).toBe("none");
+        // The step slides in: read the box where the slider comes to rest.
+        await app.settle();
         const box = (await slider.boundingBox())!;
         const middle = Math.round(box.y + box.height / 2);
         const [filled, track, card] = await app.pixels([
