@@ -68,7 +68,7 @@ std::string_view extension_type(std::string_view key) {
         std::string_view ext;
         std::string_view type;
     };
-    static constexpr std::array<Row, 15> kRows{{
+    static constexpr std::array<Row, 16> kRows{{
         {"css", "text/css"},
         {"less", "text/css"},
         {"sass", "text/css"},
@@ -84,11 +84,19 @@ std::string_view extension_type(std::string_view key) {
         {"bin", "application/octet-stream"},
         {"rtf", "application/rtf"},
         {"txt", "text/plain"},
+        {"xml", "application/xml"},
     }};
     for (const auto& r : kRows) {
         if (r.ext == ext) return r.type;
     }
-    return "text/html";
+    // An unknown file is served as bytes: read as a page, a stray file could run script under the page's origin.
+    return "application/octet-stream";
+}
+
+// The types a web view renders as a document, and so the ones that must carry the policy.
+bool is_document_type(std::string_view type) {
+    return type == "text/html" || type == "image/svg+xml" || type == "application/xml" || type == "text/xml" ||
+           type == "application/xhtml+xml";
 }
 
 struct Directive {
@@ -240,7 +248,7 @@ ServedAsset serve_request(const EmbeddedAssetStore& store, std::string_view url,
         ServedAsset out;
         out.content_type = content_type(key, *bytes);
         out.body = std::move(*bytes);
-        if (ends_with(key, ".html")) {
+        if (is_document_type(out.content_type)) {
             std::vector<HashRecord> hashes = store.csp_hashes(key);
             auto script_nonces = fill_nonces(out.body, kScriptNoncePlaceholder, nonces);
             auto style_nonces = fill_nonces(out.body, kStyleNoncePlaceholder, nonces);

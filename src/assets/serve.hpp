@@ -19,7 +19,7 @@ struct ServedAsset {
     int status = 200;
     std::string content_type;
     std::string body;
-    // Set for HTML pages: the policy extended by the page's hashes and nonces.
+    // Set for documents (HTML, SVG, XML): the policy extended by the document's hashes and nonces.
     std::optional<std::string> content_security_policy;
 };
 

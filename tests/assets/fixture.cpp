@@ -34,7 +34,8 @@ std::vector<assets::ExportFile> sample_export() {
         {"/x.jsonld", "{}"},
         {"/theme.less", "a{}"},
         {"/mod.mjs", "export{}"},
-        {"/weird.xyz", "plain"},
+        {"/weird.xyz", "<script>alert(1)</script>"},
+        {"/feed.xml", "<?xml version=\"1.0\"?><feed/>"},
         {"/Caps.txt", "upper"},
     };
 }

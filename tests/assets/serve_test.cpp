@@ -37,7 +37,7 @@ TEST(Serve, NormalisesThePathAndFollowsTheFallbacks) {
         ServedAsset r = serve_request(s->store(), kOrigin + c.url, "default-src 'self'", [] { return 7u; });
         EXPECT_EQ(r.status, 200) << c.url;
         std::string want = body_of(s->store(), c.key);
-        // Pages are served with their nonces in place.
+        // Pages are served with their policy.
         if (c.key.find(".html") != std::string::npos) {
             EXPECT_TRUE(r.content_security_policy.has_value()) << c.url;
         } else {
@@ -84,8 +84,9 @@ TEST(Serve, ContentTypesBySignatureThenExtension) {
         {"/blob.bin", "application/octet-stream"},
         {"/notes.rtf", "application/rtf"},
         {"/index.txt", "text/plain"},
-        {"/_app/chunks/other.js.map", "text/html"},
-        {"/weird.xyz", "text/html"},
+        {"/feed.xml", "application/xml"},
+        {"/_app/chunks/other.js.map", "application/octet-stream"},
+        {"/weird.xyz", "application/octet-stream"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(serve_request(s->store(), std::string(kOrigin) + r.key, "").content_type, r.type) << r.key;
@@ -116,6 +117,31 @@ TEST(Policy, ExtensionAddsSelfNoncesAndHashesInOrderAndLeavesOtherDirectives) {
         "img-src https:; style-src 'self' 'nonce-3' 'sha256-S'");
     EXPECT_EQ(extend_policy("script-src 'self'", {}, {}, {}), "script-src 'self'");
     EXPECT_EQ(extend_policy("script-src 'self' x", {}, {"9"}, {}), "script-src 'self' x 'nonce-9'");
+}
+
+TEST(Policy, EveryDocumentTypeCarriesThePolicyAndNothingElseDoes) {
+    auto s = test::sample_store();
+    const std::string policy = content_security_policy();
+    struct Row {
+        const char* path;
+        bool document;
+    } rows[] = {
+        {"/", true},           {"/deep", true},
+        {"/logo.svg", true},   {"/feed.xml", true},
+        {"/weird.xyz", false}, {"/icon.png", false},
+        {"/index.txt", false}, {"/manifest.json", false},
+        {"/blob.bin", false},  {"/_app/chunks/app.js", false},
+    };
+    for (const auto& r : rows) {
+        ServedAsset a = serve_request(s->store(), std::string(kOrigin) + r.path, policy);
+        EXPECT_EQ(a.content_security_policy.has_value(), r.document) << r.path << " " << a.content_type;
+        if (r.document) {
+            EXPECT_EQ(a.content_security_policy->rfind("default-src 'self'; script-src 'self'", 0), 0u) << r.path;
+        }
+    }
+    // An unknown file never reaches the web view as a page, whatever it holds.
+    EXPECT_EQ(serve_request(s->store(), std::string(kOrigin) + "/weird.xyz", policy).content_type,
+              "application/octet-stream");
 }
 
 TEST(Policy, EachPageResponseCarriesFreshNoncesMatchingItsHeader) {
