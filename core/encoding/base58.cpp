@@ -15,6 +15,10 @@ int digit_of(char c) {
 }
 }  // namespace
 
+bool is_base58_text(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return digit_of(c) >= 0; });
+}
+
 std::string base58_encode(std::span<const std::uint8_t> bytes) {
     std::size_t zeros = 0;
     while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;

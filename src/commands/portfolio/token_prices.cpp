@@ -2,6 +2,7 @@
 
 #include "commands/portfolio/market_endpoints.hpp"
 #include "commands/portfolio/write_helpers.hpp"
+#include "core/encoding/base58.hpp"
 #include "core/json/parse.hpp"
 #include "core/url/percent.hpp"
 #include "tls/client.hpp"
@@ -57,6 +58,10 @@ void merge_price_pair(TokenPriceMap& records, DexScreenerPair pair) {
 Task<Result<std::vector<TokenPrice>>> fetch_token_prices(std::string dexscreener_base, std::vector<std::string> mints) {
     std::vector<TokenPrice> out;
     if (mints.empty()) co_return out;
+    // A mint goes into the URL's path: "..", "/" or "?" there would change what is asked for.
+    for (const auto& mint : mints) {
+        if (!is_base58_text(mint)) co_return err("Invalid mint address: " + mint);
+    }
     tls::HttpClient& client = tls::client();
     TokenPriceMap records;
     for (std::size_t from = 0; from < mints.size(); from += kPriceBatch) {

@@ -35,9 +35,14 @@ ScriptedResponse one_pair_per_mint(const RecordedRequest& r) {
     return ScriptedResponse::json(pairs.dump());
 }
 
+// Mint-like names of base58 characters only ("0" is not one of them: it is written "o").
 std::vector<std::string> mints(int n, const std::string& prefix = "M") {
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
+    for (int i = 0; i < n; ++i) {
+        std::string name = prefix + std::to_string(i);
+        std::replace(name.begin(), name.end(), '0', 'o');
+        out.push_back(std::move(name));
+    }
     return out;
 }
 
@@ -53,8 +58,7 @@ using Prices = MarketHost;
 TEST_F(Prices, AskInSequentialBatchesOf30WithEachMintPathEncoded) {
     start();
     dex.set_handler(one_pair_per_mint);
-    auto list = mints(30);
-    list.push_back("a b/\xC3\xB1");
+    auto list = mints(31);
     auto a = call("get_token_prices", {{"mints", list}});
     ASSERT_TRUE(a["ok"].is_array()) << a.dump();
     EXPECT_EQ(a["ok"].size(), 31u);
@@ -62,11 +66,11 @@ TEST_F(Prices, AskInSequentialBatchesOf30WithEachMintPathEncoded) {
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(batch_of(reqs[0]), mints(30));
     EXPECT_EQ(reqs[0].method, "GET");
-    EXPECT_EQ(reqs[1].target, "/tokens/v1/solana/a%20b%2F%C3%B1");
+    EXPECT_EQ(reqs[1].target, "/tokens/v1/solana/M3o");
 
     EXPECT_EQ(call("get_token_prices", {{"mints", mints(60)}})["ok"].size(), 60u);
     EXPECT_EQ(dex.request_count(), 4u);
-    EXPECT_EQ(batch_of(dex.requests()[3]).front(), "M30");
+    EXPECT_EQ(batch_of(dex.requests()[3]).front(), "M3o");
 
     EXPECT_EQ(call("get_token_prices", {{"mints", json::array()}})["ok"], json::array());
     EXPECT_EQ(dex.request_count(), 4u);
@@ -125,10 +129,10 @@ TEST_F(Prices, AFailedBatchIsLeftOutWhileATransportFailureFailsTheCall) {
     start();
     dex.set_handler([](const RecordedRequest& r) {
         auto batch = batch_of(r);
-        if (batch.front() == "B0") return ScriptedResponse::json(R"({"error":"limited"})", 429);
-        if (batch.front() == "C0") {
+        if (batch.front() == "Bo") return ScriptedResponse::json(R"({"error":"limited"})", 429);
+        if (batch.front() == "Co") {
             // One pair of a bad type spoils the whole batch.
-            return ScriptedResponse::json(R"([{"baseToken":{"address":"C0"},"priceUsd":"1"},
+            return ScriptedResponse::json(R"([{"baseToken":{"address":"Co"},"priceUsd":"1"},
                 {"baseToken":{"address":"C1"},"priceUsd":1}])");
         }
         return one_pair_per_mint(r);
@@ -147,7 +151,7 @@ TEST_F(Prices, AFailedBatchIsLeftOutWhileATransportFailureFailsTheCall) {
 
     // The second of three batches gets a cut answer: the call fails and the third is never asked.
     dex.set_handler([](const RecordedRequest& r) {
-        if (batch_of(r).front() != "B0") return one_pair_per_mint(r);
+        if (batch_of(r).front() != "Bo") return one_pair_per_mint(r);
         ScriptedResponse cut = ScriptedResponse::json("[{");
         cut.headers.emplace_back("Content-Length", "100");
         cut.close = true;
@@ -157,6 +161,18 @@ TEST_F(Prices, AFailedBatchIsLeftOutWhileATransportFailureFailsTheCall) {
     ASSERT_TRUE(failed.contains("err")) << failed.dump();
     EXPECT_EQ(failed["err"].get<std::string>().rfind("DexScreener request failed: ", 0), 0u) << failed.dump();
     EXPECT_EQ(dex.request_count(), 5u);
+}
+
+TEST_F(Prices, AMintThatIsNotBase58IsRefusedBeforeAnyRequest) {
+    start();
+    dex.set_handler(one_pair_per_mint);
+    for (const char* bad : {"..", ".", "a b/\xC3\xB1", "M/../x", "M?x", "", "MintO0"}) {
+        auto list = mints(31);
+        list.push_back(bad);
+        auto a = call("get_token_prices", {{"mints", list}});
+        EXPECT_EQ(a["err"], std::string("Invalid mint address: ") + bad) << a.dump();
+    }
+    EXPECT_EQ(dex.request_count(), 0u);
 }
 
 TEST_F(Prices, ARefusedConnectionIsTheOnlyError) {
