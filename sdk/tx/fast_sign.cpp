@@ -45,6 +45,13 @@ quindarex::Result<void> patch_sign_transaction_in_place(std::span<std::uint8_t> 
     }
     // A key that is not among the required signers never gets a slot signed, whatever the slot count.
     if (i == candidates) return quindarex::err("signer pubkey not found among required signer accounts in tx message");
+    // A valid transaction never lists one key twice; signing the first slot alone would submit a transaction
+    // that the network refuses, or one whose other slot someone else means to fill.
+    for (std::uint64_t j = i + 1; j < candidates; ++j) {
+        if (std::memcmp(message.data() + s + 32 * j, pk.data(), 32) == 0) {
+            return quindarex::err("signer pubkey listed more than once among required signer accounts in tx message");
+        }
+    }
     if (i >= n) {
         return quindarex::err("signer signature index (" + std::to_string(i) +
                               ") out of range for signature vector length (" + std::to_string(n) + ")");

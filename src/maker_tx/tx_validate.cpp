@@ -19,6 +19,12 @@ Result<ValidatedTx> decode_and_validate_tx(std::string_view tx_b64, std::string_
     auto it = std::find(keys.begin(), keys.end(), wallet.value());
     if (it == keys.end()) return err("User pubkey not found in transaction \xE2\x80\x94 refusing to sign");
     auto index = static_cast<std::size_t>(it - keys.begin());
+    // A valid transaction never lists one key twice among its signers; one slot signed of two is refused whole.
+    const std::size_t signers = std::min<std::size_t>(keys.size(), tx->message.header().num_required_signatures);
+    if (index < signers && std::find(it + 1, keys.begin() + static_cast<std::ptrdiff_t>(signers), wallet.value()) !=
+                               keys.begin() + static_cast<std::ptrdiff_t>(signers)) {
+        return err("Wallet listed more than once among the transaction's signers \xE2\x80\x94 refusing to sign");
+    }
     // Only a required signer's slot is ever signed, as the fast signer does: a slot beyond the header's
     // required count would put the wallet's signature where the message asks for none.
     if (index >= tx->message.header().num_required_signatures || index >= tx->signatures.size()) {

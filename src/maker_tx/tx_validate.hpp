@@ -16,7 +16,8 @@ struct ValidatedTx {
 };
 
 // Texts: "Decode tx: {}", "Deserialize tx: {}", "Invalid wallet pubkey",
-// "User pubkey not found in transaction — refusing to sign", "Signer index out of bounds".
+// "User pubkey not found in transaction — refusing to sign", "Signer index out of bounds",
+// "Wallet listed more than once among the transaction's signers — refusing to sign".
 Result<ValidatedTx> decode_and_validate_tx(std::string_view tx_b64, std::string_view wallet_pubkey);
 
 }  // namespace quindarex::http

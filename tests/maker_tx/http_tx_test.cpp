@@ -80,6 +80,8 @@ TEST(DecodeAndValidate, FindsTheWalletsSlotOrSaysWhyNot) {
          "User pubkey not found in transaction \xE2\x80\x94 refusing to sign"},
         {{b64, third_key}, "Signer index out of bounds"},
         {{base64_encode(one_required), wallet.pubkey_b58()}, "Signer index out of bounds"},
+        {{base64_encode(test::legacy_two_signer_tx(wallet.pubkey(), wallet.pubkey()).bytes), wallet.pubkey_b58()},
+         "Wallet listed more than once among the transaction's signers \xE2\x80\x94 refusing to sign"},
     };
     for (const auto& [in, text] : cases) {
         auto r = decode_and_validate_tx(in.first, in.second);

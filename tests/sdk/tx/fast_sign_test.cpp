@@ -121,6 +121,12 @@ TEST(FastSign, ReportsEachMalformedInputWithItsText) {
          "signer pubkey not found among required signer accounts in tx message"},
         {"slot index past the slots", join(one_slot, msg_with({0x02, 0x00, 0x00, 0x02}, {key_of_byte(1), pk})),
          "signer signature index (1) out of range for signature vector length (1)"},
+        {"wallet twice among the required signers",
+         join(two_slots, msg_with({0x02, 0x00, 0x00, 0x03}, {pk, pk, key_of_byte(3)})),
+         "signer pubkey listed more than once among required signer accounts in tx message"},
+        {"wallet twice, the second time after another signer",
+         join(two_slots, msg_with({0x03, 0x00, 0x00, 0x03}, {key_of_byte(1), pk, pk})),
+         "signer pubkey listed more than once among required signer accounts in tx message"},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> buf = c.bytes;
