@@ -42,7 +42,9 @@ function redactKeyword(input: string, keyword: string): string {
     if (p === text.length) return text;
     const sep = separatorAt(text, p);
     if (sep === 0) {
-      from = p;
+      // From the next character: "seed_phrase" can begin inside an occurrence of itself
+      // ("seed_phraseed_phrase=..."), and that second occurrence carries the value.
+      from = at + 1;
       continue;
     }
     const start = p + sep;

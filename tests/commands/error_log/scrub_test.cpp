@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "commands/error_log/error_log.hpp"
 
 namespace quindarex {
@@ -12,6 +17,20 @@ std::string b58(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += alphabet[(i * 7) % alphabet.size()];
     return s;
+}
+
+// The table the page's scrubber is held to as well, so that both redact the same text the same way.
+TEST(Scrub, FollowsTheTableSharedWithThePage) {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "scrub_cases.json";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto cases = nlohmann::json::parse(text.str());
+    ASSERT_GE(cases.size(), 20u);
+    for (const auto& c : cases) {
+        EXPECT_EQ(scrub(c.at("in").get<std::string>()), c.at("out").get<std::string>()) << c.at("name");
+    }
 }
 
 TEST(Scrub, RedactsKeywordValuesAndLongBase58Runs) {

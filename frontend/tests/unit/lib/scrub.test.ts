@@ -1,5 +1,18 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { scrubMessage } from "../../../src/lib/scrub";
+
+// The backend's scrubber is held to the same table (tests/commands/error_log), so both redact alike.
+const SHARED = JSON.parse(
+  readFileSync(resolve(process.cwd(), "../tests/commands/error_log/scrub_cases.json"), "utf8"),
+) as { name: string; in: string; out: string }[];
+
+describe("scrubMessage and the backend's scrub", () => {
+  it.each(SHARED.map((c) => [c.name, c.in, c.out]))("%s", (_name, input, expected) => {
+    expect(scrubMessage(input)).toBe(expected);
+  });
+});
 
 const B58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 const run = (n: number) => B58.repeat(3).slice(0, n);
