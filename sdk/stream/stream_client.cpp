@@ -21,13 +21,10 @@ std::optional<quindarex::QueueReceiver<StreamConnectionStatus>> StreamConnection
 }
 
 StreamLanes StreamConnection::into_lanes(std::size_t low_capacity) && {
-    auto priority = quindarex::unbounded_queue<ServerMessage>();
-    auto low = quindarex::bounded_queue<ServerMessage>(std::max<std::size_t>(1, low_capacity));
-    auto ready = quindarex::unbounded_queue<char>();
-    quindarex::spawn_detached(
-        ex_, lane_router(std::move(inbound_), std::move(priority.first), std::move(low.first), std::move(ready.first)));
+    auto [senders, lanes] = make_lanes(std::move(sender_), low_capacity);
+    quindarex::spawn_detached(ex_, lane_router(std::move(inbound_), std::move(senders)));
     status_.reset();
-    return StreamLanes(std::move(sender_), std::move(priority.second), std::move(low.second), std::move(ready.second));
+    return std::move(lanes);
 }
 
 std::string StreamClient::endpoint() const {

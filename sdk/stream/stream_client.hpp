@@ -43,6 +43,9 @@ struct StreamTiming {
     std::chrono::milliseconds handshake_timeout{30'000};
     // The real wait of each backoff step is its nominal delay divided by this.
     unsigned backoff_divisor = 1;
+    // A connection that lasts this long after hello_ok resets the backoff to its first step; one that ends
+    // sooner lets it keep growing.
+    std::chrono::milliseconds stable_connection{10'000};
     // Told each nominal backoff delay before it is waited.
     std::function<void(std::chrono::milliseconds)> on_backoff;
 };
@@ -61,8 +64,9 @@ public:
     quindarex::Task<std::optional<ServerMessage>> recv() { return inbound_.recv(); }
     // Once; the receiver yields Connected and Disconnected in turn and ends with the worker.
     std::optional<quindarex::QueueReceiver<StreamConnectionStatus>> take_status_receiver();
-    // Splits the messages into an unbounded priority lane and a low lane of `low_capacity` (at least 1) for
-    // pnl_update, which drops updates while it is full. An untaken status receiver is dropped.
+    // Splits the messages into an unbounded priority lane, a low lane of `low_capacity` (at least 1) for
+    // pnl_update and a market lane of the same size for trade ticks and liquidity snapshots; the bounded lanes
+    // drop what arrives while they are full. An untaken status receiver is dropped.
     StreamLanes into_lanes(std::size_t low_capacity) &&;
     const quindarex::Executor& executor() const { return ex_; }
 

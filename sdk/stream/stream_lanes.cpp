@@ -1,28 +1,81 @@
 #include "sdk/stream/stream_lanes.hpp"
 
+#include <algorithm>
+#include <string>
+
+#include "core/log/log.hpp"
+
 namespace quindarex_sdk::stream {
 
 namespace sp = quindarex::stream_protocol;
+
+namespace {
+
+enum class Lane { Priority, Low, Market };
+
+Lane lane_of(const sp::ServerMessage& m) {
+    if (std::holds_alternative<sp::server::PnlUpdate>(m)) return Lane::Low;
+    if (std::holds_alternative<sp::server::TradeTick>(m) || std::holds_alternative<sp::server::LiquiditySnapshot>(m)) {
+        return Lane::Market;
+    }
+    return Lane::Priority;
+}
+
+// The first drop of a lane and every thousandth after it leave a trace, so a flood shows without one line each.
+void note_drop(std::atomic<std::uint64_t>& counter, const char* lane) {
+    const std::uint64_t n = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (n == 1 || n % 1000 == 0) {
+        quindarex::log::event(quindarex::log::Level::warn, "stream_lane_dropped",
+                              {{"lane", lane}, {"dropped", std::to_string(n)}});
+    }
+}
+
+}  // namespace
 
 quindarex::Task<std::optional<StreamLanes::Message>> StreamLanes::next() {
     std::optional<char> token = co_await ready_.recv();
     if (!token) co_return std::nullopt;
     std::optional<Message> m = priority_.try_recv();
     if (!m) m = low_.try_recv();
+    if (!m) m = market_.try_recv();
     co_return m;
 }
 
-quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> inbound,
-                                  quindarex::QueueSender<sp::ServerMessage> priority,
-                                  quindarex::QueueSender<sp::ServerMessage> low, quindarex::QueueSender<char> ready) {
+quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> inbound, LaneSenders lanes) {
     while (true) {
         std::optional<sp::ServerMessage> m = co_await inbound.recv();
         if (!m) break;
-        // A full low lane or a gone receiver drops the message; only a queued one gets its token.
-        bool pnl = std::holds_alternative<sp::server::PnlUpdate>(*m);
-        quindarex::SendStatus s = pnl ? low.try_send(std::move(*m)) : priority.try_send(std::move(*m));
-        if (s == quindarex::SendStatus::Sent) ready.try_send('m');
+        // A full bounded lane or a gone receiver drops the message; only a queued one gets its token.
+        quindarex::SendStatus s = quindarex::SendStatus::Sent;
+        switch (lane_of(*m)) {
+            case Lane::Priority:
+                s = lanes.priority.try_send(std::move(*m));
+                break;
+            case Lane::Low:
+                s = lanes.low.try_send(std::move(*m));
+                if (s == quindarex::SendStatus::Full) note_drop(lanes.drops->pnl, "pnl");
+                break;
+            case Lane::Market:
+                s = lanes.market.try_send(std::move(*m));
+                if (s == quindarex::SendStatus::Full) note_drop(lanes.drops->market, "market");
+                break;
+        }
+        if (s == quindarex::SendStatus::Sent) lanes.ready.try_send('m');
     }
+}
+
+std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t capacity) {
+    capacity = std::max<std::size_t>(1, capacity);
+    auto priority = quindarex::unbounded_queue<sp::ServerMessage>();
+    auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity);
+    auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity);
+    auto ready = quindarex::unbounded_queue<char>();
+    auto drops = std::make_shared<LaneDrops>();
+    LaneSenders senders{std::move(priority.first), std::move(low.first), std::move(market.first),
+                        std::move(ready.first), drops};
+    StreamLanes lanes(std::move(sender), std::move(priority.second), std::move(low.second), std::move(market.second),
+                      std::move(ready.second), std::move(drops));
+    return {std::move(senders), std::move(lanes)};
 }
 
 }  // namespace quindarex_sdk::stream

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/runtime/asio.hpp"
@@ -10,37 +13,64 @@
 
 namespace quindarex_sdk::stream {
 
-// A connection's messages split by the lane router: pnl_update on the bounded low lane, everything else on the
-// unbounded priority lane. One token per queued message tells next() that something waits, so it can wait on
-// both lanes at once and still serve the priority lane first.
+// How many messages the router dropped because their bounded lane was full.
+struct LaneDrops {
+    std::atomic<std::uint64_t> pnl{0};
+    std::atomic<std::uint64_t> market{0};
+};
+
+// A connection's messages split by the lane router: pnl_update on the bounded low lane, trade ticks and
+// liquidity snapshots on the bounded market lane, everything else (opens, closes, exit signals, ...) on the
+// unbounded priority lane, which is never dropped from. One token per queued message tells next() that
+// something waits, so it can wait on all lanes at once and still serve the priority lane first.
 class StreamLanes {
 public:
     using Message = quindarex::stream_protocol::ServerMessage;
 
     StreamLanes(StreamSender sender, quindarex::QueueReceiver<Message> priority, quindarex::QueueReceiver<Message> low,
-                quindarex::QueueReceiver<char> ready)
-        : sender_(std::move(sender)), priority_(std::move(priority)), low_(std::move(low)), ready_(std::move(ready)) {}
+                quindarex::QueueReceiver<Message> market, quindarex::QueueReceiver<char> ready,
+                std::shared_ptr<const LaneDrops> drops)
+        : sender_(std::move(sender)),
+          priority_(std::move(priority)),
+          low_(std::move(low)),
+          market_(std::move(market)),
+          ready_(std::move(ready)),
+          drops_(std::move(drops)) {}
     StreamLanes(StreamLanes&&) noexcept = default;
     StreamLanes& operator=(StreamLanes&&) noexcept = default;
 
     const StreamSender& sender() const { return sender_; }
-    // The priority lane's first message when it has one, else the low lane's; none once the router has ended
-    // and both lanes are drained.
+    // The priority lane's first message when it has one, else the low lane's, else the market lane's; none once
+    // the router has ended and every lane is drained.
     quindarex::Task<std::optional<Message>> next();
-    // How many messages wait in the two lanes together.
+    // How many messages wait in the lanes together.
     std::size_t waiting() const { return ready_.pending(); }
+    const LaneDrops& drops() const { return *drops_; }
 
 private:
     StreamSender sender_;
     quindarex::QueueReceiver<Message> priority_;
     quindarex::QueueReceiver<Message> low_;
+    quindarex::QueueReceiver<Message> market_;
     quindarex::QueueReceiver<char> ready_;
+    std::shared_ptr<const LaneDrops> drops_;
+};
+
+// The sending ends of the lanes, as the router holds them.
+struct LaneSenders {
+    quindarex::QueueSender<quindarex::stream_protocol::ServerMessage> priority;
+    quindarex::QueueSender<quindarex::stream_protocol::ServerMessage> low;
+    quindarex::QueueSender<quindarex::stream_protocol::ServerMessage> market;
+    quindarex::QueueSender<char> ready;
+    std::shared_ptr<LaneDrops> drops;
 };
 
 // Routes the inbound queue into the lanes until it ends; then the lane senders are dropped.
 quindarex::Task<void> lane_router(quindarex::QueueReceiver<quindarex::stream_protocol::ServerMessage> inbound,
-                                  quindarex::QueueSender<quindarex::stream_protocol::ServerMessage> priority,
-                                  quindarex::QueueSender<quindarex::stream_protocol::ServerMessage> low,
-                                  quindarex::QueueSender<char> ready);
+                                  LaneSenders lanes);
+
+// Lanes over fresh queues, the two bounded ones of `capacity` (at least 1) each: the router's ends and the
+// reader's.
+std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t capacity);
 
 }  // namespace quindarex_sdk::stream

@@ -106,9 +106,14 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
     SessionEvent ev;
     if (const auto* opened = std::get_if<sp::server::PositionOpened>(&message)) {
         PositionHandle h = PositionHandle::from_message(*opened);
-        positions_[h.position_id] = h;
+        auto [slot, fresh] = positions_.try_emplace(h.position_id, h);
+        if (!fresh) {
+            // The same id opened again replaces the record, and with it the account it held.
+            account_closed(slot->second.token_account);
+            slot->second = h;
+        }
+        account_opened(h.token_account);
         opened_at_[h.token_account] = now_();
-        sync_open_tokens();
         drop_deadline_task(h.token_account);
         if (deadline_timeout_sec_ != 0) arm_deadline_for(h.token_account);
         quindarex::log::event(
@@ -131,11 +136,11 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
             }
         }
         std::optional<std::string> account = removed ? std::optional(removed->token_account) : closed->token_account;
+        if (removed) account_closed(removed->token_account);
         if (account) {
             drop_deadline_task(*account);
             opened_at_.erase(*account);
         }
-        sync_open_tokens();
         quindarex::log::event(Level::info, "session_position_closed",
                               {{"position_id", std::to_string(closed->position_id)}});
         ev.kind = SessionEvent::Kind::PositionClosed;
@@ -236,10 +241,16 @@ void StreamSession::cancel_all_deadline_tasks() {
     deadline_tasks_.clear();
 }
 
-void StreamSession::sync_open_tokens() {
+void StreamSession::account_opened(const std::string& token_account) {
     std::unique_lock lk(open_token_accounts_->lock);
-    open_token_accounts_->accounts.clear();
-    for (const auto& [id, h] : positions_) open_token_accounts_->accounts.insert(h.token_account);
+    ++open_token_accounts_->accounts[token_account];
+}
+
+void StreamSession::account_closed(const std::string& token_account) {
+    std::unique_lock lk(open_token_accounts_->lock);
+    auto it = open_token_accounts_->accounts.find(token_account);
+    if (it == open_token_accounts_->accounts.end()) return;
+    if (--it->second == 0) open_token_accounts_->accounts.erase(it);
 }
 
 }  // namespace quindarex_sdk::stream

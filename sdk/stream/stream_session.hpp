@@ -28,10 +28,11 @@ struct SessionEvent {
     std::optional<PositionHandle> handle;
 };
 
-// The token accounts of the tracked positions, shared read-only with the deadline timers.
+// The token accounts of the tracked positions, shared read-only with the deadline timers: each account with the
+// number of tracked positions that hold it, so that an open or a close changes one entry.
 struct OpenTokenAccounts {
     std::shared_mutex lock;
-    std::set<std::string> accounts;
+    std::unordered_map<std::string, std::size_t> accounts;
 };
 
 // The stateful layer over one connection: tracks the positions the service reports, matches later messages to
@@ -78,7 +79,9 @@ private:
     void schedule_deadline_task(const std::string& token_account, Clock::duration delay);
     void reschedule_all_deadlines();
     void cancel_all_deadline_tasks();
-    void sync_open_tokens();
+    // Counts one more or one fewer tracked position on the account, as the deadline timers see it.
+    void account_opened(const std::string& token_account);
+    void account_closed(const std::string& token_account);
     void arm_deadline_for(const std::string& token_account);
     // Arms a timer for what is left, or asks at once when the deadline has come; a deadline beyond the clock's
     // range arms nothing.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "sdk/stream/stream_session.hpp"
 #include "tests/sdk/stream/fixture.hpp"
 
@@ -89,6 +91,17 @@ TEST_F(SessionFixture, ClosingAPositionCancelsItsTimer) {
     EXPECT_FALSE(s->has_deadline_timer("TA1"));
     // TA1's timer would have fired first.
     EXPECT_EQ(next_sent(), exit_for("TA2"));
+    EXPECT_EQ(sent->try_recv(), std::nullopt);
+}
+
+TEST_F(SessionFixture, AnIdOpenedAgainOnAnotherAccountLeavesTheOldAccountClosedForItsTimer) {
+    auto s = make(1);
+    s->apply_message(opened(1, "TA1"));
+    s->apply_message(opened(1, "TA2"));
+    EXPECT_EQ(s->positions().size(), 1u);
+    // TA1's timer is still armed, but when it wakes its account is no longer open: only TA2 is asked for.
+    EXPECT_EQ(next_sent(), exit_for("TA2"));
+    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(sent->try_recv(), std::nullopt);
 }
 
@@ -209,32 +222,35 @@ TEST_F(SessionFixture, NextEventAppliesEachMessageAndEndsWithTheConnection) {
     EXPECT_EQ(within(rt.executor(), s->next_event()), std::nullopt);
 }
 
-TEST(StreamLanes, ThePriorityLaneIsServedFirstAndAFullLowLaneDrops) {
+TEST(StreamLanes, ThePriorityLaneIsServedFirstAndFullBoundedLanesDropAndCount) {
     Runtime rt(1);
     auto inbound = unbounded_queue<sp::ServerMessage>();
-    auto priority = unbounded_queue<sp::ServerMessage>();
-    auto low = bounded_queue<sp::ServerMessage>(2);
-    auto ready = unbounded_queue<char>();
     for (std::uint64_t id = 1; id <= 3; ++id) {
         sp::server::PnlUpdate p;
         p.position_id = id;
         inbound.first.try_send(p);
+        sp::server::TradeTick t;
+        t.position_id = id;
+        inbound.first.try_send(t);
     }
+    sp::server::LiquiditySnapshot l;
+    l.position_id = 9;
+    inbound.first.try_send(l);
     inbound.first.try_send(sp::server::Pong{});
     { auto done = std::move(inbound.first); }
-    run_blocking(rt.executor(), quindarex_sdk::stream::lane_router(std::move(inbound.second), std::move(priority.first),
-                                                                   std::move(low.first), std::move(ready.first)));
-    quindarex_sdk::stream::StreamLanes lanes(StreamSender(), std::move(priority.second), std::move(low.second),
-                                             std::move(ready.second));
-    EXPECT_EQ(lanes.waiting(), 3u);
-    auto a = within(rt.executor(), lanes.next());
-    auto b = within(rt.executor(), lanes.next());
-    auto c = within(rt.executor(), lanes.next());
-    ASSERT_TRUE(a && b && c);
-    EXPECT_TRUE(std::holds_alternative<sp::server::Pong>(*a));
-    EXPECT_EQ(std::get<sp::server::PnlUpdate>(*b).position_id, 1u);
-    EXPECT_EQ(std::get<sp::server::PnlUpdate>(*c).position_id, 2u);
-    EXPECT_EQ(within(rt.executor(), lanes.next()), std::nullopt);
+    auto [senders, lanes] = quindarex_sdk::stream::make_lanes(StreamSender(), 2);
+    run_blocking(rt.executor(), quindarex_sdk::stream::lane_router(std::move(inbound.second), std::move(senders)));
+    EXPECT_EQ(lanes.waiting(), 5u);
+    EXPECT_EQ(lanes.drops().pnl.load(), 1u);
+    EXPECT_EQ(lanes.drops().market.load(), 2u);
+    std::vector<sp::ServerMessage> order;
+    while (auto m = within(rt.executor(), lanes.next())) order.push_back(std::move(*m));
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_TRUE(std::holds_alternative<sp::server::Pong>(order[0]));
+    EXPECT_EQ(std::get<sp::server::PnlUpdate>(order[1]).position_id, 1u);
+    EXPECT_EQ(std::get<sp::server::PnlUpdate>(order[2]).position_id, 2u);
+    EXPECT_EQ(std::get<sp::server::TradeTick>(order[3]).position_id, 1u);
+    EXPECT_EQ(std::get<sp::server::TradeTick>(order[4]).position_id, 2u);
 }
 
 }  // namespace
