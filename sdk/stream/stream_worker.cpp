@@ -171,6 +171,7 @@ Task<void> Worker::run() {
                 s_.first->try_send(quindarex::ok());
                 s_.first.reset();
             }
+            const auto connected_at = std::chrono::steady_clock::now();
             Outcome outcome = co_await run_connected(conn, id);
             conn->drop();
             s_.status.try_send(StreamConnectionStatus::Disconnected);
@@ -179,7 +180,9 @@ Task<void> Worker::run() {
                 co_return;
             }
             quindarex::log::event(Level::warn, "stream_worker_reconnect");
-            delay = kFirstBackoff;
+            // Only a connection that held resets the backoff: a server that answers hello_ok and then drops at
+            // once would otherwise be dialled, with the API key, every 100 ms for ever.
+            if (std::chrono::steady_clock::now() - connected_at >= s_.timing.stable_connection) delay = kFirstBackoff;
         }
         bool go_on = co_await backoff(delay);
         if (!go_on) co_return;

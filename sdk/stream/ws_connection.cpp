@@ -35,7 +35,9 @@ void decorate(Ws& ws, std::shared_ptr<const quindarex::SecretString> key) {
 }
 
 std::string upgrade_failure(const error_code& ec, const websocket::response_type& res) {
-    if (res.result_int() != 0 && res.result_int() != 101) {
+    // Only a declined upgrade has an answer to quote; after a failed read the response holds no status of the
+    // server's, and the read error is what happened.
+    if (ec == websocket::error::upgrade_declined && res.result_int() != 0 && res.result_int() != 101) {
         std::string reason(res.reason());
         return "HTTP error: " + std::to_string(res.result_int()) + (reason.empty() ? "" : " " + reason);
     }

@@ -94,14 +94,15 @@ private:
 // Reads the upgrade request, records it, and either refuses it with `status` or accepts it.
 template <class Ws>
 bool upgrade(FakeStreamServer& server, Ws& ws, int status, UpgradeRecord& record) {
+    if (status == FakeStreamServer::kHangUpAfterTls) return false;
     beast::flat_buffer buf;
     http::request<http::string_body> req;
     beast::error_code ec;
     http::read(ws.next_layer(), buf, req, ec);
-    if (ec) return false;
+    if (ec || status == FakeStreamServer::kHangUpAfterRequest) return false;
     record.target = std::string(req.target());
     for (const auto& f : req) record.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-    if (status != 0) {
+    if (status > 0) {
         http::response<http::string_body> res{static_cast<http::status>(status), 11};
         res.body() = "refused";
         res.prepare_payload();

@@ -65,6 +65,11 @@ public:
     void set_default_script(Script s);
     // The next upgrade is answered with this status instead of 101.
     void answer_next_upgrade_with(int status);
+    // The next connection is closed without an answer: right after the TLS handshake, or once the upgrade
+    // request has been read.
+    static constexpr int kHangUpAfterTls = -1;
+    static constexpr int kHangUpAfterRequest = -2;
+    void hang_up_next(int when) { answer_next_upgrade_with(when); }
 
     std::string url(const std::string& host = "127.0.0.1", const std::string& path = "/v1/ws") const;
     std::uint16_t port() const { return port_; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "sdk/stream/stream_client.hpp"
 #include "tests/sdk/stream/fixture.hpp"
@@ -113,8 +114,17 @@ TEST_F(StreamWorker, EachFailureBeforeHelloOkEndsTheFirstConnectWithItsText) {
         ASSERT_FALSE(conn.ok());
         EXPECT_EQ(conn.error(), c.expected);
     }
+    // A server that hangs up sends no answer: the read error is reported, never an HTTP status.
+    for (int when : {FakeStreamServer::kHangUpAfterTls, FakeStreamServer::kHangUpAfterRequest}) {
+        SCOPED_TRACE(when);
+        fake.hang_up_next(when);
+        auto conn = connect(rt, client_for(fake));
+        ASSERT_FALSE(conn.ok());
+        EXPECT_TRUE(conn.error().starts_with("websocket error: ")) << conn.error();
+        EXPECT_EQ(conn.error().find("HTTP error"), std::string::npos) << conn.error();
+    }
     // Not one failed first connection was retried.
-    EXPECT_EQ(fake.connections(), cases.size());
+    EXPECT_EQ(fake.connections(), cases.size() + 2);
 
     fake.push_script([](FakeStreamConnection& c) {
         c.read_text();
@@ -157,11 +167,13 @@ TEST_F(StreamWorker, AFailingStrategyStartsNoWorker) {
     EXPECT_EQ(fake.connections(), 0u);
 }
 
-TEST_F(StreamWorker, BackoffDoublesToTwoSecondsAndResetsAfterAReconnect) {
+TEST_F(StreamWorker, BackoffDoublesToTwoSecondsAndResetsAfterAConnectionThatHeld) {
     std::mutex m;
     std::vector<long> delays;
     StreamTiming timing;
     timing.backoff_divisor = 50;
+    // Every connection that reached hello_ok counts as one that held.
+    timing.stable_connection = 0ms;
     timing.on_backoff = [&](std::chrono::milliseconds d) {
         std::lock_guard lk(m);
         delays.push_back(static_cast<long>(d.count()));
@@ -181,6 +193,25 @@ TEST_F(StreamWorker, BackoffDoublesToTwoSecondsAndResetsAfterAReconnect) {
     ASSERT_GE(delays.size(), 8u);
     EXPECT_EQ(std::vector<long>(delays.begin(), delays.begin() + 8),
               (std::vector<long>{100, 200, 400, 800, 1600, 2000, 2000, 100}));
+}
+
+TEST_F(StreamWorker, AServerThatDropsRightAfterHelloOkIsDialledWithGrowingGaps) {
+    std::mutex m;
+    std::vector<long> delays;
+    StreamTiming timing;
+    timing.backoff_divisor = 50;
+    timing.on_backoff = [&](std::chrono::milliseconds d) {
+        std::lock_guard lk(m);
+        delays.push_back(static_cast<long>(d.count()));
+    };
+    fake.set_default_script(hello_then_drop);
+    auto conn = connect(rt, client_for(fake, "k", timing));
+    ASSERT_TRUE(conn.ok()) << conn.error();
+    ASSERT_TRUE(fake.wait_for_connections(7));
+    std::lock_guard lk(m);
+    ASSERT_GE(delays.size(), 6u);
+    EXPECT_EQ(std::vector<long>(delays.begin(), delays.begin() + 6),
+              (std::vector<long>{100, 200, 400, 800, 1600, 2000}));
 }
 
 TEST_F(StreamWorker, MessagesSentWhileDownFollowTheNextConfigureInOrderAndUpdatesAreFoldedIn) {
@@ -279,6 +310,39 @@ TEST_F(StreamWorker, TheLowLaneDropsThe65thUnreadPnlUpdateWhileOtherMessagesArri
         EXPECT_EQ(std::get<sp::server::PnlUpdate>(*m).position_id, id);
     }
     EXPECT_EQ(lanes.waiting(), 0u);
+}
+
+TEST_F(StreamWorker, AFloodOfTicksStaysBoundedAndAnExitSignalBehindItGoesFirst) {
+    constexpr int kTicks = 20000;
+    fake.push_script([](FakeStreamConnection& c) {
+        c.read_text();
+        c.send_text(FakeStreamServer::hello_ok_text());
+        for (int i = 0; i < kTicks; ++i) {
+            sp::server::TradeTick t;
+            t.position_id = 1;
+            c.send_text(sp::encode_server_message(t));
+        }
+        sp::server::ExitSignalWithTx exit;
+        exit.position_id = 1;
+        exit.unsigned_tx_b64 = "AQ==";
+        c.send_text(sp::encode_server_message(exit));
+        c.read_until_closed();
+    });
+    auto conn = connect(rt, client_for(fake));
+    ASSERT_TRUE(conn.ok()) << conn.error();
+    auto lanes = std::move(conn).value().into_lanes(64);
+    // Nothing is read meanwhile: every message is either queued or dropped, and only ticks are dropped.
+    auto routed = [&] { return lanes.waiting() + lanes.drops().market.load(); };
+    for (int i = 0; i < 3000 && routed() < kTicks + 2u; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(routed(), kTicks + 2u);
+    EXPECT_EQ(lanes.waiting(), 64u + 2u);
+    EXPECT_EQ(lanes.drops().pnl.load(), 0u);
+
+    auto first = within(rt.executor(), lanes.next());
+    auto second = within(rt.executor(), lanes.next());
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(std::holds_alternative<sp::server::HelloOk>(*first));
+    EXPECT_TRUE(std::holds_alternative<sp::server::ExitSignalWithTx>(*second));
 }
 
 TEST_F(StreamWorker, ASilentServerAndAHalfOpenLinkBothEndInAReconnect) {
