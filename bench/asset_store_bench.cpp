@@ -6,9 +6,11 @@
 #include <string>
 
 #include "assets/embedded_asset_store.hpp"
+#include "bench/paired_ratio.hpp"
 
 namespace {
 
+namespace qb = quindarex::bench;
 using quindarex::assets::compiled_asset_store;
 
 std::pair<std::string, std::string_view> largest() {
@@ -50,5 +52,32 @@ void BM_PlainBrotliDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_PlainBrotliDecode);
+
+// Serving the largest file from the store against one one-shot decode into a buffer of its size, paired round
+// by round.
+void BM_StoreGetOverOneShotDecode(benchmark::State& state) {
+    auto [key, stream] = largest();
+    std::size_t size = compiled_asset_store().get(key).value_or("").size();
+    auto get = [&] {
+        auto out = compiled_asset_store().get(key);
+        benchmark::DoNotOptimize(out);
+        return out.has_value();
+    };
+    auto one_shot = [&] {
+        std::string out(size, '\0');
+        std::size_t n = out.size();
+        const bool ok =
+            BrotliDecoderDecompress(stream.size(), reinterpret_cast<const uint8_t*>(stream.data()), &n,
+                                    reinterpret_cast<uint8_t*>(out.data())) == BROTLI_DECODER_RESULT_SUCCESS;
+        benchmark::DoNotOptimize(out.data());
+        return ok;
+    };
+    for (auto _ : state) {
+        qb::report(state, qb::measure_pair<qb::ThreadCpuClock>(40, 5, get, one_shot), "store_get", "one_shot_decode",
+                   1.2);
+    }
+    state.SetLabel(key);
+}
+BENCHMARK(BM_StoreGetOverOneShotDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,10 +54,31 @@ std::optional<std::string> brotli_decode(std::string_view stream) {
     }
 }
 
+std::optional<std::string> brotli_decode_sized(std::string_view stream, std::size_t decoded_size) {
+    if (decoded_size == 0) {
+        std::optional<std::string> out = brotli_decode(stream);
+        if (out && !out->empty()) return std::nullopt;
+        return out;
+    }
+    std::unique_ptr<BrotliDecoderState, DecoderFree> dec(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+    if (!dec) return std::nullopt;
+    // The string is sized once, so the file is written where it stays: no growing, no copy.
+    std::string out(decoded_size, '\0');
+    std::size_t avail_in = stream.size();
+    const auto* next_in = reinterpret_cast<const unsigned char*>(stream.data());
+    std::size_t avail_out = out.size();
+    auto* next_out = reinterpret_cast<unsigned char*>(out.data());
+    BrotliDecoderResult r =
+        BrotliDecoderDecompressStream(dec.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    // Bytes after the end of the stream, or a file of another size, make it no stream of this entry.
+    if (r != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0 || avail_out != 0) return std::nullopt;
+    return out;
+}
+
 std::optional<std::string> EmbeddedAssetStore::get(std::string_view key) const {
     const AssetEntry* e = assets_.find(key);
     if (!e) return std::nullopt;
-    return brotli_decode(stream(*e));
+    return brotli_decode_sized(stream(*e), e->decoded_length);
 }
 
 std::optional<std::string_view> EmbeddedAssetStore::compressed(std::string_view key) const {

@@ -19,11 +19,13 @@ struct HashRecord {
     std::string_view source;
 };
 
-// A file of the interface: its key ("/index.html") and where its brotli stream lies in the blob.
+// A file of the interface: its key ("/index.html"), where its brotli stream lies in the blob, and the size of
+// the file the stream decodes to.
 struct AssetEntry {
     std::string_view key;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
+    std::uint32_t decoded_length = 0;
 };
 
 // An HTML page and the run of page hash records that belong to it.
@@ -79,6 +81,9 @@ private:
 
 // One brotli stream decoded through 4 KiB input and output buffers; nothing on any decoding error.
 std::optional<std::string> brotli_decode(std::string_view stream);
+// One brotli stream decoded in one step into a buffer of the size it must decode to; nothing on any decoding
+// error or when the stream decodes to another size.
+std::optional<std::string> brotli_decode_sized(std::string_view stream, std::size_t decoded_size);
 
 // The store compiled from the interface's export (defined by the generated tables).
 const EmbeddedAssetStore& compiled_asset_store();

@@ -104,13 +104,35 @@ TEST(Decode, ACorruptOrTruncatedOrOverlongStreamIsNotFound) {
     EXPECT_FALSE(brotli_decode("").has_value());
 }
 
+TEST(Decode, TheOneStepDecodeAnswersOnlyAFileOfTheStatedSize) {
+    const std::string file = std::string(20000, 'a') + "tail";
+    auto packed = pack_export({{"/a.txt", file}, {"/empty.txt", ""}}, 5);
+    ASSERT_TRUE(packed.ok());
+    InMemoryStore store(std::move(packed).value());
+    auto stream = store.store().compressed("/a.txt").value();
+    EXPECT_EQ(brotli_decode_sized(stream, file.size()), file);
+    for (std::size_t wrong : {file.size() - 1, file.size() + 1, std::size_t{0}, std::size_t{4096}}) {
+        EXPECT_FALSE(brotli_decode_sized(stream, wrong).has_value()) << wrong;
+    }
+    EXPECT_FALSE(brotli_decode_sized(std::string(stream) + "x", file.size()).has_value());
+    EXPECT_FALSE(brotli_decode_sized(stream.substr(0, stream.size() - 1), file.size()).has_value());
+    // The store's entries carry their decoded sizes, an empty file included.
+    EXPECT_EQ(store.store().get("/a.txt"), file);
+    EXPECT_EQ(store.store().get("/empty.txt"), "");
+}
+
 TEST(CompiledStore, HoldsTheInterfaceWithItsPages) {
     const EmbeddedAssetStore& s = compiled_asset_store();
     auto index = s.get("/index.html");
     ASSERT_TRUE(index.has_value());
     EXPECT_NE(index->find("<"), std::string::npos);
     EXPECT_FALSE(s.iter().empty());
-    for (const auto& [key, stream] : s.iter()) EXPECT_TRUE(brotli_decode(stream).has_value()) << key;
+    for (const auto& [key, stream] : s.iter()) {
+        auto decoded = brotli_decode(stream);
+        ASSERT_TRUE(decoded.has_value()) << key;
+        // The compiled tables' sizes are right for every file.
+        EXPECT_EQ(s.get(key), decoded) << key;
+    }
 }
 
 }  // namespace

@@ -127,8 +127,10 @@ Result<PackedStore> pack_export(std::vector<ExportFile> files, int brotli_qualit
             out.blob += *c;
             it = streams.emplace(f.bytes, where).first;
         }
+        if (f.bytes.size() > 0xffffffffULL) return err("a file of the interface is too large to embed: " + f.key);
         out.decoded_bytes += f.bytes.size();
-        assets.push_back(PackedAsset{f.key, it->second.first, it->second.second});
+        assets.push_back(
+            PackedAsset{f.key, it->second.first, it->second.second, static_cast<std::uint32_t>(f.bytes.size())});
     }
 
     std::vector<std::string> asset_keys;
@@ -176,9 +178,10 @@ std::string generated_source(const PackedStore& s, const std::string& blob_path)
     o += "};\n";
     o += "constexpr AssetEntry kAssets[] = {\n";
     for (const auto& a : s.assets) {
-        o += "    {" + literal(a.key) + ", " + std::to_string(a.offset) + "u, " + std::to_string(a.length) + "u},\n";
+        o += "    {" + literal(a.key) + ", " + std::to_string(a.offset) + "u, " + std::to_string(a.length) + "u, " +
+             std::to_string(a.decoded_length) + "u},\n";
     }
-    if (s.assets.empty()) o += "    {std::string_view(), 0u, 0u},\n";
+    if (s.assets.empty()) o += "    {std::string_view(), 0u, 0u, 0u},\n";
     o += "};\n";
 
     o += "constexpr HashRecord kGlobalHashes[] = {\n";
@@ -221,7 +224,7 @@ std::string generated_source(const PackedStore& s, const std::string& blob_path)
 }
 
 InMemoryStore::InMemoryStore(PackedStore packed) : packed_(std::move(packed)) {
-    for (const auto& a : packed_.assets) assets_.push_back(AssetEntry{a.key, a.offset, a.length});
+    for (const auto& a : packed_.assets) assets_.push_back(AssetEntry{a.key, a.offset, a.length, a.decoded_length});
     for (const auto& h : packed_.global_hashes) globals_.push_back(HashRecord{h.kind, h.source});
     for (const auto& p : packed_.pages) {
         pages_.push_back(PageEntry{p.key, static_cast<std::uint32_t>(page_hashes_.size()),

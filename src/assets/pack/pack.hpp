@@ -25,6 +25,7 @@ struct PackedAsset {
     std::string key;
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
+    std::uint32_t decoded_length = 0;
 };
 
 struct PackedPage {
