@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { I18nextProvider } from "react-i18next";
-import { createI18n } from "./i18n";
+import { startI18n } from "./i18n";
 import { initCrashReports } from "./lib/crashReports";
 import { BUILD_APP_VERSION, CRASH_REPORT_DSN } from "./lib/env";
 import { AppShell } from "./shell/AppShell";
@@ -9,17 +9,22 @@ import { installDragRegions } from "./shell/dragRegion";
 import { ErrorBoundary } from "./shell/ErrorBoundary";
 import "./theme/theme.css";
 
-// The language and the crash-report client are set up before the shell first renders.
-const i18n = createI18n();
+// The crash-report client is set up, and the language's table loaded, before the shell first renders. A table
+// that cannot load leaves the texts in English rather than the page blank.
 initCrashReports({ dsn: CRASH_REPORT_DSN, appVersion: BUILD_APP_VERSION });
 installDragRegions();
+const { i18n, ready } = startI18n();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <I18nextProvider i18n={i18n}>
-      <ErrorBoundary>
-        <AppShell />
-      </ErrorBoundary>
-    </I18nextProvider>
-  </StrictMode>,
-);
+function render() {
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <I18nextProvider i18n={i18n}>
+        <ErrorBoundary>
+          <AppShell />
+        </ErrorBoundary>
+      </I18nextProvider>
+    </StrictMode>,
+  );
+}
+
+ready.then(render, render);

@@ -29,8 +29,9 @@ async function show(fixtures: FakeFixtures, initialStep?: OnboardingStep) {
     ...fixtures,
   });
   const onComplete = vi.fn();
+  const i18n = await createI18n();
   render(
-    <I18nextProvider i18n={createI18n()}>
+    <I18nextProvider i18n={i18n}>
       <OnboardingScreen initialStep={initialStep} onComplete={onComplete} />
     </I18nextProvider>,
   );

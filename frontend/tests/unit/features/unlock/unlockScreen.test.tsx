@@ -17,8 +17,9 @@ async function show(fixtures: FakeFixtures) {
     ...fixtures,
   });
   const onUnlocked = vi.fn();
+  const i18n = await createI18n();
   render(
-    <I18nextProvider i18n={createI18n()}>
+    <I18nextProvider i18n={i18n}>
       <UnlockScreen onUnlocked={onUnlocked} />
     </I18nextProvider>,
   );
