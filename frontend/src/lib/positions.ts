@@ -78,13 +78,17 @@ export function profitText(position: PositionRecord): string {
   return signed(Number(position.current_profit_units) / quoteScale(position.quote_asset), 4);
 }
 
-// (proceeds - entry) / entry in percent with one decimal; the plus sign follows the profit, not the percent.
+// (proceeds - entry) / entry in percent with one decimal, 0 without an entry. A position that has had no
+// profit update yet carries proceeds of 0, which would read as a total loss: it shows 0 until the first
+// update. The plus sign follows the profit, and never stands before a minus.
 export function pnlPercentText(position: PositionRecord): string {
   const scale = quoteScale(position.quote_asset);
   const entry = Number(position.entry_quote_units) / scale;
   const proceeds = Number(position.current_proceeds_units) / scale;
-  const percent = entry === 0 ? 0 : ((proceeds - entry) / entry) * 100;
-  return `${isProfitNonNegative(position) ? "+" : ""}${fixed(percent, 1)}%`;
+  const awaitingUpdate = proceeds === 0 && position.pnl_history.length === 0;
+  const percent = entry === 0 || awaitingUpdate ? 0 : ((proceeds - entry) / entry) * 100;
+  const text = fixed(percent, 1);
+  return `${isProfitNonNegative(position) && !text.startsWith("-") ? "+" : ""}${text}%`;
 }
 
 export function positionTitle(position: PositionRecord): string {

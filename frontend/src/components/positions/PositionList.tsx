@@ -50,7 +50,14 @@ function Sparkline({ position }: { position: PositionRecord }) {
   const path = sparklinePath(position.pnl_history);
   if (!path) return null;
   return (
-    <svg width="40" height="16" viewBox="0 0 40 16" className="shrink-0 opacity-40" aria-hidden="true">
+    <svg
+      width="40"
+      height="16"
+      viewBox="0 0 40 16"
+      className="shrink-0 opacity-40"
+      aria-hidden="true"
+      data-sparkline=""
+    >
       <path
         d={path}
         fill="none"

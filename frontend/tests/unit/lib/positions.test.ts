@@ -75,6 +75,13 @@ describe("the row's figures", () => {
       "+250.0%",
     ],
     ["no entry", { entry_quote_units: 0, current_proceeds_units: 5 }, "+0.0000", "+0.0%"],
+    ["no update since the opening", { current_proceeds_units: 0 }, "+0.0000", "+0.0%"],
+    [
+      "proceeds of 0 after an update",
+      { current_proceeds_units: 0, pnl_history: [{ time_ms: 1, profit_units: 0, proceeds_units: 0 }] },
+      "+0.0000",
+      "-100.0%",
+    ],
   ])("%s", (_name, members, profit, percent) => {
     const p = position(1, members);
     expect(profitText(p)).toBe(profit);
