@@ -275,6 +275,7 @@ describe("the dashboard on the live stream", () => {
       const idle = page.locator('[data-banner="idle"]');
       await idle.getByText("Session disconnected due to inactivity.").waitFor();
       await page.waitForSelector('[data-screen="dashboard"][data-connected="false"]');
+      await app.screenshot("dashboard-idle-banner-light");
       await emit(app, "stream-status", "connected");
       await page.waitForSelector('[data-screen="dashboard"][data-connected="true"]');
       expect(await idle.count()).toBe(1);
@@ -286,6 +287,7 @@ describe("the dashboard on the live stream", () => {
       await emit(app, "stream-disconnected");
       const banner = page.locator('[data-banner="error"]');
       await banner.getByText("Stream disconnected. Reconnecting...").waitFor();
+      await app.screenshot("dashboard-reconnecting-light");
       await page.clock.runFor(2_999);
       expect(await count(app, "connect_stream")).toBe(2);
       await page.clock.runFor(1);
@@ -324,6 +326,19 @@ describe("the dashboard on the live stream", () => {
       await page.waitForSelector('[data-screen="dashboard"][data-active-view="active"]');
       await page.keyboard.press("Meta+,");
       await page.waitForSelector('[data-screen="dashboard"][data-active-view="settings"]');
+
+      // The search box alone: blanks keep the view, text stands in for the results, Escape leaves it.
+      await page.locator('[data-view="active"]').click();
+      const search = page.getByRole("textbox", { name: "Search" });
+      await search.fill("   ");
+      await page.getByRole("button", { name: "Clear search" }).waitFor();
+      expect(await page.locator("[data-list-pane]").count()).toBe(1);
+      await search.fill("bonk");
+      await page.locator("[data-interim-view]").getByRole("heading", { name: "Search Results" }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.locator("[data-list-pane]").waitFor();
+      expect(await search.inputValue()).toBe("");
+      expect(await count(app, "search_tokens_dex")).toBe(0);
 
       await page.keyboard.press("Control+l");
       await page.waitForSelector('[data-screen="unlock"]');
@@ -389,6 +404,7 @@ describe("the dashboard on the live stream", () => {
       await app.settle();
       expect(await sidebarWidth()).toBe(56);
       expect(await page.locator("[data-sidebar-form]").getAttribute("data-sidebar-form")).toBe("icon");
+      await app.screenshot("dashboard-icon-sidebar-dark");
       await page.locator('[data-position-id="12"]').click();
       expect(await page.locator("[data-active-split]").getAttribute("data-active-split")).toBe(split);
 
