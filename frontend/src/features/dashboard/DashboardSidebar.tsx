@@ -65,7 +65,9 @@ function BalanceBlock({ balances, iconOnly }: { balances: Balances; iconOnly: bo
       </div>
       <div className="mt-2 flex h-7 items-center gap-2 text-[12px]" data-balance-row="SOL">
         <img src="/solana.svg" alt="" draggable={false} className="size-4" />
-        <span className="font-medium">SOL</span>
+        <span dir="ltr" className="font-medium">
+          SOL
+        </span>
         <span dir="ltr" className="ms-auto tabular-nums text-muted-foreground">
           {solAmount.format(balances.sol_lamports / 1e9)}
         </span>
@@ -73,7 +75,9 @@ function BalanceBlock({ balances, iconOnly }: { balances: Balances; iconOnly: bo
       {showUsd1 && (
         <div className="flex h-7 items-center gap-2 text-[12px]" data-balance-row="USD1">
           <img src="/usd1.svg" alt="" draggable={false} className="size-4" />
-          <span className="font-medium">USD1</span>
+          <span dir="ltr" className="font-medium">
+            USD1
+          </span>
           <span dir="ltr" className="ms-auto tabular-nums text-muted-foreground">
             {usd1Amount.format(balances.usd1_units / 1e6)}
           </span>

@@ -3,7 +3,14 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { PositionInfo } from "../../../../src/bridge/contract";
 import ar from "../../../../src/i18n/locales/ar.json";
 import { ONBOARDED_STORAGE, configReply, ok } from "../../../support/fixtures";
-import { PRICE_API_ORIGIN, launchBrowser, openApp, type AppPage, type OpenOptions } from "../../harness";
+import {
+  PRICE_API_ORIGIN,
+  launchBrowser,
+  misdirectedBlocks,
+  openApp,
+  type AppPage,
+  type OpenOptions,
+} from "../../harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -449,6 +456,8 @@ describe("the dashboard on the live stream", () => {
         .getByRole("heading", { name: ar.interim.positionDetail })
         .waitFor();
       await app.settle();
+      // Names, tickers, figures and the backend's texts run left to right inside the right-to-left page.
+      expect(await misdirectedBlocks(page)).toEqual([]);
       await app.screenshot("dashboard-positions-ar-light");
     } finally {
       await app.context.close();
