@@ -122,3 +122,9 @@ export function notifyAchievement(name: string, rarity: string): Promise<void> {
   const shown = rarity.charAt(0).toUpperCase() + rarity.slice(1);
   return notifyUser("success", "Achievement Unlocked", `${name} (${shown})`, "coin-sound");
 }
+
+// An exit signal whose sell was never submitted: nothing closed, so neither a profit nor a loss is claimed.
+export function notifyExitSignalled(notice: Omit<ExitNotice, "txSignature" | "profitUnits">): Promise<void> {
+  const label = positionLabel(notice.positionId, notice.tokenSymbol);
+  return notifyUser("error", "Exit Signal", `Exit signalled for ${label}, nothing was submitted`, "default");
+}

@@ -1,35 +1,27 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
+import { Dashboard } from "../features/dashboard/Dashboard";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
-import { InterimScreen } from "./InterimScreen";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
-
-// The interim dashboard mounts what the dashboard will beside it: the release notes.
-function InterimDashboard() {
-  return (
-    <>
-      <InterimScreen screen="dashboard" />
-      <WhatsNewDialog />
-    </>
-  );
-}
 
 function ScreenView({
   screen,
   initialStep,
   setScreen,
   onUnlocked,
+  onLocked,
 }: {
   screen: Screen;
   initialStep: OnboardingStep;
   setScreen: (screen: Screen) => void;
   onUnlocked: () => void;
+  onLocked: () => void;
 }) {
   switch (screen) {
     case "loading":
@@ -43,7 +35,13 @@ function ScreenView({
     case "unlock":
       return <UnlockScreen onUnlocked={onUnlocked} />;
     case "dashboard":
-      return <InterimDashboard />;
+      // The release notes open beside the dashboard.
+      return (
+        <>
+          <Dashboard onLock={onLocked} />
+          <WhatsNewDialog />
+        </>
+      );
   }
 }
 
@@ -94,7 +92,13 @@ export function AppShell() {
   // comes just before a change of screen stays up across it.
   return (
     <>
-      <ScreenView screen={screen} initialStep={initialStep} setScreen={setScreen} onUnlocked={afterUnlock} />
+      <ScreenView
+        screen={screen}
+        initialStep={initialStep}
+        setScreen={setScreen}
+        onUnlocked={afterUnlock}
+        onLocked={() => setScreen((s) => (s === "dashboard" ? "unlock" : s))}
+      />
       <ToastArea />
     </>
   );

@@ -7,6 +7,9 @@ import { defaultFixtures } from "../support/fixtures";
 
 export const APP_ORIGIN = "http://localhost:4173";
 export const WEB_APP_ORIGIN = process.env.QX_WEB_APP_ORIGIN ?? "https://app.quindarex.io";
+// The price service the page asks itself; the build and this policy take the same origin.
+export const PRICE_API_ORIGIN = process.env.QX_PRICE_API_ORIGIN ?? "https://api.coingecko.com";
+export const TOKEN_IMAGE_ORIGIN = process.env.QX_TOKEN_IMAGE_ORIGIN ?? "https://images.quindarex.io";
 const DIST = resolve(process.cwd(), "dist");
 export const ARTIFACTS = process.env.QX_ARTIFACTS_DIR ?? resolve(process.cwd(), "../build/artifacts");
 
@@ -17,7 +20,7 @@ const POLICY = [
   "style-src 'self' 'unsafe-inline'",
   "img-src 'self' https: data: blob:",
   "font-src 'self' https: data:",
-  `connect-src 'self' ${WEB_APP_ORIGIN}`,
+  `connect-src 'self' ${WEB_APP_ORIGIN} ${PRICE_API_ORIGIN}`,
   "worker-src 'self' blob:",
   "media-src 'self'",
 ].join("; ");
@@ -41,6 +44,8 @@ export interface AppPage {
   page: Page;
   outside: string[];
   webApp: string[];
+  // The price requests the page sent, as full addresses.
+  prices: string[];
   errors: string[];
   calls(): Promise<FakeBridgeCall[]>;
   argsOf(name: string): Promise<unknown[]>;
@@ -58,6 +63,10 @@ export interface OpenOptions {
   locale?: string;
   storage?: Record<string, string>;
   exchange?: { status: number; body: unknown };
+  // How the price service answers; without it, every currency it is asked for costs 150.
+  price?: { status: number; body: unknown };
+  // Token pictures by mint, as SVG text; without one the image host is refused like any other outside call.
+  tokenImages?: Record<string, string>;
   clock?: boolean;
   path?: string;
   beforeLoad?: string;
@@ -73,6 +82,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
   });
   const outside: string[] = [];
   const webApp: string[] = [];
+  const prices: string[] = [];
   const errors: string[] = [];
   await context.route("**/*", async (route) => {
     const url = new URL(route.request().url());
@@ -96,6 +106,27 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
         status: options.exchange.status,
         headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
         body: JSON.stringify(options.exchange.body),
+      });
+    }
+    if (url.origin === PRICE_API_ORIGIN) {
+      prices.push(url.href);
+      const codes = (url.searchParams.get("vs_currencies") ?? "").split(",");
+      const { status, body } = options.price ?? {
+        status: 200,
+        body: { solana: Object.fromEntries(codes.map((code) => [code, 150])) },
+      };
+      return route.fulfill({
+        status,
+        headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
+        body: JSON.stringify(body),
+      });
+    }
+    const mint = url.pathname.replace(/^\/coin-image\//, "");
+    if (url.origin === TOKEN_IMAGE_ORIGIN && options.tokenImages?.[mint]) {
+      return route.fulfill({
+        status: 200,
+        headers: { "Content-Type": "image/svg+xml" },
+        body: options.tokenImages[mint],
       });
     }
     outside.push(url.href);
@@ -131,6 +162,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     page,
     outside,
     webApp,
+    prices,
     errors,
     calls,
     async argsOf(name) {

@@ -1,0 +1,96 @@
+import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useTranslation } from "react-i18next";
+import { PositionList } from "../../components/positions/PositionList";
+import { ActiveSplit } from "./ActiveSplit";
+import { ErrorBanner, IdleBanner } from "./Banners";
+import { DashboardLayout } from "./DashboardLayout";
+import { viewLabelKey } from "./DashboardSidebar";
+import { InterimView } from "./InterimView";
+import { DashboardSession } from "./session";
+
+// Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
+function withCommand(event: KeyboardEvent): boolean {
+  return event.metaKey || event.ctrlKey;
+}
+
+export function Dashboard({ onLock }: { onLock: () => void }) {
+  const { t } = useTranslation();
+  const [session] = useState(() => new DashboardSession(onLock));
+  const state = useSyncExternalStore(session.subscribe, session.getState);
+
+  useEffect(() => session.open(), [session]);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        session.escape();
+        return;
+      }
+      if (!withCommand(event)) return;
+      if (event.key === "l") {
+        event.preventDefault();
+        // A refused lock keeps the dashboard; the shell's record of unhandled failures takes it.
+        void session.lock();
+      } else if (event.key === ",") {
+        event.preventDefault();
+        session.setView("settings");
+      } else if (event.key === "r") {
+        event.preventDefault();
+        void session.connect();
+      }
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => document.removeEventListener("keydown", onKeyDown);
+  }, [session]);
+
+  const positions = useMemo(() => Array.from(state.positions.values()), [state.positions]);
+
+  let content;
+  if (state.searchQuery.trim() !== "") {
+    content = <InterimView name={t("interim.searchResults")} />;
+  } else if (state.activeView === "active") {
+    content = (
+      <ActiveSplit
+        list={
+          <PositionList
+            positions={positions}
+            selectedId={state.selectedId}
+            onSelect={session.select}
+            isConnected={state.isConnected}
+          />
+        }
+        detail={
+          state.selectedId !== null ? (
+            <InterimView name={t("interim.positionDetail")} onClose={() => session.select(null)} />
+          ) : null
+        }
+      />
+    );
+  } else {
+    content = <InterimView name={t(viewLabelKey(state.activeView))} />;
+  }
+
+  return (
+    <div
+      data-screen="dashboard"
+      data-connected={state.isConnected ? "true" : "false"}
+      data-paused={state.isPaused ? "true" : "false"}
+      data-active-view={state.activeView}
+    >
+      <DashboardLayout
+        activeView={state.activeView}
+        onNavigate={session.navigate}
+        balances={state.balances}
+        searchQuery={state.searchQuery}
+        onSearchChange={session.setSearchQuery}
+        searching={false}
+      >
+        {state.idleDisconnected && (
+          <IdleBanner onReconnect={() => void session.connect()} onDismiss={session.dismissIdleDisconnect} />
+        )}
+        {state.error !== null && <ErrorBanner error={state.error} onDismiss={session.dismissError} />}
+        <div className="flex min-h-0 flex-1 flex-col">{content}</div>
+      </DashboardLayout>
+    </div>
+  );
+}

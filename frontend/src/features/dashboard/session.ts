@@ -1,0 +1,316 @@
+import type { EventName, Events, Int64 } from "../../bridge/contract";
+import { listenEvent, listenScoped, type EventMessage } from "../../bridge/events";
+import { invoke } from "../../bridge/invoke";
+import { FrontendBus } from "../../lib/bus";
+import { recordError } from "../../lib/errorLog";
+import { notifyExitLoss, notifyExitProfit, notifyExitSignalled } from "../../lib/notifications";
+import { compareUnits, positionKey } from "../../lib/positions";
+import { showToast } from "../../lib/toast";
+import {
+  EMPTY_STORE,
+  storeFromPositions,
+  withOpened,
+  withPnl,
+  withoutPosition,
+  type PositionStore,
+} from "./positionStore";
+import { INITIAL_FLAGS, nextFlags, type StreamFlags, type StreamTrigger } from "./streamFlags";
+
+export const SIDEBAR_VIEWS = [
+  "active",
+  "activity",
+  "analytics",
+  "exit-strategy",
+  "mirror",
+  "wallet",
+  "settings",
+] as const;
+export type DashboardView = (typeof SIDEBAR_VIEWS)[number];
+
+export interface Balances {
+  sol_lamports: number;
+  usd1_units: number;
+}
+
+export interface DashboardState extends StreamFlags {
+  positions: PositionStore;
+  activeView: DashboardView;
+  selectedId: string | null;
+  expanded: boolean;
+  searchQuery: string;
+  walletPubkey: string | null;
+  balances: Balances;
+}
+
+export const RECONNECT_DELAY_MS = 3_000;
+export const SOL_BALANCE_INTERVAL_MS = 30_000;
+
+const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
+
+const isView = (value: unknown): value is DashboardView =>
+  typeof value === "string" && (SIDEBAR_VIEWS as readonly string[]).includes(value);
+
+// A position is named "$" and its symbol when it has one, else "#" and its id.
+function label(id: Int64, symbol?: string): string {
+  return symbol ? `$${symbol}` : `#${id}`;
+}
+
+// The live side of the dashboard, outside the view: the positions from the stream, the stream's flags, the
+// balance poll, the reconnect timer and the choice of what the content area shows. The view subscribes to it.
+export class DashboardSession {
+  private current: DashboardState = {
+    ...INITIAL_FLAGS,
+    positions: EMPTY_STORE,
+    activeView: "active",
+    selectedId: null,
+    expanded: false,
+    searchQuery: "",
+    walletPubkey: null,
+    balances: { sol_lamports: 0, usd1_units: 0 },
+  };
+  private readonly listeners = new Set<() => void>();
+  private readonly releases: (() => void)[] = [];
+  private connecting = false;
+  private closed = false;
+  private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
+  private balanceTimer: ReturnType<typeof setInterval> | undefined;
+  private balanceRound = 0;
+
+  constructor(private readonly onLock: () => void = () => {}) {}
+
+  getState = (): DashboardState => this.current;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private update(change: Partial<DashboardState>): void {
+    if (this.closed) return;
+    const next = { ...this.current, ...change };
+    // A selection whose position left the store is cleared, which closes the detail pane.
+    if (next.selectedId !== null && !next.positions.has(next.selectedId)) next.selectedId = null;
+    this.current = next;
+    this.listeners.forEach((listener) => listener());
+  }
+
+  private flags(trigger: StreamTrigger): void {
+    const { isConnected, isPaused, idleDisconnected, error } = this.current;
+    this.update(nextFlags({ isConnected, isPaused, idleDisconnected, error }, trigger));
+  }
+
+  private positions(change: (store: PositionStore) => PositionStore): void {
+    const next = change(this.current.positions);
+    if (next !== this.current.positions) this.update({ positions: next });
+  }
+
+  // Starts everything the dashboard runs while it shows; the answer stops it all. The stream's handlers are
+  // registered, one confirmed after the other, before the first connection, so that no event of a position
+  // opened meanwhile is missed.
+  open(): () => void {
+    this.closed = false;
+    const registered = this.registerStreamHandlers();
+    this.releases.push(
+      listenScoped("tray-pause-toggle", () => void this.togglePause()),
+      listenScoped("tray-navigate", (message) => {
+        if (isView(message.payload)) this.update({ activeView: message.payload });
+      }),
+      FrontendBus.subscribe("wallet-changed", () => this.readWallet()),
+    );
+    this.readWallet();
+    const startUp = invoke("get_config").then(
+      (config) => config?.connect_on_startup !== false,
+      () => true,
+    );
+    void Promise.all([registered, startUp]).then(([, connect]) => {
+      if (connect && !this.closed) void this.connect();
+    });
+    return () => this.close();
+  }
+
+  private close(): void {
+    this.closed = true;
+    clearTimeout(this.reconnectTimer);
+    clearInterval(this.balanceTimer);
+    this.releases.splice(0).forEach((release) => release());
+  }
+
+  private async registerStreamHandlers(): Promise<void> {
+    const handlers: { [E in EventName]?: (message: EventMessage<Events[E]>) => void } = {
+      "position-opened": (m) => this.onOpened(m.payload),
+      "position-closed": (m) => this.positions((store) => withoutPosition(store, m.payload.position_id)),
+      "pnl-update": (m) => this.positions((store) => withPnl(store, m.payload)),
+      "exit-signal": (m) => this.onExitSignal(m.payload),
+      "stream-disconnected": () => this.onDisconnected(),
+      "stream-status": (m) => {
+        if (m.payload === "connected") this.flags({ kind: "status-connected" });
+      },
+      "stream-error": (m) => this.onStreamError(m.payload),
+      "exit-signal-failed": (m) => this.onExitFailed(m.payload),
+    };
+    for (const [event, handler] of Object.entries(handlers) as [
+      EventName,
+      (m: EventMessage<unknown>) => void,
+    ][]) {
+      if (this.closed) return;
+      try {
+        const release = await listenEvent(event, (message) => {
+          if (!this.closed) handler(message);
+        });
+        if (this.closed) void release().catch(() => {});
+        else this.releases.push(() => void release().catch(() => {}));
+      } catch (failure) {
+        recordError("stream", `Failed to listen for ${event}: ${failureText(failure)}`, failure);
+      }
+    }
+  }
+
+  connect = async (): Promise<void> => {
+    if (this.connecting) return;
+    this.connecting = true;
+    try {
+      await invoke("connect_stream");
+      this.flags({ kind: "connected" });
+      const positions = await invoke("get_positions");
+      this.update({ positions: storeFromPositions(Array.isArray(positions) ? positions : []) });
+    } catch (failure) {
+      const text = failureText(failure);
+      recordError("stream", `Connection failed: ${text}`, failure);
+      this.flags({ kind: "connect-failed", error: text });
+    } finally {
+      this.connecting = false;
+    }
+  };
+
+  togglePause = async (): Promise<void> => {
+    if (this.current.isPaused) {
+      try {
+        await invoke("connect_stream");
+        this.flags({ kind: "resumed" });
+      } catch (failure) {
+        recordError("stream", `Resume failed: ${failureText(failure)}`, failure);
+        this.flags({ kind: "toggle-failed", error: failureText(failure) });
+      }
+    } else {
+      try {
+        await invoke("disconnect_stream");
+        this.flags({ kind: "paused" });
+      } catch (failure) {
+        recordError("stream", `Pause failed: ${failureText(failure)}`, failure);
+        this.flags({ kind: "toggle-failed", error: failureText(failure) });
+      }
+    }
+  };
+
+  // A failing lock leaves the dashboard as it is; the shell records the unhandled failure.
+  lock = async (): Promise<void> => {
+    await invoke("lock_wallet");
+    if (!this.closed) this.onLock();
+  };
+
+  dismissError = (): void => this.flags({ kind: "dismiss-error" });
+  dismissIdleDisconnect = (): void => this.flags({ kind: "dismiss-idle" });
+
+  select = (id: Int64 | null): void => this.update({ selectedId: id === null ? null : positionKey(id) });
+  setExpanded = (expanded: boolean): void => this.update({ expanded });
+  setView = (view: DashboardView): void => this.update({ activeView: view });
+  setSearchQuery = (query: string): void => this.update({ searchQuery: query });
+
+  // The sidebar's navigation also leaves the search.
+  navigate = (view: DashboardView): void => this.update({ activeView: view, searchQuery: "" });
+
+  escape = (): void => {
+    if (this.current.searchQuery.trim() !== "") this.update({ searchQuery: "" });
+    else this.update({ expanded: false });
+  };
+
+  private onOpened(payload: Events["position-opened"]): void {
+    const name = label(payload.position_id, payload.token_symbol);
+    showToast("info", payload.watched ? `Mirror buy: ${name}` : `Position ${name} opened`);
+    this.positions((store) => withOpened(store, payload));
+  }
+
+  private onExitSignal(payload: Events["exit-signal"]): void {
+    const record = this.current.positions.get(positionKey(payload.position_id));
+    const quoteAsset = payload.quote_asset ?? record?.quote_asset ?? "SOL";
+    const tokenSymbol = record?.token_symbol;
+    if (!payload.tx_signature) {
+      void notifyExitSignalled({ positionId: payload.position_id, tokenSymbol, quoteAsset });
+      return;
+    }
+    const notice = {
+      positionId: payload.position_id,
+      profitUnits: payload.profit_units,
+      tokenSymbol,
+      txSignature: payload.tx_signature,
+      quoteAsset,
+    };
+    void (compareUnits(payload.profit_units, 0) > 0 ? notifyExitProfit(notice) : notifyExitLoss(notice));
+  }
+
+  private onExitFailed(payload: Events["exit-signal-failed"]): void {
+    recordError(
+      "stream",
+      `Exit failed for position ${payload.position_id}: ${payload.reason} — ${payload.error}`,
+    );
+    const symbol = this.current.positions.get(positionKey(payload.position_id))?.token_symbol;
+    showToast("error", `Exit failed for ${symbol || `#${payload.position_id}`}: ${payload.reason}`);
+  }
+
+  private onStreamError(payload: Events["stream-error"]): void {
+    if (payload.code === "idle_flat_disconnect") {
+      this.flags({ kind: "idle-disconnect" });
+      return;
+    }
+    recordError("stream", `Server error [${payload.code}]: ${payload.message}`);
+    this.flags({ kind: "server-error", message: payload.message });
+  }
+
+  // One attempt 3 s later, straight to the backend; nothing retries after it fails.
+  private onDisconnected(): void {
+    recordError("stream", "Stream disconnected");
+    this.flags({ kind: "disconnected" });
+    clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = setTimeout(() => {
+      invoke("connect_stream").then(
+        () => this.flags({ kind: "reconnected" }),
+        (failure) => {
+          recordError("stream", `Reconnection failed: ${failureText(failure)}`, failure);
+          this.flags({ kind: "reconnect-failed", error: failureText(failure) });
+        },
+      );
+    }, RECONNECT_DELAY_MS);
+  }
+
+  private readWallet(): void {
+    invoke("get_wallet_pubkey").then(
+      (pubkey) => {
+        if (this.closed) return;
+        const key = typeof pubkey === "string" && pubkey !== "" ? pubkey : null;
+        if (key !== this.current.walletPubkey) {
+          this.update({ walletPubkey: key });
+          this.pollBalance(key);
+        }
+      },
+      () => {},
+    );
+  }
+
+  // At once and every 30 s while a key is known; a new key restarts the poll, and a failure keeps the figures.
+  private pollBalance(pubkey: string | null): void {
+    clearInterval(this.balanceTimer);
+    const round = ++this.balanceRound;
+    if (!pubkey) return;
+    const read = () => {
+      invoke("get_sol_balance", { pubkey }).then(
+        (lamports) => {
+          if (round === this.balanceRound && !this.closed)
+            this.update({ balances: { sol_lamports: Number(lamports), usd1_units: 0 } });
+        },
+        () => {},
+      );
+    };
+    read();
+    this.balanceTimer = setInterval(read, SOL_BALANCE_INTERVAL_MS);
+  }
+}
