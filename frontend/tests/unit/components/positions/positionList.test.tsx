@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it } from "vitest";
 import { PositionList } from "../../../../src/components/positions/PositionList";
-import { createI18n } from "../../../../src/i18n";
+import { startI18n } from "../../../../src/i18n";
 import type { PositionRecord } from "../../../../src/lib/positions";
 
 const MINT = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
@@ -22,7 +22,7 @@ function position(id: number, members: Partial<PositionRecord> = {}): PositionRe
 
 function show(positions: PositionRecord[], isConnected = true, onSelect: (id: unknown) => void = () => {}) {
   return render(
-    <I18nextProvider i18n={createI18n()}>
+    <I18nextProvider i18n={startI18n().i18n}>
       <PositionList positions={positions} selectedId={null} onSelect={onSelect} isConnected={isConnected} />
     </I18nextProvider>,
   );

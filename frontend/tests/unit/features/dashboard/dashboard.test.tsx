@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { I18nextProvider } from "react-i18next";
 import { describe, expect, it, vi } from "vitest";
 import { Dashboard } from "../../../../src/features/dashboard/Dashboard";
-import { createI18n } from "../../../../src/i18n";
+import { startI18n } from "../../../../src/i18n";
 import { installFakeBridge } from "../../../support/fakeBridge";
 import { configReply, ok } from "../../../support/fixtures";
 
@@ -22,7 +22,7 @@ function show() {
   });
   const locked: number[] = [];
   render(
-    <I18nextProvider i18n={createI18n()}>
+    <I18nextProvider i18n={startI18n().i18n}>
       <Dashboard onLock={() => locked.push(1)} />
     </I18nextProvider>,
   );

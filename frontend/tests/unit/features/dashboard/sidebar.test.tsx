@@ -9,7 +9,7 @@ import {
   readSidebarMode,
   splitAt,
 } from "../../../../src/features/dashboard/layoutStorage";
-import { createI18n } from "../../../../src/i18n";
+import { startI18n } from "../../../../src/i18n";
 import { FrontendBus } from "../../../../src/lib/bus";
 import { installFakeBridge } from "../../../support/fakeBridge";
 import { configReply } from "../../../support/fixtures";
@@ -42,7 +42,7 @@ function priceService() {
 function showSidebar(config = {}, navigate: (view: string) => void = () => {}) {
   installFakeBridge(window, { get_config: configReply(config) });
   return render(
-    <I18nextProvider i18n={createI18n()}>
+    <I18nextProvider i18n={startI18n().i18n}>
       <DashboardSidebar
         activeView="active"
         onNavigate={navigate}
