@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "assets/serve.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
@@ -416,14 +418,21 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
                         " });"),
               nullptr);
 
-    // One exchange in all, the two registrations, and no secret of the run in either start's log.
+    // One exchange in all; four registrations: the wallet step's, one by each start's dashboard as it connects the
+    // stream (every unlocked wallet is registered then), and the one above; no secret of the run in either log.
     std::size_t exchanges = 0, registrations = 0;
-    for (const auto& r : maker_.server().requests()) {
-        exchanges += r.method == "POST" && r.target == MakerFake::kExchangePath;
-        registrations += r.method == "POST" && r.target == MakerFake::kRegisterPath;
+    // The dashboard's connect may still be registering: wait a while for the fourth.
+    for (auto until = std::chrono::steady_clock::now() + kStep;;) {
+        exchanges = registrations = 0;
+        for (const auto& r : maker_.server().requests()) {
+            exchanges += r.method == "POST" && r.target == MakerFake::kExchangePath;
+            registrations += r.method == "POST" && r.target == MakerFake::kRegisterPath;
+        }
+        if (registrations >= 4 || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(exchanges, 1u);
-    EXPECT_EQ(registrations, 2u);
+    EXPECT_EQ(registrations, 4u);
     for (const std::string& log : {first_log, app->process().output()}) {
         for (const std::string& secret :
              {std::string(kPassphrase), std::string(kApiKey), std::string(kCode), verifier}) {
