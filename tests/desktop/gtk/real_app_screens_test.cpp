@@ -176,11 +176,11 @@ protected:
     // The screen at both sizes, each picture checked: the menu bar's labels stand out from it, and a screen on the
     // theme's page has the theme's background beside its card.
     void shots(const std::string& screen, Ground ground) {
+        // The screen's entrance has played out.
+        std::this_thread::sleep_for(500ms);
         for (const Size* size : {&kMinimum, &kLarge}) {
             resize(*size);
             if (HasFatalFailure()) return;
-            // The step's entrance has played out.
-            std::this_thread::sleep_for(700ms);
             const std::string name =
                 "real-" + screen + "-" + appearance_->name + "-" + language_ + std::string(size->suffix);
             const fs::path png = picture(name);
