@@ -54,8 +54,18 @@ int main(int argc, char** argv) {
     shell.start_path = main_window.url;
     shell.window_label = main_window.label;
     shell.data_dir = (std::filesystem::path(g_get_user_data_dir()) / context.config.identifier / "webview").string();
-    auto open_url = [](const std::string& uri) { return platform::spawn_detached({"xdg-open", uri}); };
-    shell.open_external = [open_url](const std::string& uri) { (void)open_url(uri); };
+    // The URL is the opener's one argument, never a shell's text. An opener still busy after a while has most
+    // likely started the browser, which then runs on: that counts as opened.
+    auto open_url = [](const std::string& uri, std::function<void(Result<void>)> done) {
+        platform::spawn_reporting({"xdg-open", uri}, std::chrono::seconds(10), std::move(done));
+    };
+    shell.open_external = [open_url](const std::string& uri) {
+        open_url(uri, [](Result<void> opened) {
+            if (!opened.ok()) {
+                g_log("quindarex", G_LOG_LEVEL_WARNING, "a link was not opened: %s", opened.error().c_str());
+            }
+        });
+    };
     shell.grants = platform::gtk::standard_grants();
 
     platform::gtk::GtkPlatformApp* app_ptr = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/json/write.hpp"
 #include "desktop/gtk/main_thread.hpp"
@@ -11,15 +12,21 @@ namespace quindarex::platform::gtk {
 
 namespace {
 
-constexpr const char* kOpaqueCss = "window.quindarex-main { background-color: #f6f6f8; }";
-constexpr const char* kTranslucentCss = "window.quindarex-main { background-color: rgba(246, 246, 248, 0.82); }";
+// The window's colours in each appearance: its background is the page's (so nothing light shows around or
+// before a dark page), and the menu bar's labels are set beside it, as a theme without a dark variant would
+// leave them dark on the dark window.
+struct Palette {
+    const char* background;
+    const char* translucent_background;
+    const char* labels;
+};
+constexpr Palette kLight{"#f6f6f8", "rgba(246, 246, 248, 0.82)", "#18181b"};
+constexpr Palette kDark{"#282b33", "rgba(40, 43, 51, 0.82)", "#e4e4e7"};
 
-void add_css(GtkWidget* w, const char* css) {
-    GtkCssProvider* p = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(p, css, -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(p),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(p);
+std::string window_css(const Palette& p, bool translucent) {
+    return std::string("window.quindarex-main { background-color: ") +
+           (translucent ? p.translucent_background : p.background) +
+           "; }\nwindow.quindarex-main menubar > menuitem { color: " + p.labels + "; }\n";
 }
 
 int gdk_scale(GtkWidget* w) {
@@ -30,7 +37,23 @@ int gdk_scale(GtkWidget* w) {
     return m ? gdk_monitor_get_scale_factor(m) : 1;
 }
 
+const char* const kAppearanceSettings[] = {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"};
+
 }  // namespace
+
+bool appearance_is_dark(GtkSettings* settings) {
+    gboolean prefer_dark = FALSE;
+    gchar* theme = nullptr;
+    if (settings) {
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
+    }
+    // The same signs the web view reads for the page's colour scheme, in its order.
+    bool dark = prefer_dark || (theme && g_str_has_suffix(theme, "-dark"));
+    g_free(theme);
+    if (dark) return true;
+    const char* forced = g_getenv("GTK_THEME");
+    return forced && g_str_has_suffix(forced, ":dark");
+}
 
 GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell)
     : label_(config.label), state_file_(config.state_file), shell_(shell) {
@@ -44,6 +67,17 @@ GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, We
     gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_)), "quindarex-main");
     gtk_container_add(GTK_CONTAINER(window_), shell_.widget());
+    css_ = gtk_css_provider_new();
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The user may switch the appearance while the app runs; the page follows at once, and so does the window.
+    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_));
+    for (const char* signal : kAppearanceSettings) {
+        g_signal_connect_swapped(
+            settings, signal, G_CALLBACK(+[](gpointer self) { static_cast<GtkMainWindow*>(self)->apply_appearance(); }),
+            this);
+    }
+    apply_appearance();
     (void)restore_state();
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     // Moves arrive as configure events; sizes also as allocations, which come without a window manager too.
@@ -54,8 +88,18 @@ GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, We
 
 GtkMainWindow::~GtkMainWindow() {
     if (save_timer_) g_source_remove(save_timer_);
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_settings(GTK_WIDGET(window_)), this);
     g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_style_context_remove_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_));
+    g_object_unref(css_);
     g_object_unref(window_);
+}
+
+void GtkMainWindow::apply_appearance() {
+    dark_ = appearance_is_dark(gtk_widget_get_settings(GTK_WIDGET(window_)));
+    const std::string css = window_css(dark_ ? kDark : kLight, translucent_);
+    gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+    shell_.set_background(dark_, translucent_);
 }
 
 Result<void> GtkMainWindow::save_state() {
@@ -172,8 +216,7 @@ Result<void> GtkMainWindow::apply_vibrancy() {
             gtk_widget_set_visual(w, rgba);
             gtk_widget_set_app_paintable(w, TRUE);
         }
-        add_css(w, translucent_ ? kTranslucentCss : kOpaqueCss);
-        shell_.set_transparent(translucent_);
+        apply_appearance();
         return ok();
     });
 }

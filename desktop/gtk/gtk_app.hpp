@@ -26,6 +26,9 @@ struct WindowConfig {
     std::filesystem::path state_file;
 };
 
+// Whether GTK's settings ask for the dark appearance, which the page's colour scheme follows.
+bool appearance_is_dark(GtkSettings* settings);
+
 // The window "main": a GTK window around the web view. Sizes are physical pixels; callable from any thread.
 class GtkMainWindow : public Window {
 public:
@@ -51,6 +54,8 @@ public:
 private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    // Paints the window and the web view in the appearance GTK's settings give now.
+    void apply_appearance();
 
     std::string label_;
     std::filesystem::path state_file_;
@@ -60,6 +65,8 @@ private:
     std::mutex m_;
     std::function<bool()> close_handler_;
     bool translucent_ = false;
+    bool dark_ = false;
+    GtkCssProvider* css_ = nullptr;
 };
 
 // The application on GTK: one instance per user session, the event loop on the main thread, the one window.

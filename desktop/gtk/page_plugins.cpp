@@ -80,10 +80,12 @@ void PagePlugins::call(const std::string& key, const json::Value& args, std::fun
             return reply(std::move(allowed).take_error());
         }
         if (!hooks_.open_url) return reply(err("Failed to open url " + url->as_string()));
-        if (auto opened = hooks_.open_url(url->as_string()); !opened.ok()) {
-            return reply(err("Failed to open url " + url->as_string() + ": " + opened.error()));
-        }
-        return reply(answer_null());
+        // Answered once the opener is through, so that the page learns when no browser took the URL.
+        hooks_.open_url(url->as_string(), [reply = std::move(reply), text = url->as_string()](Result<void> opened) {
+            if (opened.ok()) return reply(answer_null());
+            reply(err("Failed to open url " + text + ": " + opened.error()));
+        });
+        return;
     }
     if (key == "plugin:dialog|save") return save(args, std::move(reply));
     if (key == "plugin:fs|write_text_file") return reply(write_text_file(args));

@@ -34,7 +34,8 @@ public:
     struct Hooks {
         std::function<GtkWindow*()> window;
         std::function<const WebShell::Press*()> last_press;
-        std::function<Result<void>(const std::string& url)> open_url;
+        // Hands the URL to the desktop's opener; `done` gets the opener's outcome, on any thread.
+        std::function<void(const std::string& url, std::function<void(Result<void>)> done)> open_url;
         std::function<void()> restart;
         std::function<void(int code)> exit;
         std::function<Result<void>()> save_window_state;

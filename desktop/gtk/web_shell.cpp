@@ -140,8 +140,9 @@ void WebShell::emit(std::string_view event, const std::string& payload_json) {
     g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "emitted %.*s", static_cast<int>(event.size()), event.data());
 }
 
-void WebShell::set_transparent(bool transparent) {
-    GdkRGBA c{0.965, 0.965, 0.973, transparent ? 0.0 : 1.0};
+void WebShell::set_background(bool dark, bool transparent) {
+    GdkRGBA c = dark ? GdkRGBA{40 / 255.0, 43 / 255.0, 51 / 255.0, 1.0} : GdkRGBA{0.965, 0.965, 0.973, 1.0};
+    if (transparent) c.alpha = 0.0;
     webkit_web_view_set_background_color(view_, &c);
 }
 

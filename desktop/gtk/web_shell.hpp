@@ -63,7 +63,9 @@ public:
     void load();
     // Main thread only. payload_json is one JSON text ("null" for none).
     void emit(std::string_view event, const std::string& payload_json);
-    void set_transparent(bool transparent);
+    // What shows before the page paints, or where it paints nothing: the page's own background in the
+    // appearance, or nothing where the window is translucent.
+    void set_background(bool dark, bool transparent);
 
     // True for a URI of the application's own origin.
     static bool is_own_uri(const char* uri);

@@ -113,16 +113,18 @@ Result<AppConfig> config_from_text(std::string_view text) {
 
 namespace quindarex::json {
 
-Result<TakeProfitLevel> Reader<TakeProfitLevel>::read(const Value& v) {
+namespace {
+
+const std::vector<RecordField<TakeProfitLevel>>& take_profit_level_fields() {
     static const std::vector<RecordField<TakeProfitLevel>> fields = {
         field("profit_pct", Presence::Required, &TakeProfitLevel::profit_pct),
         field("sell_pct", Presence::Required, &TakeProfitLevel::sell_pct),
         field("trailing_stop_pct", Presence::Default, &TakeProfitLevel::trailing_stop_pct),
     };
-    return read_record(v, "TakeProfitLevel", fields, TakeProfitLevel{});
+    return fields;
 }
 
-Result<StrategyConfig> Reader<StrategyConfig>::read(const Value& v) {
+const std::vector<RecordField<StrategyConfig>>& strategy_config_fields() {
     using S = StrategyConfig;
     static const std::vector<RecordField<S>> fields = {
         field("target_profit_enabled", Presence::Default, &S::target_profit_enabled),
@@ -136,10 +138,10 @@ Result<StrategyConfig> Reader<StrategyConfig>::read(const Value& v) {
         field("breakeven_trail_enabled", Presence::Default, &S::breakeven_trail_enabled),
         field("breakeven_trail_pct", Presence::Default, &S::breakeven_trail_pct),
     };
-    return read_record(v, "StrategyConfig", fields, S{});
+    return fields;
 }
 
-Result<WatchWalletConfig> Reader<WatchWalletConfig>::read(const Value& v) {
+const std::vector<RecordField<WatchWalletConfig>>& watch_wallet_config_fields() {
     using W = WatchWalletConfig;
     static const std::vector<RecordField<W>> fields = {
         field("pubkey", Presence::Required, &W::pubkey),
@@ -148,10 +150,10 @@ Result<WatchWalletConfig> Reader<WatchWalletConfig>::read(const Value& v) {
         field("buy_amount_usd1", Presence::Default, &W::buy_amount_usd1),
         field("enabled", Presence::Default, &W::enabled),
     };
-    return read_record(v, "WatchWalletConfig", fields, W{});
+    return fields;
 }
 
-Result<AppConfig> Reader<AppConfig>::read(const Value& v) {
+const std::vector<RecordField<AppConfig>>& app_config_fields() {
     using C = AppConfig;
     static const std::vector<RecordField<C>> fields = {
         field("api_key", Presence::Nullable, &C::api_key),
@@ -180,7 +182,104 @@ Result<AppConfig> Reader<AppConfig>::read(const Value& v) {
         field("separate_mirror", Presence::Default, &C::separate_mirror),
         field("watch_wallets", Presence::Default, &C::watch_wallets),
     };
-    return read_record(v, "AppConfig", fields, C{});
+    return fields;
+}
+
+using Fault = std::optional<ConfigFault>;
+// Looks into a member's value that did not read, for the member inside it that failed.
+using Inner = Fault (*)(std::string_view name, const Value& v, const std::string& path);
+
+// The first member of a record that fails its reading rules, in the order the reader meets them.
+template <class T>
+Fault record_fault(const Value& v, const std::vector<RecordField<T>>& fields, const std::string& path, Inner inner) {
+    const auto wrong = [&](std::string_view name, const Value& mv) -> Fault {
+        const std::string at = path + std::string(name);
+        if (Fault deeper = inner ? inner(name, mv, at) : std::nullopt) return deeper;
+        return ConfigFault{at, "has the wrong type or an invalid value"};
+    };
+    const std::string whole = path.empty() ? "" : path.substr(0, path.size() - 1);
+    if (v.is_array()) {
+        const auto& items = v.items();
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            T scratch{};
+            if (f < items.size()) {
+                if (!fields[f].read(items[f], scratch).ok()) return wrong(fields[f].name, items[f]);
+            } else if (fields[f].presence != Presence::Default) {
+                return ConfigFault{path + std::string(fields[f].name), "is missing"};
+            }
+        }
+        if (items.size() > fields.size()) return ConfigFault{whole, "has more elements than members"};
+        return std::nullopt;
+    }
+    if (!v.is_object()) return ConfigFault{whole, "is not a record"};
+    std::vector<bool> seen(fields.size(), false);
+    for (const auto& [k, mv] : v.members()) {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (fields[f].name != k) continue;
+            if (seen[f]) return ConfigFault{path + k, "is given twice"};
+            seen[f] = true;
+            T scratch{};
+            if (!fields[f].read(mv, scratch).ok()) return wrong(k, mv);
+            break;
+        }
+    }
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (!seen[f] && fields[f].presence == Presence::Required) {
+            return ConfigFault{path + std::string(fields[f].name), "is missing"};
+        }
+    }
+    return std::nullopt;
+}
+
+// The elements of a list of records, each named by its position.
+template <class T>
+Fault list_fault(const Value& v, const std::vector<RecordField<T>>& fields, const std::string& path, Inner inner) {
+    if (!v.is_array()) return std::nullopt;
+    for (std::size_t i = 0; i < v.items().size(); ++i) {
+        if (Fault f = record_fault(v.items()[i], fields, path + "[" + std::to_string(i) + "].", inner)) return f;
+    }
+    return std::nullopt;
+}
+
+Fault strategy_inner(std::string_view name, const Value& v, const std::string& path) {
+    if (name == "take_profit_levels") return list_fault(v, take_profit_level_fields(), path, nullptr);
+    return std::nullopt;
+}
+
+Fault app_config_inner(std::string_view name, const Value& v, const std::string& path) {
+    if (name == "strategy") return record_fault(v, strategy_config_fields(), path + ".", strategy_inner);
+    if (name == "watch_wallets") return list_fault(v, watch_wallet_config_fields(), path, nullptr);
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<TakeProfitLevel> Reader<TakeProfitLevel>::read(const Value& v) {
+    return read_record(v, "TakeProfitLevel", take_profit_level_fields(), TakeProfitLevel{});
+}
+
+Result<StrategyConfig> Reader<StrategyConfig>::read(const Value& v) {
+    return read_record(v, "StrategyConfig", strategy_config_fields(), StrategyConfig{});
+}
+
+Result<WatchWalletConfig> Reader<WatchWalletConfig>::read(const Value& v) {
+    return read_record(v, "WatchWalletConfig", watch_wallet_config_fields(), WatchWalletConfig{});
+}
+
+Result<AppConfig> Reader<AppConfig>::read(const Value& v) {
+    return read_record(v, "AppConfig", app_config_fields(), AppConfig{});
 }
 
 }  // namespace quindarex::json
+
+namespace quindarex {
+
+std::optional<ConfigFault> config_fault(std::string_view text) {
+    auto v = json::parse(text);
+    if (!v.ok()) return ConfigFault{"", "is not one JSON value in UTF-8"};
+    if (auto fault = json::record_fault(*v, json::app_config_fields(), "", json::app_config_inner)) return fault;
+    if (!json::read<AppConfig>(*v).ok()) return ConfigFault{"", "does not read as the settings"};
+    return std::nullopt;
+}
+
+}  // namespace quindarex

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json/read.hpp"
 #include "core/json/write.hpp"
@@ -20,6 +22,16 @@ std::string config_to_compact(const AppConfig& c);
 
 // Strict reading from a text: exactly one JSON value, only JSON whitespace after it.
 Result<AppConfig> config_from_text(std::string_view text);
+
+// What keeps a settings text from reading, named without any of its values: the member (a path such as
+// "strategy.stop_loss_pct" or "watch_wallets[1].pubkey"; empty for the text as a whole) and its problem.
+struct ConfigFault {
+    std::string member;
+    std::string problem;
+    bool operator==(const ConfigFault&) const = default;
+};
+// None when the text reads as the settings.
+std::optional<ConfigFault> config_fault(std::string_view text);
 
 }  // namespace quindarex
 

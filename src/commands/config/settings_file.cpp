@@ -10,6 +10,7 @@
 #include "core/fs/private_dir.hpp"
 #include "core/fs/read_file.hpp"
 #include "core/json/parse.hpp"
+#include "core/log/log.hpp"
 #include "platform/paths.hpp"
 #include "state/app_config_json.hpp"
 
@@ -28,10 +29,24 @@ std::string os_error(int e) { return std::strerror(e); }
 }  // namespace
 
 AppConfig load_config_from_disk() {
-    auto text = read_file(config_dir() / "config.json");
-    if (!text.ok()) return AppConfig::default_config();
+    const fs::path path = config_dir() / "config.json";
+    auto text = read_file(path);
+    if (!text.ok()) {
+        std::error_code ec;
+        if (fs::exists(path, ec)) {
+            log::event(log::Level::warn, "settings_replaced_by_defaults", {{"reason", "the file cannot be read"}});
+        }
+        return AppConfig::default_config();
+    }
     auto c = config_from_text(*text);  // invalid UTF-8 fails inside the reader
-    if (!c.ok()) return AppConfig::default_config();
+    if (!c.ok()) {
+        // The user's settings are set aside without a word otherwise; the fault names the member, never a value,
+        // as the file holds the API key.
+        auto fault = config_fault(*text).value_or(ConfigFault{"", "does not read as the settings"});
+        log::event(log::Level::warn, "settings_replaced_by_defaults",
+                   {{"member", fault.member}, {"reason", fault.problem}});
+        return AppConfig::default_config();
+    }
     return std::move(c).value();
 }
 

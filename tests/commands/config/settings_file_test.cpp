@@ -102,6 +102,60 @@ TEST_F(SettingsFile, FaultyFilesGiveTheDefaultsAsAWhole) {
     }
 }
 
+// A file set aside for the defaults is named on the diagnostics log: the member at fault and why, never a value,
+// since the file holds the API key.
+TEST_F(SettingsFile, AFileReplacedByTheDefaultsIsWarnedOfByItsMemberWithoutItsValues) {
+    const std::string secret = "qx_live_never_in_the_log_91c4";
+    const std::string base = kRequiredOnly;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = base;
+        t.replace(t.find(from), from.size(), to);
+        return "{\"api_key\": \"" + secret + "\"," + t.substr(1);
+    };
+    struct Case {
+        std::string text;
+        ConfigFault fault;
+    } cases[] = {
+        {replaced("  \"wallet_pubkeys\": [\"W1\"],\n", ""), {"wallet_pubkeys", "is missing"}},
+        {replaced("\"stop_loss_pct\": 7.5, ", ""), {"strategy.stop_loss_pct", "is missing"}},
+        {replaced("\"tip_lamports\": 5000", "\"tip_lamports\": \"" + secret + "\""),
+         {"tip_lamports", "has the wrong type or an invalid value"}},
+        {replaced("\"sell_on_graduation\": false", "\"sell_on_graduation\": \"" + secret + "\""),
+         {"sell_on_graduation", "has the wrong type or an invalid value"}},
+        {replaced("\"stop_loss_pct\": 7.5", "\"stop_loss_pct\": \"" + secret + "\""),
+         {"strategy.stop_loss_pct", "has the wrong type or an invalid value"}},
+        {replaced("\"send_mode\": \"rpc\"",
+                  "\"send_mode\": \"rpc\", \"watch_wallets\": [{\"pubkey\": \"P\"}, {\"label\": \"" + secret + "\"}]"),
+         {"watch_wallets[1].pubkey", "is missing"}},
+        {replaced("\"send_mode\": \"rpc\"", "\"send_mode\": \"rpc\", \"send_mode\": \"rpc\""),
+         {"send_mode", "is given twice"}},
+        {"[\"" + secret + "\"]", {"wallet_pubkeys", "is missing"}},
+        {"\"" + secret + "\"", {"", "is not a record"}},
+        {"{\"api_key\": \"" + secret + "\"", {"", "is not one JSON value in UTF-8"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(config_fault(c.text), c.fault) << c.text;
+        write_config(c.text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_config_from_disk(), AppConfig::default_config()) << c.text;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "warn event=settings_replaced_by_defaults member=\"" + c.fault.member + "\" reason=\"" +
+                           c.fault.problem + "\"\n")
+            << c.text;
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+    }
+
+    // A file that reads says nothing, and no file at all is the first start's usual case.
+    EXPECT_EQ(config_fault(kRequiredOnly), std::nullopt);
+    for (bool file : {true, false}) {
+        if (file) write_config(kRequiredOnly);
+        if (!file) std::filesystem::remove(home.config_dir() / "config.json");
+        testing::internal::CaptureStderr();
+        (void)load_config_from_disk();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
+    }
+}
+
 TEST_F(SettingsFile, IntegerForFloatReadsAndSavesAsFloat) {
     write_config(kRequiredOnly);
     AppConfig c = load_config_from_disk();

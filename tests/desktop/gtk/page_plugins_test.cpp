@@ -28,9 +28,9 @@ protected:
 
     PagePlugins::Hooks hooks() {
         PagePlugins::Hooks h;
-        h.open_url = [this](const std::string& u) -> Result<void> {
+        h.open_url = [this](const std::string& u, std::function<void(Result<void>)> done) {
             opened_.push_back(u);
-            return ok();
+            done(opener_outcome_);
         };
         h.save_dialog = [this](const std::string& suggested, std::function<void(std::optional<std::string>)> done) {
             suggested_ = suggested;
@@ -43,6 +43,7 @@ protected:
     AppContext context_ = build_context_on_thread();
     DeepLinks links_;
     std::vector<std::string> opened_;
+    Result<void> opener_outcome_ = ok();
     std::string suggested_;
     std::optional<std::string> chosen_;
     PagePlugins plugins_{context_, links_, hooks()};
@@ -71,6 +72,13 @@ TEST_F(Plugins, TheOpenerOpensOnlyItsSchemesAndNeverWithAProgramOfThePagesChoice
     EXPECT_FALSE(call("plugin:opener|open_url", R"({"url":"https://example.com","with":"xterm"})").ok());
     EXPECT_FALSE(call("plugin:opener|open_url", R"({"path":"/"})").ok());
     EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/docs", "mailto:help@quindarex.io"}));
+}
+
+TEST_F(Plugins, AnOpenerThatFailsRejectsTheCallWithItsOutcome) {
+    opener_outcome_ = err("xdg-open failed with exit status 3");
+    auto r = call("plugin:opener|open_url", R"({"url":"https://example.com/docs"})");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Failed to open url https://example.com/docs: xdg-open failed with exit status 3");
 }
 
 TEST_F(Plugins, TextIsWrittenOnlyToThePathTheSaveDialogReturned) {

@@ -3,6 +3,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "tests/desktop/gtk/app_process.hpp"
 
@@ -21,13 +27,28 @@ public:
     Picture& operator=(const Picture&) = delete;
 
     // How many pixels inside the rectangle the predicate accepts; -1 when the picture could not be read.
-    int count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const;
+    int count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const { return count_if(x0, y0, x1, y1, accept); }
+    template <class F>
+    int count_if(int x0, int y0, int x1, int y1, F accept) const;
+    std::optional<Rgb> at(int x, int y) const;
 
 private:
     GdkPixbuf* pb_;
 };
 
-int Picture::count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const {
+std::optional<Rgb> Picture::at(int x, int y) const {
+    if (!pb_ || x < 0 || y < 0 || x >= gdk_pixbuf_get_width(pb_) || y >= gdk_pixbuf_get_height(pb_)) {
+        return std::nullopt;
+    }
+    const guchar* p =
+        gdk_pixbuf_read_pixels(pb_) + y * gdk_pixbuf_get_rowstride(pb_) + x * gdk_pixbuf_get_n_channels(pb_);
+    return Rgb{p[0], p[1], p[2]};
+}
+
+int luminance(Rgb p) { return (p.r * 299 + p.g * 587 + p.b * 114) / 1000; }
+
+template <class F>
+int Picture::count_if(int x0, int y0, int x1, int y1, F accept) const {
     GdkPixbuf* pb = pb_;
     if (!pb) return -1;
     int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
@@ -50,6 +71,61 @@ int Picture::count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const {
 
 int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) {
     return Picture(png).count(x0, y0, x1, y1, accept);
+}
+
+bool screenshot_area(const std::filesystem::path& png, int x, int y, int width, int height) {
+    std::filesystem::create_directories(png.parent_path());
+    const std::string crop =
+        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
+    return run_program({"import", "-window", "root", "-crop", crop, "+repage", png.string()}) == 0;
+}
+
+double share_near(const std::filesystem::path& png, int x0, int y0, int x1, int y1, Rgb colour, int tolerance) {
+    const Picture pic(png);
+    const int area = std::max(1, (x1 - x0) * (y1 - y0));
+    const int near = pic.count_if(x0, y0, x1, y1, [&](Rgb p) {
+        return std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+               std::abs(p.b - colour.b) <= tolerance;
+    });
+    return near < 0 ? -1 : static_cast<double>(near) / area;
+}
+
+int standing_out(const std::filesystem::path& png, int x0, int y0, int x1, int y1, int contrast) {
+    const Picture pic(png);
+    auto bar = pic.at(x1 - 3, (y0 + y1) / 2);
+    if (!bar) return -1;
+    const int base = luminance(*bar);
+    return pic.count_if(x0, y0, x1, y1, [&](Rgb p) { return std::abs(luminance(p) - base) >= contrast; });
+}
+
+int distinct_glyph_shapes(const std::filesystem::path& png, const std::vector<Box>& boxes) {
+    const Picture pic(png);
+    std::set<std::uint32_t> shapes;
+    for (const Box& b : boxes) {
+        const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+        if (w < 4 || h < 4) continue;
+        std::map<int, int> seen;
+        for (int y = b.y0; y < b.y1; ++y) {
+            for (int x = b.x0; x < b.x1; ++x) {
+                if (auto p = pic.at(x, y)) ++seen[luminance(*p) / 8];
+            }
+        }
+        if (seen.empty()) continue;
+        const int background =
+            std::max_element(seen.begin(), seen.end(), [](auto& a, auto& c) { return a.second < c.second; })->first * 8;
+        std::uint32_t shape = 0;
+        for (int gy = 0; gy < 4; ++gy) {
+            for (int gx = 0; gx < 4; ++gx) {
+                const int cx0 = b.x0 + w * gx / 4, cx1 = b.x0 + w * (gx + 1) / 4;
+                const int cy0 = b.y0 + h * gy / 4, cy1 = b.y0 + h * (gy + 1) / 4;
+                const int ink =
+                    pic.count_if(cx0, cy0, cx1, cy1, [&](Rgb p) { return std::abs(luminance(p) - background) >= 60; });
+                if (ink * 12 > (cx1 - cx0) * (cy1 - cy0)) shape |= 1u << (gy * 4 + gx);
+            }
+        }
+        shapes.insert(shape);
+    }
+    return static_cast<int>(shapes.size());
 }
 
 bool is_dark(Rgb p) { return p.r < 0x60 && p.g < 0x60 && p.b < 0x60; }

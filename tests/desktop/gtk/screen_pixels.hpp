@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace quindarex::test {
 
@@ -23,6 +24,23 @@ bool is_dot_purple(Rgb p);
 
 // Takes a picture of the whole screen; false when it could not be written.
 bool screenshot(const std::filesystem::path& png);
+// Takes a picture of one rectangle of the screen (a window's), as large as the rectangle.
+bool screenshot_area(const std::filesystem::path& png, int x, int y, int width, int height);
+
+// The share (0 to 1) of the rectangle's pixels within `tolerance` of `colour` in each channel; -1 when unreadable.
+double share_near(const std::filesystem::path& png, int x0, int y0, int x1, int y1, Rgb colour, int tolerance);
+
+// How far the labels of a bar stand out from it: the bar's colour is taken at its right end, where no label is,
+// and the pixels whose luminance differs from it by at least `contrast` are counted.
+int standing_out(const std::filesystem::path& png, int x0, int y0, int x1, int y1, int contrast);
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+// How many different shapes the character boxes hold: each box's ink (the pixels whose luminance stands out from
+// the box's most common colour) on a 4 x 4 grid, with the boxes' grids compared. Missing glyphs all draw the same
+// box, so their text has one shape however many characters it has.
+int distinct_glyph_shapes(const std::filesystem::path& png, const std::vector<Box>& boxes);
 
 // What a screenshot of the window shows of the onboarding's first step: the dark backdrop over most of the page,
 // and in the card at its centre the light heading and button texts and the logo.

@@ -96,11 +96,12 @@ export function OnboardingScreen({
     >
       {glass && <AnimatedBackground />}
       <div className="h-10 shrink-0" data-drag-region="" />
-      <div className="flex flex-1 items-center justify-center px-4 pb-10">
+      {/* A card taller than the window scrolls from its top: its automatic margins centre it only where it fits. */}
+      <div className="flex min-h-0 flex-1 flex-col items-center overflow-y-auto px-4 pb-10">
         <div
           data-step={step}
           className={cn(
-            "flex w-full max-w-[380px] flex-col gap-4 rounded-2xl p-6",
+            "my-auto flex w-full max-w-[380px] shrink-0 flex-col gap-4 rounded-2xl p-6",
             glass
               ? "border border-white/12 bg-black/35 shadow-[0_8px_32px_rgba(0,0,0,0.3),inset_0_1px_0_rgba(255,255,255,0.08)] backdrop-blur-[40px] backdrop-saturate-[1.4]"
               : "border border-border bg-card text-card-foreground shadow-2xl",

@@ -150,7 +150,7 @@ function NotOpened({
         <p dir="auto" className="font-semibold">
           {t("onboarding.browserNotOpened")}
         </p>
-        <p dir="auto" className="text-[#fca5a5]/80">
+        <p dir="auto" className="text-[#fca5a5]/80 [overflow-wrap:anywhere]">
           {reason}
         </p>
       </div>

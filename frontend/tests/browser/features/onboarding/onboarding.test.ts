@@ -222,6 +222,43 @@ describe("the sign-in step when no browser opens", () => {
     }
   });
 
+  it("keeps the opener's long reason inside the card and scrolls the card at the window's smallest size", async () => {
+    const url =
+      "https://app.quindarex.io/auth/sign-in?next=%2Fdesktop-auth%3Fstate%3D" + "0123456789abcdef".repeat(6);
+    const app = await openApp(browser, {
+      ...notOpening,
+      fixtures: {
+        "plugin:opener|open_url": refuse(`Failed to open url ${url}: xdg-open failed with exit status 3`),
+      },
+    });
+    try {
+      // The window's smallest size less its menu bar.
+      await app.page.setViewportSize({ width: 900, height: 576 });
+      await app.page.getByRole("button", { name: "Sign In" }).click();
+      await app.page.getByText("Your browser could not be opened.").waitFor();
+      const outside = await app.page.evaluate(() => {
+        const card = document.querySelector("[data-step]")!.getBoundingClientRect();
+        return [...document.querySelectorAll("[data-sign-in=not-opened] *")]
+          .filter((e) => {
+            const r = e.getBoundingClientRect();
+            return r.left < card.left || r.right > card.right || e.scrollWidth > e.clientWidth + 1;
+          })
+          .map((e) => e.textContent?.slice(0, 40));
+      });
+      expect(outside).toEqual([]);
+      // Taller than the window, the card scrolls: from its logo at the top to Cancel at the bottom.
+      const cancel = app.page.getByRole("button", { name: "Cancel" });
+      await cancel.scrollIntoViewIfNeeded();
+      const box = (await cancel.boundingBox())!;
+      expect(box.y + box.height).toBeLessThanOrEqual(576);
+      await app.page.locator("[data-step] img").scrollIntoViewIfNeeded();
+      expect((await app.page.locator("[data-step] img").boundingBox())!.y).toBeGreaterThanOrEqual(0);
+      await app.screenshot("onboarding-browser-not-opened-smallest");
+    } finally {
+      await app.context.close();
+    }
+  });
+
   it("writes the link left to right in Arabic, and Cancel goes back to the two buttons", async () => {
     const app = await openApp(browser, { ...notOpening, locale: "ar", colorScheme: "dark" });
     try {

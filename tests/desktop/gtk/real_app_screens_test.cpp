@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "tests/desktop/gtk/app_process.hpp"
+#include "tests/desktop/gtk/probe_app.hpp"
+#include "tests/desktop/gtk/screen_pixels.hpp"
+#include "tests/desktop/gtk/x11_probe.hpp"
+#include "tests/support/http_server.hpp"
+#include "tests/support/temp_home.hpp"
+
+namespace quindarex {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::ProbeApp;
+
+constexpr const char* kPassphrase = "Orbit-Lantern-42-quiet";
+constexpr auto kStart = 90s;
+constexpr auto kStep = 60s;
+
+bool has_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+std::string js_text(const std::string& s) { return json(s).dump(); }
+
+// What the page's theme paints behind its cards, in each appearance.
+struct Appearance {
+    const char* name;
+    bool dark;
+    test::Rgb page;
+};
+constexpr Appearance kLight{"light", false, {0xff, 0xff, 0xff}};
+constexpr Appearance kDark{"dark", true, {0x28, 0x2b, 0x33}};
+
+// Screens that stand on the theme's page; the sign-in step and the unlock screen stand on the animated backdrop.
+enum class Ground { Theme, Backdrop };
+
+struct Size {
+    int width, height;
+    const char* suffix;
+};
+constexpr Size kMinimum{900, 600, ""};
+constexpr Size kLarge{1400, 900, "-1400x900"};
+
+// Scripts act on the page as a user's clicks and typing do, through the DOM events React listens to; buttons are
+// found by their place, as their texts change with the language.
+const std::string kPageHelpers = R"JS(
+const qx = {
+  press(selector, index = 0) {
+    const b = document.querySelectorAll(selector)[index];
+    if (!b) throw new Error('nothing at ' + selector + ' #' + index);
+    if (b.disabled) throw new Error(selector + ' #' + index + ' is disabled');
+    b.click();
+    return true;
+  },
+  type(selector, index, value) {
+    const el = document.querySelectorAll(selector)[index];
+    if (!el) throw new Error('no field ' + selector + ' #' + index);
+    el.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  },
+};
+)JS";
+
+std::string script(const std::string& body) { return kPageHelpers + body; }
+
+std::string step_is(const std::string& name) {
+    return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
+}
+std::string screen_is(const std::string& name) {
+    return "document.querySelector('[data-screen=" + js_text(name) + "]') !== null";
+}
+
+// The real app in a HOME that lives across its launches, in one appearance, with an opener that never opens a
+// browser and a maker API that refuses every connection. Each launch serves several screens; the language is
+// changed within a launch as the page keeps it, in its storage, and the page is loaded again.
+class ScreenSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!has_env("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!has_env("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+        x_ = std::make_unique<test::X11Probe>();
+        const fs::path bin = home_.path() / "bin";
+        fs::create_directories(bin);
+        opened_ = home_.path() / "opened-urls.txt";
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_.string()
+                                        << "'\necho 'xdg-open: no method available for opening' >&2\nexit 3\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        env_ = test::desktop_environment(home_.path());
+        env_.push_back("NO_AT_BRIDGE=1");
+        env_.push_back("PATH=" + bin.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
+        env_.push_back("QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(test::refused_port()));
+        fs::create_directories(QX_ARTIFACTS_DIR);
+    }
+
+    // The user's appearance, where GTK reads it.
+    void use_appearance(const Appearance& a) {
+        appearance_ = &a;
+        home_.write(".config/gtk-3.0/settings.ini",
+                    std::string("[Settings]\ngtk-application-prefer-dark-theme=") + (a.dark ? "true" : "false") + "\n");
+    }
+
+    void start(const std::vector<std::string>& extra = {}) {
+        auto env = env_;
+        env.insert(env.end(), extra.begin(), extra.end());
+        app_ = std::make_unique<ProbeApp>(env);
+        ASSERT_TRUE(app_->wait_for_page(kStart)) << app_->process().output();
+        auto w = x_->find_by_name("Quindarex");
+        ASSERT_TRUE(w) << "no window named Quindarex";
+        window_ = *w;
+        ASSERT_TRUE(test::eventually([&] { return x_->viewable(window_); })) << "the window is not shown";
+    }
+
+    void quit() {
+        (void)test::activate_app_action("quit");
+        ASSERT_TRUE(app_->process().wait_exit(kStep)) << "the app did not quit";
+        app_.reset();
+    }
+
+    // The language the page keeps, taken as a new start of the page takes it.
+    void use_language(const std::string& language, const std::string& expected_screen) {
+        language_ = language;
+        app_->eval("localStorage.setItem('quindarex-lang', " + js_text(language) +
+                   "); setTimeout(() => location.reload(), 50); return true;");
+        ASSERT_TRUE(app_->wait_until(
+            "document.documentElement.lang === " + js_text(language) + " && " + expected_screen, kStep))
+            << app_->process().output();
+    }
+
+    void resize(const Size& size) {
+        x_->resize(window_, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+        ASSERT_TRUE(test::eventually([&] {
+            auto a = x_->attributes(window_);
+            return a.width == size.width && a.height == size.height;
+        })) << "the window did not take "
+            << size.width << "x" << size.height;
+        ASSERT_TRUE(app_->wait_until("window.innerWidth === " + std::to_string(size.width), kStep));
+    }
+
+    // Takes the window's picture once the screen shows the page as it stands now: painting runs behind the page
+    // under a software-rendered display, so a small marker of alternating colour is put in the page's corner and
+    // the picture is taken again until the marker's new colour is in it.
+    fs::path picture(const std::string& name) {
+        const bool first_colour = shots_++ % 2 == 0;
+        app_->eval(
+            "let m = document.getElementById('qx-shot-mark');"
+            "if (!m) { m = document.createElement('div'); m.id = 'qx-shot-mark';"
+            "  m.style.cssText = 'position:fixed;left:0;top:0;width:6px;height:6px;z-index:2147483647;"
+            "pointer-events:none'; document.body.appendChild(m); }"
+            "m.style.background = '" +
+            std::string(first_colour ? "rgb(255, 0, 128)" : "rgb(0, 255, 128)") + "'; return true;");
+        const fs::path png = fs::path(QX_ARTIFACTS_DIR) / (name + ".png");
+        const test::Rgb mark = first_colour ? test::Rgb{255, 0, 128} : test::Rgb{0, 255, 128};
+        auto a = x_->attributes(window_);
+        bool painted = test::eventually(
+            [&] {
+                return test::screenshot_area(png, a.x, a.y, a.width, a.height) &&
+                       test::share_near(png, 0, 0, a.width, a.height, mark, 8) * a.width * a.height >= 20;
+            },
+            kStep);
+        EXPECT_TRUE(painted) << "the screen never showed the page's state for " << png;
+        return png;
+    }
+
+    // The screen at both sizes, each picture checked: the menu bar's labels stand out from it, and a screen on the
+    // theme's page has the theme's background beside its card.
+    void shots(const std::string& screen, Ground ground) {
+        // The screen's entrance has played out.
+        std::this_thread::sleep_for(500ms);
+        for (const Size* size : {&kMinimum, &kLarge}) {
+            resize(*size);
+            if (HasFatalFailure()) return;
+            const std::string name =
+                "real-" + screen + "-" + appearance_->name + "-" + language_ + std::string(size->suffix);
+            const fs::path png = picture(name);
+            const int bar = size->height - app_->eval("return window.innerHeight;").get<int>();
+            EXPECT_GT(bar, 10) << name << ": no menu bar above the page";
+            EXPECT_GE(test::standing_out(png, 0, 0, size->width, bar, 90), 60)
+                << name << ": the menu bar's labels do not stand out from it";
+            if (ground != Ground::Theme) continue;
+            // Bands at both sides of the page, beside any card, the toast and the marker.
+            const int top = bar + 60, bottom = size->height - 20;
+            for (int x0 : {10, size->width - 50}) {
+                const double share = test::share_near(png, x0, top, x0 + 40, bottom, appearance_->page, 10);
+                EXPECT_GT(share, 0.95) << name << ": the page beside the card at x " << x0
+                                       << " is not the theme's background (" << share << " of it is)";
+            }
+        }
+    }
+
+    // The page's Japanese text draws glyphs: the characters of one of its texts have different shapes, where
+    // boxes for missing glyphs would all look the same (as a text of characters no font has shows).
+    void check_cjk_glyphs(const std::string& where) {
+        resize(kLarge);
+        const int bar = kLarge.height - app_->eval("return window.innerHeight;").get<int>();
+        app_->eval(
+            "const s = document.createElement('p'); s.id = 'qx-tofu';"
+            "s.style.cssText = 'position:fixed;left:12px;bottom:12px;font-size:24px;margin:0;z-index:2147483646';"
+            "s.textContent = '\\u{E0F1}\\u{E0F2}\\u{E0F3}\\u{E0F4}\\u{E0F5}\\u{E0F6}';"
+            "document.body.appendChild(s); return true;");
+        const std::string boxes_of = R"JS(
+const boxes = (el) => {
+  const out = []; const seen = new Set();
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    for (let i = 0; i < n.data.length; i++) {
+      const c = n.data[i];
+      if (seen.has(c) || !/[\u3040-\u30ff\u4e00-\u9fff\ue000-\uf8ff]/.test(c)) continue;
+      seen.add(c);
+      const r = document.createRange(); r.setStart(n, i); r.setEnd(n, i + 1);
+      const b = r.getBoundingClientRect();
+      if (b.width > 4 && b.height > 4) out.push([b.left, b.top, b.right, b.bottom]);
+    }
+  }
+  return out;
+};
+const text = [...document.querySelectorAll('[data-screen] h1, [data-screen] h2, [data-screen] p, [data-screen] button')]
+  .find((e) => (e.textContent.match(/[\u3040-\u30ff\u4e00-\u9fff]/g) || []).length >= 6);
+return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-tofu')) };
+)JS";
+        json found = app_->eval(boxes_of);
+        const fs::path png = picture("real-glyphs-" + where + "-" + appearance_->name + "-ja");
+        auto to_boxes = [&](const json& list) {
+            std::vector<test::Box> out;
+            for (const auto& b : list) {
+                out.push_back({static_cast<int>(b[0].get<double>()) + 1, static_cast<int>(b[1].get<double>()) + bar + 1,
+                               static_cast<int>(b[2].get<double>()) - 1,
+                               static_cast<int>(b[3].get<double>()) + bar - 1});
+            }
+            return out;
+        };
+        const auto text = to_boxes(found["text"]), tofu = to_boxes(found["tofu"]);
+        ASSERT_GE(text.size(), 6u) << where << ": no Japanese text of six characters: " << found.dump();
+        ASSERT_EQ(tofu.size(), 6u) << found.dump();
+        const int shapes = test::distinct_glyph_shapes(png, text);
+        const int box_shapes = test::distinct_glyph_shapes(png, tofu);
+        // The measure tells boxes apart from glyphs: six characters no font has draw as one or two shapes.
+        EXPECT_LE(box_shapes, 2) << png;
+        EXPECT_GE(shapes * 3, static_cast<int>(text.size()) * 2)
+            << where << ": " << text.size() << " different characters draw only " << shapes << " shapes in " << png;
+        app_->eval("document.getElementById('qx-tofu').remove(); return true;");
+    }
+
+    test::TempHome home_;
+    std::unique_ptr<test::X11Probe> x_;
+    std::unique_ptr<ProbeApp> app_;
+    Window window_ = 0;
+    fs::path opened_;
+    std::vector<std::string> env_;
+    const Appearance* appearance_ = &kLight;
+    std::string language_ = "en";
+    int shots_ = 0;
+
+    void run(const Appearance& appearance);
+};
+
+void ScreenSet::run(const Appearance& appearance) {
+    use_appearance(appearance);
+
+    // First launch: the loading screen while the settings are held, then the sign-in step in each language.
+    start({"QX_PROBE_HOLD=load_config"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(app_->process().wait_for_line("holding load_config", kStep)) << app_->process().output();
+    EXPECT_EQ(app_->eval("return matchMedia('(prefers-color-scheme: dark)').matches;"), appearance.dark);
+    shots("loading", Ground::Theme);
+    ASSERT_TRUE(app_->release("load_config"));
+    ASSERT_TRUE(app_->wait_until(step_is("api-key"), kStep));
+    shots("signin", Ground::Backdrop);
+
+    // No browser opens: the step says so and offers the link and a new try, which fails the same way.
+    app_->eval(script("return qx.press('[data-step=api-key] button');"));
+    const std::string not_opened = "document.body.textContent.includes('Your browser could not be opened.')";
+    ASSERT_TRUE(app_->wait_until(not_opened, kStep)) << app_->process().output();
+    const std::string url = test::read_file(opened_).substr(0, test::read_file(opened_).find('\n'));
+    ASSERT_EQ(url.rfind("https://", 0), 0u) << url;
+    EXPECT_TRUE(app_->eval("return document.body.textContent.includes(" + js_text(url) + ");").get<bool>())
+        << "the link the opener refused is not shown";
+    EXPECT_TRUE(app_->eval("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === "
+                           "'Try again');")
+                    .get<bool>());
+    shots("signin-not-opened", Ground::Backdrop);
+
+    use_language("ja", step_is("api-key"));
+    shots("signin", Ground::Backdrop);
+    check_cjk_glyphs("signin");
+    use_language("ar", step_is("api-key"));
+    EXPECT_EQ(app_->eval("return document.documentElement.dir;"), "rtl");
+    shots("signin", Ground::Backdrop);
+
+    // Signed in (the sign-in itself is the first-run test's): the wallet step and the strategy step in each
+    // language; each wallet's registration fails against the refusing API, which a toast says.
+    ASSERT_EQ(app_->eval("return await window.quindarex.invoke('save_api_key', { key: 'qx_screens_key' });"), nullptr);
+    for (const std::string language : {"ja", "ar", "en"}) {
+        use_language(language, step_is("wallet"));
+        if (HasFatalFailure()) return;
+        shots("wallet", Ground::Theme);
+        app_->eval(script("return qx.press('[data-step=wallet] button[aria-pressed]', 1);"));
+        app_->eval(script("qx.type('[data-step=wallet] input[type=password]', 0, " + js_text(kPassphrase) +
+                          "); return qx.type('[data-step=wallet] input[type=password]', 1, " + js_text(kPassphrase) +
+                          ");"));
+        app_->eval(script("return qx.press('[data-step=wallet] button[type=submit]');"));
+        ASSERT_TRUE(app_->wait_until(step_is("strategy"), kStep)) << app_->process().output();
+        ASSERT_TRUE(
+            app_->wait_until("[...document.querySelectorAll('[data-toast-type=error]')].some((t) => "
+                             "t.textContent.includes('Wallet created but registration failed'))",
+                             kStep))
+            << "no toast for the failed registration";
+        if (language == "ja") shots("strategy-toast", Ground::Theme);
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-toast-type]') === null", kStep));
+        shots("strategy", Ground::Theme);
+        if (language == "en") break;
+        // Back to the wallet step for the next language: the wallet goes from the disk and the settings.
+        fs::remove_all(home_.config_dir() / "wallets");
+        ASSERT_EQ(app_->eval("return await window.quindarex.invoke('update_active_wallets', { walletPubkeys: [] });"),
+                  nullptr);
+    }
+
+    // Clearing the first number field keeps it empty while it has the focus; typing 30 then gives 30.
+    app_->eval(script("return qx.type('[data-step=strategy] input[type=number]', 0, '');"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(app_->eval("return document.querySelectorAll('[data-step=strategy] input[type=number]')[0].value;"), "");
+    app_->eval(script("return qx.type('[data-step=strategy] input[type=number]', 0, '30');"));
+    app_->eval("document.querySelectorAll('[data-step=strategy] input[type=number]')[0].blur(); return true;");
+    ASSERT_TRUE(app_->wait_until(
+        "document.querySelectorAll('[data-step=strategy] input[type=number]')[0].value === '30'", kStep));
+    app_->eval(script("return qx.press('[data-step=strategy] button:not([role=switch])');"));
+    ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep));
+    json saved = json::parse(test::read_file(home_.config_dir() / "config.json"), nullptr, false);
+    EXPECT_EQ(saved["strategy"]["target_profit_pct"], 30.0) << saved.dump();
+    // The user quits on the RPC step.
+    quit();
+    if (HasFatalFailure()) return;
+
+    // Second launch: the unlock screen; a wrong passphrase stays in the field, selected, so typing replaces it.
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        app_->wait_until(screen_is("unlock") + " && document.getElementById('unlock-passphrase') !== null", kStep));
+    shots("unlock", Ground::Backdrop);
+    app_->eval(script("return qx.type('#unlock-passphrase', 0, 'Orbit-Lantern-42-loud');"));
+    app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+    ASSERT_TRUE(app_->wait_until("document.querySelector('[role=alert]') !== null", kStep));
+    ASSERT_TRUE(
+        app_->wait_until("document.activeElement?.id === 'unlock-passphrase' && "
+                         "document.activeElement.selectionStart === 0 && "
+                         "document.activeElement.selectionEnd === 'Orbit-Lantern-42-loud'.length",
+                         kStep))
+        << app_->eval(
+                   "const f = document.getElementById('unlock-passphrase'); return [document.activeElement?.id, "
+                   "f.selectionStart, f.selectionEnd, f.value.length];")
+               .dump();
+    shots("unlock-retry", Ground::Backdrop);
+    app_->eval("document.execCommand('insertText', false, " + js_text(kPassphrase) + "); return true;");
+    ASSERT_TRUE(
+        app_->wait_until("document.getElementById('unlock-passphrase').value === " + js_text(kPassphrase), kStep))
+        << "typing did not replace the wrong passphrase";
+    app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+
+    // The steps the user quit before come now: the RPC step, then the crash-report question.
+    ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep)) << app_->process().output();
+    app_->eval(script("return qx.press('[data-step=rpc] button[type=submit]');"));
+    ASSERT_TRUE(app_->wait_until(step_is("done") + " && document.querySelector('[role=switch]') !== null", kStep));
+    shots("crash-question", Ground::Theme);
+    app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
+    ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
+    shots("dashboard", Ground::Theme);
+
+    // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
+    for (const std::string language : {"ja", "ar"}) {
+        use_language(language, screen_is("unlock") + " && document.getElementById('unlock-passphrase') !== null");
+        if (HasFatalFailure()) return;
+        shots("unlock", Ground::Backdrop);
+        app_->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
+        app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+        ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
+        shots("dashboard", Ground::Theme);
+        if (language == "ja") check_cjk_glyphs("dashboard");
+    }
+    quit();
+}
+
+class LightScreens : public ScreenSet {};
+class DarkScreens : public ScreenSet {};
+
+TEST_F(LightScreens, TheFirstRunScreensInEveryLanguageAtBothSizes) { run(kLight); }
+TEST_F(DarkScreens, TheFirstRunScreensInEveryLanguageAtBothSizes) { run(kDark); }
+
+}  // namespace
+}  // namespace quindarex
