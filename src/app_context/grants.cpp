@@ -155,7 +155,60 @@ Result<void> decide_call(const GrantTable& table, std::string_view key, std::str
     return err(k + " not allowed on window \"" + std::string(label) + "\"");
 }
 
+namespace {
+
+char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = fold_ascii(c);
+    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+// A query parameter's name as a mail client reads it: percent-decoded, in lower case.
+std::string parameter_name(std::string_view part) {
+    std::string_view raw = part.substr(0, part.find('='));
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0 && hex_value(raw[i + 2]) >= 0) {
+            out += fold_ascii(static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2])));
+            i += 2;
+        } else {
+            out += fold_ascii(raw[i]);
+        }
+    }
+    return out;
+}
+
+// Some mail clients attach the file that a mail link's "attach" or "attachment" parameter names.
+bool mail_link_attaches(std::string_view url) {
+    constexpr std::string_view kScheme = "mailto:";
+    if (url.size() < kScheme.size()) return false;
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        if (fold_ascii(url[i]) != kScheme[i]) return false;
+    }
+    std::size_t q = url.find('?');
+    if (q == std::string_view::npos) return false;
+    std::string_view query = url.substr(q + 1);
+    while (true) {
+        std::size_t amp = query.find('&');
+        std::string name = parameter_name(query.substr(0, amp));
+        if (name == "attach" || name == "attachment") return true;
+        if (amp == std::string_view::npos) return false;
+        query.remove_prefix(amp + 1);
+    }
+}
+
+}  // namespace
+
 Result<void> opener_allows(const GrantTable& table, std::string_view url) {
+    // The opener hands the URL to whatever program the desktop picks: a blank or a control character there can
+    // split or bend what that program reads.
+    for (char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7f) return err("Not allowed to open url with blanks or control characters");
+    }
+    if (mail_link_attaches(url)) return err("Not allowed to open a mail link that attaches a file");
     for (const auto& pattern : table.opener_allow()) {
         if (glob_match(pattern, url)) return ok();
     }

@@ -133,6 +133,29 @@ TEST(Grants, TheOpenerTakesWebMailAndPhoneURLsOnly) {
             EXPECT_EQ(r.error(), std::string("Not allowed to open url ") + u);
         }
     }
+    // Allowed schemes, but text that bends what the opened program reads, or a mail link that attaches a file.
+    struct Refused {
+        std::string url;
+        const char* error;
+    } refused[] = {
+        {"https://example.com/a b", "Not allowed to open url with blanks or control characters"},
+        {"https://example.com/\n--new-window", "Not allowed to open url with blanks or control characters"},
+        {"https://example.com/\t", "Not allowed to open url with blanks or control characters"},
+        {std::string("https://example.com/\0x", 21), "Not allowed to open url with blanks or control characters"},
+        {"mailto:a@b.c\x7f", "Not allowed to open url with blanks or control characters"},
+        {"mailto:a@b.c?attach=/home/u/.ssh/id_rsa", "Not allowed to open a mail link that attaches a file"},
+        {"mailto:a@b.c?subject=x&Attachment=%2Fetc%2Fpasswd", "Not allowed to open a mail link that attaches a file"},
+        {"MAILTO:a@b.c?body=x&att%61ch=f", "Not allowed to open a mail link that attaches a file"},
+    };
+    for (const auto& r : refused) {
+        auto answer = opener_allows(t, r.url);
+        ASSERT_FALSE(answer.ok()) << r.url;
+        EXPECT_EQ(answer.error(), r.error) << r.url;
+    }
+    for (const char* u : {"mailto:a@b.c?subject=attach%20me&body=attachment", "https://example.com/?attach=1",
+                          "https://example.com/a%20b"}) {
+        EXPECT_TRUE(opener_allows(t, u).ok()) << u;
+    }
     EXPECT_TRUE(glob_match("a*c?", "abxcd"));
     EXPECT_FALSE(glob_match("a*c?", "abxc"));
 }
