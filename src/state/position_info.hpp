@@ -56,12 +56,6 @@ void apply_pnl_update(PositionInfo& info, std::int64_t profit_units, std::uint64
                       std::uint64_t server_time_ms, std::optional<std::uint64_t> token_price_quote,
                       std::optional<std::uint64_t> market_cap_quote);
 
-// An optional member written only when present (the record payloads' rule).
-template <class T>
-void write_if_present(json::Writer& w, const char* key, const std::optional<T>& v) {
-    if (v) w.key(key).nullable(v);
-}
-
 void write_pnl_point(json::Writer& w, const PnlDataPoint& p);
 // Declared order; absent optional members are left out, `watched` is always written.
 void write_position_info(json::Writer& w, const PositionInfo& info);

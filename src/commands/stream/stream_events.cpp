@@ -7,6 +7,7 @@ namespace quindarex {
 
 namespace server = quindarex::stream_protocol::server;
 using quindarex::json::Writer;
+using quindarex::json::write_if_present;
 
 PositionOpenedPayload position_opened_payload(const quindarex::PositionInfo& info) {
     PositionOpenedPayload p;
