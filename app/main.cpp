@@ -37,9 +37,8 @@ int main(int argc, char** argv) {
     const WindowConfig& main_window = context.config.main_window();
     // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
     // the desktop's task switcher.
-    platform::gtk::WindowConfig window{
-        context.config.identifier, context.config.product_name, main_window.width, main_window.height,
-        main_window.min_width,     main_window.min_height,      main_window.label, platform::gtk::window_state_path()};
+    WindowConfig window = main_window;
+    window.title = context.config.product_name;
 
     platform::gtk::DeepLinks links;
     platform::gtk::WebShell::Options shell;
@@ -90,7 +89,8 @@ int main(int argc, char** argv) {
     shell.plugins = [&plugins](const std::string& key, const json::Value& args,
                                std::function<void(CommandAnswer)> reply) { plugins.call(key, args, std::move(reply)); };
 
-    platform::gtk::GtkPlatformApp app(window, std::move(shell), links);
+    platform::gtk::GtkPlatformApp app(context.config.identifier, window, platform::gtk::window_state_path(),
+                                      std::move(shell), links);
     app_ptr = &app;
     if (!app.claim_instance(argc, argv)) return 0;
 

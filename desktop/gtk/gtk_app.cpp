@@ -32,8 +32,9 @@ int gdk_scale(GtkWidget* w) {
 
 }  // namespace
 
-GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell)
-    : label_(config.label), state_file_(config.state_file), shell_(shell) {
+GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, std::filesystem::path state_file,
+                             WebShell& shell)
+    : label_(config.label), state_file_(std::move(state_file)), shell_(shell) {
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     g_object_ref(window_);
     gtk_window_set_title(window_, config.title.c_str());
@@ -194,10 +195,15 @@ gboolean GtkMainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     return h && h() ? TRUE : FALSE;
 }
 
-GtkPlatformApp::GtkPlatformApp(WindowConfig config, WebShell::Options shell_options, DeepLinks& links)
-    : config_(std::move(config)), links_(links), shell_options_(std::move(shell_options)) {
+GtkPlatformApp::GtkPlatformApp(std::string application_id, WindowConfig window, std::filesystem::path state_file,
+                               WebShell::Options shell_options, DeepLinks& links)
+    : application_id_(std::move(application_id)),
+      window_config_(std::move(window)),
+      state_file_(std::move(state_file)),
+      links_(links),
+      shell_options_(std::move(shell_options)) {
     mark_main_thread();
-    app_ = gtk_application_new(config_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    app_ = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_OPEN);
     connect_signals();
 }
 
@@ -220,9 +226,8 @@ bool GtkPlatformApp::claim_instance(int argc, char** argv) {
         g_clear_error(&e);
         g_signal_handlers_disconnect_by_data(app_, this);
         g_object_unref(app_);
-        app_ =
-            gtk_application_new(config_.application_id.c_str(),
-                                static_cast<GApplicationFlags>(G_APPLICATION_NON_UNIQUE | G_APPLICATION_HANDLES_OPEN));
+        app_ = gtk_application_new(application_id_.c_str(), static_cast<GApplicationFlags>(G_APPLICATION_NON_UNIQUE |
+                                                                                           G_APPLICATION_HANDLES_OPEN));
         connect_signals();
         if (!g_application_register(G_APPLICATION(app_), nullptr, &e)) {
             std::fprintf(stderr, "[quindarex] cannot start the application: %s\n", e ? e->message : "");
@@ -261,7 +266,7 @@ void GtkPlatformApp::on_activate(GApplication*, gpointer self) {
     }
     a->shell_ = std::make_unique<WebShell>(a->shell_options_);
     a->shell_->set_call_handler(a->calls_);
-    a->window_ = std::make_unique<GtkMainWindow>(a->app_, a->config_, *a->shell_);
+    a->window_ = std::make_unique<GtkMainWindow>(a->app_, a->window_config_, a->state_file_, *a->shell_);
     if (a->setup_) a->setup_();
     (void)a->window_->show();
     (void)a->window_->set_focus();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "app_context/app_context.hpp"
 #include "desktop/gtk/page_plugins.hpp"
 #include "desktop/gtk/web_shell.hpp"
 #include "desktop/gtk/window_state.hpp"
@@ -14,22 +15,11 @@
 
 namespace quindarex::platform::gtk {
 
-struct WindowConfig {
-    std::string application_id;
-    std::string title;
-    unsigned width = 1100;
-    unsigned height = 700;
-    unsigned min_width = 900;
-    unsigned min_height = 600;
-    std::string label = "main";
-    // Where the size and place are remembered; empty remembers nothing.
-    std::filesystem::path state_file;
-};
-
 // The window "main": a GTK window around the web view. Sizes are physical pixels; callable from any thread.
 class GtkMainWindow : public Window {
 public:
-    GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell);
+    // `state_file` is where the size and place are remembered; empty remembers nothing.
+    GtkMainWindow(GtkApplication* app, const WindowConfig& config, std::filesystem::path state_file, WebShell& shell);
     ~GtkMainWindow() override;
 
     std::optional<WindowSize> outer_size() override;
@@ -65,7 +55,9 @@ private:
 // The application on GTK: one instance per user session, the event loop on the main thread, the one window.
 class GtkPlatformApp : public App {
 public:
-    GtkPlatformApp(WindowConfig config, WebShell::Options shell_options, DeepLinks& links);
+    // `application_id` names the instance on the session bus; the window's size and place are kept in `state_file`.
+    GtkPlatformApp(std::string application_id, WindowConfig window, std::filesystem::path state_file,
+                   WebShell::Options shell_options, DeepLinks& links);
     ~GtkPlatformApp() override;
 
     // Registers the instance with the session; false when another instance already runs: it was handed the
@@ -91,7 +83,9 @@ private:
     static void on_open(GApplication*, GFile** files, gint n, const gchar* hint, gpointer self);
     void connect_signals();
 
-    WindowConfig config_;
+    std::string application_id_;
+    WindowConfig window_config_;
+    std::filesystem::path state_file_;
     DeepLinks& links_;
     GtkApplication* app_ = nullptr;
     std::unique_ptr<WebShell> shell_;
