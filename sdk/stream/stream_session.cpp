@@ -105,7 +105,7 @@ const PositionHandle* StreamSession::find_by_token_account(const std::string& to
 SessionEvent StreamSession::apply_message(ServerMessage message) {
     SessionEvent ev;
     if (const auto* opened = std::get_if<sp::server::PositionOpened>(&message)) {
-        PositionHandle h = PositionHandle::from_message(*opened);
+        PositionHandle h = handle_from_message(*opened);
         positions_[h.position_id] = h;
         opened_at_[h.token_account] = now_();
         sync_open_tokens();

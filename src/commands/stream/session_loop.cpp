@@ -9,9 +9,6 @@
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
-#include "sdk/stream/launch_platform.hpp"
-#include "sdk/stream/quote_asset.hpp"
-#include "stream_protocol/market_context.hpp"
 
 namespace quindarex {
 
@@ -96,35 +93,11 @@ Task<void> handle_stream_error(const LoopEnv& env, const server::Error& e) {
     env.emit(event::kStreamError, stream_error_payload(e));
 }
 
-PositionInfo position_info_from(const ss::PositionHandle& h, const server::PositionOpened& m) {
-    PositionInfo info;
-    info.position_id = h.position_id;
-    info.token_account = h.token_account;
-    info.wallet_pubkey = h.wallet_pubkey;
-    info.mint = h.mint;
-    info.tokens = h.tokens;
-    info.entry_quote_units = h.entry_quote_units;
-    info.token_name = h.token_name;
-    info.token_symbol = h.token_symbol;
-    info.token_decimals = h.token_decimals;
-    info.market_type = h.market_type;
-    info.launch_platform = ss::derive_launch_platform(h.mint);
-    info.token_price_quote = h.token_price_quote;
-    info.market_cap_quote = h.market_cap_quote;
-    info.pool_liquidity_quote = h.pool_liquidity_quote;
-    info.opened_at_ms = h.opened_at_ms;
-    info.watched = m.watched;
-    info.mirror_source = m.mirror_source;
-    info.quote_asset = ss::derive_quote_asset(m.market_context);
-    if (m.market_context) info.market_context = stream_protocol::market_context_to_json(*m.market_context);
-    return info;
-}
-
 Task<void> handle_position_opened(const LoopEnv& env, const SessionEvent& ev) {
     const auto* m = std::get_if<server::PositionOpened>(&ev.message);
     if (!m || !ev.handle) co_return;
     PositionInfo info = position_info_from(*ev.handle, *m);
-    auto payload = write_position_opened(position_opened_payload(info));
+    auto payload = write_position_opened(info);
     {
         auto st = co_await env.state->lock();
         st->positions.insert_or_assign(info.position_id, std::move(info));
