@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     WindowConfig window = main_window;
     window.title = context.config.product_name;
 
-    platform::gtk::DeepLinks links;
-    platform::gtk::WebShell::Options shell;
+    desktop::gtk::DeepLinks links;
+    desktop::gtk::WebShell::Options shell;
     std::string policy = context.config.security.content_security_policy;
 #ifdef QUINDAREX_PAGE_PROBE
     policy = page_probe.widen_policy(std::move(policy));
@@ -49,20 +49,20 @@ int main(int argc, char** argv) {
     shell.serve = [store = context.assets, policy](std::string_view url) {
         return assets::serve_request(*store, url, policy);
     };
-    shell.bridge_js = platform::gtk::bridge_script();
+    shell.bridge_js = desktop::gtk::bridge_script();
     shell.start_path = main_window.url;
     shell.window_label = main_window.label;
     shell.data_dir = (std::filesystem::path(g_get_user_data_dir()) / context.config.identifier / "webview").string();
     auto open_url = [](const std::string& uri) { return platform::spawn_detached({"xdg-open", uri}); };
     shell.open_external = [open_url](const std::string& uri) { (void)open_url(uri); };
-    shell.grants = platform::gtk::standard_grants();
+    shell.grants = desktop::gtk::standard_grants();
 
-    platform::gtk::GtkPlatformApp* app_ptr = nullptr;
-    platform::gtk::PagePlugins::Hooks hooks;
+    desktop::gtk::GtkPlatformApp* app_ptr = nullptr;
+    desktop::gtk::PagePlugins::Hooks hooks;
     hooks.window = [&app_ptr]() -> GtkWindow* {
         return app_ptr && app_ptr->main_window() ? app_ptr->main_window()->gtk_window() : nullptr;
     };
-    hooks.last_press = [&app_ptr]() -> const platform::gtk::WebShell::Press* {
+    hooks.last_press = [&app_ptr]() -> const desktop::gtk::WebShell::Press* {
         return app_ptr && app_ptr->main_window() ? &app_ptr->shell().last_press() : nullptr;
     };
     hooks.open_url = open_url;
@@ -85,12 +85,12 @@ int main(int argc, char** argv) {
         if (!app_ptr || !app_ptr->main_window()) return err("main window not found");
         return app_ptr->main_window()->restore_state();
     };
-    platform::gtk::PagePlugins plugins(context, links, hooks);
+    desktop::gtk::PagePlugins plugins(context, links, hooks);
     shell.plugins = [&plugins](const std::string& key, const json::Value& args,
                                std::function<void(CommandAnswer)> reply) { plugins.call(key, args, std::move(reply)); };
 
-    platform::gtk::GtkPlatformApp app(context.config.identifier, window, platform::gtk::window_state_path(),
-                                      std::move(shell), links);
+    desktop::gtk::GtkPlatformApp app(context.config.identifier, window, desktop::gtk::window_state_path(),
+                                     std::move(shell), links);
     app_ptr = &app;
     if (!app.claim_instance(argc, argv)) return 0;
 
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     auto state = make_shared_state(std::move(prepared.config));
     Runtime runtime;
 
-    platform::gtk::GtkNotifier notifier;
-    platform::gtk::GtkTray tray;
-    platform::gtk::GtkAppMenu app_menu(app);
+    desktop::gtk::GtkNotifier notifier;
+    desktop::gtk::GtkTray tray;
+    desktop::gtk::GtkAppMenu app_menu(app);
     platform::SecretServiceStore secrets;
     // Linux has no biometric facility: the check reports it absent.
     platform::HeadlessBiometric biometric;
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     page_probe.start([&app]() -> WebKitWebView* { return app.main_window() ? app.shell().view() : nullptr; });
 #endif
     Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, std::move(commands));
-    app.set_call_handler(platform::gtk::dispatcher_calls(dispatcher));
+    app.set_call_handler(desktop::gtk::dispatcher_calls(dispatcher));
     app.on_reopen([&app] {
         if (platform::Window* w = app.window("main")) {
             (void)w->show();

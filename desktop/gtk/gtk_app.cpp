@@ -7,7 +7,7 @@
 #include "core/json/write.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
@@ -105,8 +105,8 @@ gboolean GtkMainWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer se
     return FALSE;
 }
 
-std::optional<WindowSize> GtkMainWindow::outer_size() {
-    return call_on_main([this]() -> std::optional<WindowSize> {
+std::optional<platform::WindowSize> GtkMainWindow::outer_size() {
+    return call_on_main([this]() -> std::optional<platform::WindowSize> {
         GtkWidget* w = GTK_WIDGET(window_);
         int scale = gdk_scale(w);
         int width = 0, height = 0;
@@ -120,7 +120,8 @@ std::optional<WindowSize> GtkMainWindow::outer_size() {
             gtk_window_get_size(window_, &width, &height);
         }
         if (width <= 0 || height <= 0) return std::nullopt;
-        return WindowSize{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+        return platform::WindowSize{static_cast<std::uint32_t>(width * scale),
+                                    static_cast<std::uint32_t>(height * scale)};
     });
 }
 
@@ -129,7 +130,7 @@ std::optional<double> GtkMainWindow::scale_factor() {
         [this]() -> std::optional<double> { return static_cast<double>(gdk_scale(GTK_WIDGET(window_))); });
 }
 
-Result<void> GtkMainWindow::set_size(WindowSize size) {
+Result<void> GtkMainWindow::set_size(platform::WindowSize size) {
     return call_on_main([this, size]() -> Result<void> {
         int scale = std::max(1, gdk_scale(GTK_WIDGET(window_)));
         auto logical = [scale](std::uint32_t v) {
@@ -305,7 +306,7 @@ void GtkPlatformApp::emit(std::string_view event, std::string payload_json) {
     });
 }
 
-Window* GtkPlatformApp::window(std::string_view label) {
+platform::Window* GtkPlatformApp::window(std::string_view label) {
     if (label != "main") return nullptr;
     return window_.get();
 }
@@ -331,4 +332,4 @@ void GtkPlatformApp::exit(int code) {
     std::_Exit(code);
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -13,18 +13,18 @@
 #include "desktop/gtk/window_state.hpp"
 #include "platform/app.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // The window "main": a GTK window around the web view. Sizes are physical pixels; callable from any thread.
-class GtkMainWindow : public Window {
+class GtkMainWindow : public platform::Window {
 public:
     // `state_file` is where the size and place are remembered; empty remembers nothing.
     GtkMainWindow(GtkApplication* app, const WindowConfig& config, std::filesystem::path state_file, WebShell& shell);
     ~GtkMainWindow() override;
 
-    std::optional<WindowSize> outer_size() override;
+    std::optional<platform::WindowSize> outer_size() override;
     std::optional<double> scale_factor() override;
-    Result<void> set_size(WindowSize size) override;
+    Result<void> set_size(platform::WindowSize size) override;
     Result<void> show() override;
     Result<void> hide() override;
     Result<void> set_focus() override;
@@ -53,7 +53,7 @@ private:
 };
 
 // The application on GTK: one instance per user session, the event loop on the main thread, the one window.
-class GtkPlatformApp : public App {
+class GtkPlatformApp : public platform::App {
 public:
     // `application_id` names the instance on the session bus; the window's size and place are kept in `state_file`.
     GtkPlatformApp(std::string application_id, WindowConfig window, std::filesystem::path state_file,
@@ -69,7 +69,7 @@ public:
     int run(int argc, char** argv, std::function<void()> setup);
 
     void emit(std::string_view event, std::string payload_json) override;
-    Window* window(std::string_view label) override;
+    platform::Window* window(std::string_view label) override;
     void run_on_main(std::function<void()> f) override;
     void on_reopen(std::function<void()> handler) override;
     [[noreturn]] void exit(int code) override;
@@ -97,4 +97,4 @@ private:
     std::function<void()> reopen_;
 };
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -6,7 +6,7 @@
 #include "core/result.hpp"
 #include "sdk/tx/versioned_transaction.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 // A maker-built transaction that the wallet may sign: the wallet's key is the signer_index-th static
 // account key, one of the message's required signers, and has a signature slot of that index.
@@ -19,4 +19,4 @@ struct ValidatedTx {
 // "User pubkey not found in transaction — refusing to sign", "Signer index out of bounds".
 Result<ValidatedTx> decode_and_validate_tx(std::string_view tx_b64, std::string_view wallet_pubkey);
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

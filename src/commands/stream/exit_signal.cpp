@@ -73,7 +73,7 @@ Result<SignedExit> prepare_exit(const AppState& st, const server::ExitSignalWith
 // Writes one failure of an exit to both logs; the error log's copy never carries an endpoint's secrets.
 Task<void> exit_failure(const std::string& text) {
     exit_log(log::Level::error, text);
-    co_await error_log::append("tx", http::strip_url_secrets(text));
+    co_await error_log::append("tx", maker_tx::strip_url_secrets(text));
 }
 
 // One submission, no retry; the signature, or none once the failure is logged.
