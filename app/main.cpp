@@ -37,12 +37,11 @@ int main(int argc, char** argv) {
     const WindowConfig& main_window = context.config.main_window();
     // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
     // the desktop's task switcher.
-    platform::gtk::WindowConfig window{
-        context.config.identifier, context.config.product_name, main_window.width, main_window.height,
-        main_window.min_width,     main_window.min_height,      main_window.label, platform::gtk::window_state_path()};
+    WindowConfig window = main_window;
+    window.title = context.config.product_name;
 
-    platform::gtk::DeepLinks links;
-    platform::gtk::WebShell::Options shell;
+    desktop::gtk::DeepLinks links;
+    desktop::gtk::WebShell::Options shell;
     std::string policy = context.config.security.content_security_policy;
 #ifdef QUINDAREX_PAGE_PROBE
     policy = page_probe.widen_policy(std::move(policy));
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
     shell.serve = [store = context.assets, policy](std::string_view url) {
         return assets::serve_request(*store, url, policy);
     };
-    shell.bridge_js = platform::gtk::bridge_script();
+    shell.bridge_js = desktop::gtk::bridge_script();
     shell.start_path = main_window.url;
     shell.window_label = main_window.label;
     shell.data_dir = (std::filesystem::path(g_get_user_data_dir()) / context.config.identifier / "webview").string();
@@ -66,14 +65,14 @@ int main(int argc, char** argv) {
             }
         });
     };
-    shell.grants = platform::gtk::standard_grants();
+    shell.grants = desktop::gtk::standard_grants();
 
-    platform::gtk::GtkPlatformApp* app_ptr = nullptr;
-    platform::gtk::PagePlugins::Hooks hooks;
+    desktop::gtk::GtkPlatformApp* app_ptr = nullptr;
+    desktop::gtk::PagePlugins::Hooks hooks;
     hooks.window = [&app_ptr]() -> GtkWindow* {
         return app_ptr && app_ptr->main_window() ? app_ptr->main_window()->gtk_window() : nullptr;
     };
-    hooks.last_press = [&app_ptr]() -> const platform::gtk::WebShell::Press* {
+    hooks.last_press = [&app_ptr]() -> const desktop::gtk::WebShell::Press* {
         return app_ptr && app_ptr->main_window() ? &app_ptr->shell().last_press() : nullptr;
     };
     hooks.open_url = open_url;
@@ -96,11 +95,12 @@ int main(int argc, char** argv) {
         if (!app_ptr || !app_ptr->main_window()) return err("main window not found");
         return app_ptr->main_window()->restore_state();
     };
-    platform::gtk::PagePlugins plugins(context, links, hooks);
+    desktop::gtk::PagePlugins plugins(context, links, hooks);
     shell.plugins = [&plugins](const std::string& key, const json::Value& args,
                                std::function<void(CommandAnswer)> reply) { plugins.call(key, args, std::move(reply)); };
 
-    platform::gtk::GtkPlatformApp app(window, std::move(shell), links);
+    desktop::gtk::GtkPlatformApp app(context.config.identifier, window, desktop::gtk::window_state_path(),
+                                     std::move(shell), links);
     app_ptr = &app;
     if (!app.claim_instance(argc, argv)) return 0;
 
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
     auto state = make_shared_state(std::move(prepared.config));
     Runtime runtime;
 
-    platform::gtk::GtkNotifier notifier;
-    platform::gtk::GtkTray tray;
-    platform::gtk::GtkAppMenu app_menu(app);
+    desktop::gtk::GtkNotifier notifier;
+    desktop::gtk::GtkTray tray;
+    desktop::gtk::GtkAppMenu app_menu(app);
     platform::SecretServiceStore secrets;
     // Linux has no biometric facility: the check reports it absent.
     platform::HeadlessBiometric biometric;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     page_probe.start([&app]() -> WebKitWebView* { return app.main_window() ? app.shell().view() : nullptr; });
 #endif
     Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, std::move(commands));
-    app.set_call_handler(platform::gtk::dispatcher_calls(dispatcher));
+    app.set_call_handler(desktop::gtk::dispatcher_calls(dispatcher));
     app.on_reopen([&app] {
         if (platform::Window* w = app.window("main")) {
             (void)w->show();

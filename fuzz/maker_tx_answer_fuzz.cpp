@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quindarex::fuzz::AnswerClient client(
         {maker, ok_answer(R"({"jsonrpc":"2.0","id":1,"result":"SIG"})"),
          ok_answer(R"({"jsonrpc":"2.0","id":1,"result":{"value":[{"err":null,"confirmationStatus":"confirmed"}]}})")});
-    quindarex::http::FlowEnv env;
+    quindarex::maker_tx::FlowEnv env;
     env.client = &client;
     env.api_base = "https://api.invalid";
     env.timing = {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)};
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state->unsafe_unlocked().unlocked_keypairs.emplace(
         wallet.pubkey_b58(), *quindarex::Keypair::from_bytes(std::span(wallet.secret_bytes().data(), 64)));
 
-    auto result = quindarex::fuzz::run(quindarex::http::api_post_sign_confirm(
+    auto result = quindarex::fuzz::run(quindarex::maker_tx::api_post_sign_confirm(
         *state, "key", "/v1/trade", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
     if (!result.ok()) {
         check(own_failure_text(result.error()), "a refusal with a text of no step", result.error());

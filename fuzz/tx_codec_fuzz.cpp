@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto slot = quindarex::fuzz::sign_in_place_checked(wire, wallet, signed_wire);
         if (!decoded.ok()) continue;
         auto validated =
-            quindarex::http::decode_and_validate_tx(quindarex::fuzz::base64_encode(wire), wallet.pubkey_b58());
+            quindarex::maker_tx::decode_and_validate_tx(quindarex::fuzz::base64_encode(wire), wallet.pubkey_b58());
         check(validated.ok() == slot.has_value(),
               validated.ok() ? "the check accepts a transaction the in-place signer refuses"
                              : "the in-place signer signs a transaction the check refuses: " + validated.error());

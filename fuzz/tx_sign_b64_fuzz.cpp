@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto bytes = quindarex::fuzz::base64_decode(text);
     for (const auto& wallet : quindarex::fuzz::wallets()) {
         auto fast = tx::sign_unsigned_tx_b64_fast(text, wallet);
-        auto validated = quindarex::http::decode_and_validate_tx(text, wallet.pubkey_b58());
+        auto validated = quindarex::maker_tx::decode_and_validate_tx(text, wallet.pubkey_b58());
         if (!bytes.ok()) {
             check(!fast.ok() && fast.error().kind() == tx::TxSubmitError::Kind::DecodeUnsignedTxB64,
                   "text that does not decode was not refused as such", text);

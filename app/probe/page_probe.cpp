@@ -203,7 +203,7 @@ void PageProbe::start(std::function<WebKitWebView*()> view) {
         std::string line;
         while (reader.next(line)) {
             std::string request = line;
-            platform::gtk::post_to_main([channel, request] { channel->handle(request); });
+            desktop::gtk::post_to_main([channel, request] { channel->handle(request); });
         }
     }).detach();
 }

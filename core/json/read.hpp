@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/json/value.hpp"
+#include "core/json/write.hpp"
 #include "core/result.hpp"
 
 // Strict readers of typed values from a parsed Value, with the usual reader wording:
@@ -154,20 +156,61 @@ struct Reader<std::vector<T>> {
 // none when its key is absent, but whose position must still be filled (null) in the array form.
 enum class Presence { Required, Default, Nullable };
 
+// How a member that holds no value is written: as null, or left out together with its key.
+enum class WhenAbsent { Null, Omitted };
+
+// One member of a record: its key, how it is read and how it is written. A field whose member type has no
+// ValueWriter reads only.
 template <class T>
 struct RecordField {
     std::string_view name;
     Presence presence;
     std::function<Result<void>(const Value&, T&)> read;
+    std::function<void(Writer&, const T&, std::string_view key, WhenAbsent)> write;
+    std::string_view written_name = {};  // the key written, where it is not the key read
+    WhenAbsent when_absent = WhenAbsent::Null;
+
+    std::string_view written_key() const { return written_name.empty() ? name : written_name; }
+    // The same field, written under another key.
+    RecordField written_as(std::string_view key) && {
+        written_name = key;
+        return std::move(*this);
+    }
+    // The same field, left out of the written record while it holds no value.
+    RecordField omitted_when_absent() && {
+        when_absent = WhenAbsent::Omitted;
+        return std::move(*this);
+    }
 };
+
+template <class M>
+inline constexpr bool kIsOptional = false;
+template <class M>
+inline constexpr bool kIsOptional<std::optional<M>> = true;
 
 template <class T, class M>
 RecordField<T> field(std::string_view name, Presence presence, M T::*member) {
-    return RecordField<T>{name, presence, [member](const Value& v, T& rec) -> Result<void> {
-                              QX_TRY(auto x, Reader<M>::read(v));
-                              rec.*member = std::move(x);
-                              return ok();
-                          }};
+    RecordField<T> f{name,
+                     presence,
+                     [member](const Value& v, T& rec) -> Result<void> {
+                         QX_TRY(auto x, Reader<M>::read(v));
+                         rec.*member = std::move(x);
+                         return ok();
+                     },
+                     {},
+                     {},
+                     WhenAbsent::Null};
+    if constexpr (Writable<M>) {
+        f.write = [member](Writer& w, const T& rec, std::string_view key, WhenAbsent absent) {
+            const M& x = rec.*member;
+            if constexpr (kIsOptional<M>) {
+                if (!x && absent == WhenAbsent::Omitted) return;
+            }
+            w.key(key);
+            write_value(w, x);
+        };
+    }
+    return f;
 }
 
 // `defaults` holds every member's missing-key default; required members are checked for presence.
@@ -214,5 +257,105 @@ Result<T> read_object_record(const Value& v, std::string_view struct_name, const
     if (!v.is_object()) return invalid_type(v, "struct " + std::string(struct_name));
     return read_record(v, struct_name, fields, std::move(defaults));
 }
+
+// Which JSON forms carry a record: an object only, or also an array of its member values in declared order.
+enum class RecordForm { Object, ObjectOrArray };
+
+// A record's one description, which both reads and writes it: its name in reading errors, the forms it is
+// read from and its fields in declared order, which is also the order in which they are written.
+template <class T>
+struct RecordTable {
+    std::string_view name;
+    RecordForm form;
+    std::vector<RecordField<T>> fields;
+};
+
+// Specialized for each record type that has a table, declaring `static const RecordTable<T>& table();`.
+template <class T>
+struct Record;
+
+template <class T>
+concept TableRecord = requires {
+    { Record<T>::table() } -> std::same_as<const RecordTable<T>&>;
+};
+
+// A record read by the given table, which need not be its type's own: a type that several answers carry with
+// different members keeps a table per reading.
+template <class T>
+Result<T> read_by(const Value& v, const RecordTable<T>& t) {
+    if (t.form == RecordForm::Object) return read_object_record(v, t.name, t.fields, T{});
+    return read_record(v, t.name, t.fields, T{});
+}
+
+// A list of records, each read by the given table.
+template <class T>
+Result<std::vector<T>> read_list_by(const Value& v, const RecordTable<T>& t) {
+    if (!v.is_array()) return invalid_type(v, "a sequence");
+    std::vector<T> out;
+    out.reserve(v.items().size());
+    for (const auto& item : v.items()) {
+        QX_TRY(T x, read_by(item, t));
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
+template <TableRecord T>
+struct Reader<T> {
+    static Result<T> read(const Value& v) { return read_by(v, Record<T>::table()); }
+};
+
+// A member holding a record, or a list of them, read by another table of its type than the type's own; such a
+// field reads only.
+template <class T, class R>
+RecordField<T> field_by(std::string_view name, Presence presence, std::optional<R> T::*member,
+                        const RecordTable<R>& (*table)()) {
+    return RecordField<T>{name,
+                          presence,
+                          [member, table](const Value& v, T& rec) -> Result<void> {
+                              if (v.is_null()) {
+                                  rec.*member = std::nullopt;
+                                  return ok();
+                              }
+                              QX_TRY(R x, read_by(v, table()));
+                              rec.*member = std::move(x);
+                              return ok();
+                          },
+                          {},
+                          {},
+                          WhenAbsent::Null};
+}
+
+template <class T, class R>
+RecordField<T> field_by(std::string_view name, Presence presence, std::optional<std::vector<R>> T::*member,
+                        const RecordTable<R>& (*table)()) {
+    return RecordField<T>{name,
+                          presence,
+                          [member, table](const Value& v, T& rec) -> Result<void> {
+                              if (v.is_null()) {
+                                  rec.*member = std::nullopt;
+                                  return ok();
+                              }
+                              QX_TRY(std::vector<R> x, read_list_by(v, table()));
+                              rec.*member = std::move(x);
+                              return ok();
+                          },
+                          {},
+                          {},
+                          WhenAbsent::Null};
+}
+
+// One JSON object of every field in declared order; each field must be writable.
+template <class T>
+void write_record(Writer& w, const T& rec, const std::vector<RecordField<T>>& fields) {
+    w.begin_object();
+    for (const auto& f : fields) f.write(w, rec, f.written_key(), f.when_absent);
+    w.end_object();
+}
+
+template <TableRecord T>
+struct ValueWriter<T> {
+    static void write(Writer& w, const T& rec) { write_record(w, rec, Record<T>::table().fields); }
+};
 
 }  // namespace quindarex::json

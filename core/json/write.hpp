@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -75,6 +76,109 @@ private:
     bool after_key_ = false;
     std::string out_;
     std::vector<Frame> stack_;
+};
+
+// An optional member written only when present (the record payloads' rule).
+template <class T>
+void write_if_present(Writer& w, std::string_view key, const std::optional<T>& v) {
+    if (v) w.key(key).nullable(v);
+}
+
+// Writes a typed value by its type, the counterpart of Reader (read.hpp): a text, a boolean, an integer, a
+// floating-point number (not finite: null), an optional as null when it holds none, a list as an array, a map
+// as an object in key order, a JSON value as it is. Records with a field table are written by that table.
+template <class T>
+struct ValueWriter;
+
+template <class T>
+void write_value(Writer& w, const T& v) {
+    ValueWriter<T>::write(w, v);
+}
+
+// The value as one compact JSON text.
+template <class T>
+std::string write(const T& v) {
+    Writer w;
+    write_value(w, v);
+    return w.take();
+}
+
+// Whether a type has a writer; a record field of another type reads only.
+template <class T>
+concept Writable = requires(Writer& w, const T& v) {
+    ValueWriter<T>::write(w, v);
+};
+
+template <>
+struct ValueWriter<std::string> {
+    static void write(Writer& w, const std::string& v) { w.string(v); }
+};
+
+template <>
+struct ValueWriter<bool> {
+    static void write(Writer& w, bool v) { w.boolean(v); }
+};
+
+// Integers of every width and sign; a boolean is not one here.
+template <class T>
+concept Integer = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+template <Integer T>
+struct ValueWriter<T> {
+    static void write(Writer& w, T v) {
+        if constexpr (std::is_signed_v<T>) {
+            w.integer(v);
+        } else {
+            w.uinteger(v);
+        }
+    }
+};
+
+template <>
+struct ValueWriter<double> {
+    static void write(Writer& w, double v) { w.floating(v); }
+};
+
+template <>
+struct ValueWriter<Value> {
+    static void write(Writer& w, const Value& v) { w.value(v); }
+};
+
+template <>
+struct ValueWriter<nlohmann::json> {
+    static void write(Writer& w, const nlohmann::json& v) { w.value(v); }
+};
+
+template <Writable T>
+struct ValueWriter<std::optional<T>> {
+    static void write(Writer& w, const std::optional<T>& v) {
+        if (v) {
+            write_value(w, *v);
+        } else {
+            w.null();
+        }
+    }
+};
+
+template <Writable T>
+struct ValueWriter<std::vector<T>> {
+    static void write(Writer& w, const std::vector<T>& v) {
+        w.begin_array();
+        for (const auto& item : v) write_value(w, item);
+        w.end_array();
+    }
+};
+
+template <Writable T>
+struct ValueWriter<std::map<std::string, T>> {
+    static void write(Writer& w, const std::map<std::string, T>& v) {
+        w.begin_object();
+        for (const auto& [k, item] : v) {
+            w.key(k);
+            write_value(w, item);
+        }
+        w.end_object();
+    }
 };
 
 // nlohmann values (keys sorted) written with this system's number and string rules.

@@ -4,7 +4,7 @@
 
 extern "C" GResource* quindarex_ui_get_resource(void);
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 std::string bridge_script() {
     GBytes* bytes = g_resource_lookup_data(quindarex_ui_get_resource(), "/io/quindarex/app/bridge.js",
@@ -17,4 +17,4 @@ std::string bridge_script() {
     return out;
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

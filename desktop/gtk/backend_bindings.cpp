@@ -2,7 +2,7 @@
 
 #include "app_context/grants.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 CallHandler dispatcher_calls(Dispatcher& dispatcher) {
     return [&dispatcher](CommandCall call, std::function<void(CommandAnswer)> answer) {
@@ -21,4 +21,4 @@ GrantCheck standard_grants() {
     return g;
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -3,7 +3,7 @@
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 Result<CommandCall> parse_bridge_message(std::string_view text) {
     auto req = json::parse(text);
@@ -51,4 +51,4 @@ void handle_bridge_message(const CallHandler& calls, std::string_view text, Brid
     calls(std::move(call).value(), [reply = std::move(reply), name](CommandAnswer a) { reply(name, bridge_reply(a)); });
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

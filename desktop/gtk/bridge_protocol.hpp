@@ -6,7 +6,7 @@
 
 #include "framework/command.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // The wire between the page and the backend (the page half is bridge.js):
 // - a call is one JSON text {"cmd": name, "args": {...}}; "args" may be absent or null for a call without
@@ -30,4 +30,4 @@ using CallHandler = std::function<void(CommandCall call, std::function<void(Comm
 using BridgeReply = std::function<void(const std::string& name, std::string reply)>;
 void handle_bridge_message(const CallHandler& calls, std::string_view text, BridgeReply reply);
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

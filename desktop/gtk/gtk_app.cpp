@@ -8,7 +8,7 @@
 #include "core/json/write.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
@@ -55,8 +55,9 @@ bool appearance_is_dark(GtkSettings* settings) {
     return forced && g_str_has_suffix(forced, ":dark");
 }
 
-GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell)
-    : label_(config.label), state_file_(config.state_file), shell_(shell) {
+GtkMainWindow::GtkMainWindow(GtkApplication* app, const WindowConfig& config, std::filesystem::path state_file,
+                             WebShell& shell)
+    : label_(config.label), state_file_(std::move(state_file)), shell_(shell) {
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     g_object_ref(window_);
     gtk_window_set_title(window_, config.title.c_str());
@@ -148,8 +149,8 @@ gboolean GtkMainWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer se
     return FALSE;
 }
 
-std::optional<WindowSize> GtkMainWindow::outer_size() {
-    return call_on_main([this]() -> std::optional<WindowSize> {
+std::optional<platform::WindowSize> GtkMainWindow::outer_size() {
+    return call_on_main([this]() -> std::optional<platform::WindowSize> {
         GtkWidget* w = GTK_WIDGET(window_);
         int scale = gdk_scale(w);
         int width = 0, height = 0;
@@ -163,7 +164,8 @@ std::optional<WindowSize> GtkMainWindow::outer_size() {
             gtk_window_get_size(window_, &width, &height);
         }
         if (width <= 0 || height <= 0) return std::nullopt;
-        return WindowSize{static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale)};
+        return platform::WindowSize{static_cast<std::uint32_t>(width * scale),
+                                    static_cast<std::uint32_t>(height * scale)};
     });
 }
 
@@ -172,7 +174,7 @@ std::optional<double> GtkMainWindow::scale_factor() {
         [this]() -> std::optional<double> { return static_cast<double>(gdk_scale(GTK_WIDGET(window_))); });
 }
 
-Result<void> GtkMainWindow::set_size(WindowSize size) {
+Result<void> GtkMainWindow::set_size(platform::WindowSize size) {
     return call_on_main([this, size]() -> Result<void> {
         int scale = std::max(1, gdk_scale(GTK_WIDGET(window_)));
         auto logical = [scale](std::uint32_t v) {
@@ -237,10 +239,15 @@ gboolean GtkMainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     return h && h() ? TRUE : FALSE;
 }
 
-GtkPlatformApp::GtkPlatformApp(WindowConfig config, WebShell::Options shell_options, DeepLinks& links)
-    : config_(std::move(config)), links_(links), shell_options_(std::move(shell_options)) {
+GtkPlatformApp::GtkPlatformApp(std::string application_id, WindowConfig window, std::filesystem::path state_file,
+                               WebShell::Options shell_options, DeepLinks& links)
+    : application_id_(std::move(application_id)),
+      window_config_(std::move(window)),
+      state_file_(std::move(state_file)),
+      links_(links),
+      shell_options_(std::move(shell_options)) {
     mark_main_thread();
-    app_ = gtk_application_new(config_.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    app_ = gtk_application_new(application_id_.c_str(), G_APPLICATION_HANDLES_OPEN);
     connect_signals();
 }
 
@@ -263,9 +270,8 @@ bool GtkPlatformApp::claim_instance(int argc, char** argv) {
         g_clear_error(&e);
         g_signal_handlers_disconnect_by_data(app_, this);
         g_object_unref(app_);
-        app_ =
-            gtk_application_new(config_.application_id.c_str(),
-                                static_cast<GApplicationFlags>(G_APPLICATION_NON_UNIQUE | G_APPLICATION_HANDLES_OPEN));
+        app_ = gtk_application_new(application_id_.c_str(), static_cast<GApplicationFlags>(G_APPLICATION_NON_UNIQUE |
+                                                                                           G_APPLICATION_HANDLES_OPEN));
         connect_signals();
         if (!g_application_register(G_APPLICATION(app_), nullptr, &e)) {
             std::fprintf(stderr, "[quindarex] cannot start the application: %s\n", e ? e->message : "");
@@ -304,7 +310,7 @@ void GtkPlatformApp::on_activate(GApplication*, gpointer self) {
     }
     a->shell_ = std::make_unique<WebShell>(a->shell_options_);
     a->shell_->set_call_handler(a->calls_);
-    a->window_ = std::make_unique<GtkMainWindow>(a->app_, a->config_, *a->shell_);
+    a->window_ = std::make_unique<GtkMainWindow>(a->app_, a->window_config_, a->state_file_, *a->shell_);
     if (a->setup_) a->setup_();
     (void)a->window_->show();
     (void)a->window_->set_focus();
@@ -343,7 +349,7 @@ void GtkPlatformApp::emit(std::string_view event, std::string payload_json) {
     });
 }
 
-Window* GtkPlatformApp::window(std::string_view label) {
+platform::Window* GtkPlatformApp::window(std::string_view label) {
     if (label != "main") return nullptr;
     return window_.get();
 }
@@ -369,4 +375,4 @@ void GtkPlatformApp::exit(int code) {
     std::_Exit(code);
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -7,37 +7,27 @@
 #include <mutex>
 #include <string>
 
+#include "app_context/app_context.hpp"
 #include "desktop/gtk/page_plugins.hpp"
 #include "desktop/gtk/web_shell.hpp"
 #include "desktop/gtk/window_state.hpp"
 #include "platform/app.hpp"
 
-namespace quindarex::platform::gtk {
-
-struct WindowConfig {
-    std::string application_id;
-    std::string title;
-    unsigned width = 1100;
-    unsigned height = 700;
-    unsigned min_width = 900;
-    unsigned min_height = 600;
-    std::string label = "main";
-    // Where the size and place are remembered; empty remembers nothing.
-    std::filesystem::path state_file;
-};
+namespace quindarex::desktop::gtk {
 
 // Whether GTK's settings ask for the dark appearance, which the page's colour scheme follows.
 bool appearance_is_dark(GtkSettings* settings);
 
 // The window "main": a GTK window around the web view. Sizes are physical pixels; callable from any thread.
-class GtkMainWindow : public Window {
+class GtkMainWindow : public platform::Window {
 public:
-    GtkMainWindow(GtkApplication* app, const WindowConfig& config, WebShell& shell);
+    // `state_file` is where the size and place are remembered; empty remembers nothing.
+    GtkMainWindow(GtkApplication* app, const WindowConfig& config, std::filesystem::path state_file, WebShell& shell);
     ~GtkMainWindow() override;
 
-    std::optional<WindowSize> outer_size() override;
+    std::optional<platform::WindowSize> outer_size() override;
     std::optional<double> scale_factor() override;
-    Result<void> set_size(WindowSize size) override;
+    Result<void> set_size(platform::WindowSize size) override;
     Result<void> show() override;
     Result<void> hide() override;
     Result<void> set_focus() override;
@@ -70,9 +60,11 @@ private:
 };
 
 // The application on GTK: one instance per user session, the event loop on the main thread, the one window.
-class GtkPlatformApp : public App {
+class GtkPlatformApp : public platform::App {
 public:
-    GtkPlatformApp(WindowConfig config, WebShell::Options shell_options, DeepLinks& links);
+    // `application_id` names the instance on the session bus; the window's size and place are kept in `state_file`.
+    GtkPlatformApp(std::string application_id, WindowConfig window, std::filesystem::path state_file,
+                   WebShell::Options shell_options, DeepLinks& links);
     ~GtkPlatformApp() override;
 
     // Registers the instance with the session; false when another instance already runs: it was handed the
@@ -84,7 +76,7 @@ public:
     int run(int argc, char** argv, std::function<void()> setup);
 
     void emit(std::string_view event, std::string payload_json) override;
-    Window* window(std::string_view label) override;
+    platform::Window* window(std::string_view label) override;
     void run_on_main(std::function<void()> f) override;
     void on_reopen(std::function<void()> handler) override;
     [[noreturn]] void exit(int code) override;
@@ -98,7 +90,9 @@ private:
     static void on_open(GApplication*, GFile** files, gint n, const gchar* hint, gpointer self);
     void connect_signals();
 
-    WindowConfig config_;
+    std::string application_id_;
+    WindowConfig window_config_;
+    std::filesystem::path state_file_;
     DeepLinks& links_;
     GtkApplication* app_ = nullptr;
     std::unique_ptr<WebShell> shell_;
@@ -110,4 +104,4 @@ private:
     std::function<void()> reopen_;
 };
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

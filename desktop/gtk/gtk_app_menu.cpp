@@ -2,11 +2,11 @@
 
 #include "desktop/gtk/main_thread.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
-using Kind = AppMenuItem::Kind;
+using Kind = platform::AppMenuItem::Kind;
 
 struct Predefined {
     Kind kind;
@@ -62,11 +62,11 @@ void editing(GtkPlatformApp& app, const char* command) {
 
 GtkAppMenu::~GtkAppMenu() { delete handler_; }
 
-Result<void> GtkAppMenu::install(const std::vector<AppSubmenu>& menu, MenuHandler on_item) {
+Result<void> GtkAppMenu::install(const std::vector<platform::AppSubmenu>& menu, platform::MenuHandler on_item) {
     return call_on_main([&]() -> Result<void> {
         GtkApplication* gapp = app_.gtk_app();
         delete handler_;
-        handler_ = new MenuHandler(std::move(on_item));
+        handler_ = new platform::MenuHandler(std::move(on_item));
 
         GMenu* bar = g_menu_new();
         for (const auto& sub : menu) {
@@ -172,4 +172,4 @@ Result<void> GtkAppMenu::install(const std::vector<AppSubmenu>& menu, MenuHandle
     });
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -3,15 +3,15 @@
 #include "desktop/gtk/gtk_app.hpp"
 #include "platform/tray.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // The application menu as the window's menu bar, with the predefined items bound to GTK and web-view actions.
-class GtkAppMenu : public AppMenu {
+class GtkAppMenu : public platform::AppMenu {
 public:
     explicit GtkAppMenu(GtkPlatformApp& app) : app_(app) {}
     ~GtkAppMenu() override;
 
-    Result<void> install(const std::vector<AppSubmenu>& menu, MenuHandler on_item) override;
+    Result<void> install(const std::vector<platform::AppSubmenu>& menu, platform::MenuHandler on_item) override;
 
     // What the menu's actions reach.
     GtkPlatformApp& app() { return app_; }
@@ -23,10 +23,10 @@ public:
 
 private:
     GtkPlatformApp& app_;
-    MenuHandler* handler_ = nullptr;
+    platform::MenuHandler* handler_ = nullptr;
     std::string about_name_;
     std::string about_version_;
     bool actions_added_ = false;
 };
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
@@ -84,7 +84,7 @@ void GtkNotifier::authorization_status(std::function<void(int)> done) {
     detach([done = std::move(done)] { done(service_answers() ? 2 : 1); });
 }
 
-void GtkNotifier::post(NativeNotification n, std::function<void(Result<void>)> done) {
+void GtkNotifier::post(platform::NativeNotification n, std::function<void(Result<void>)> done) {
     // Showing waits for the service's reply, so it runs off the caller's thread; one at a time through libnotify.
     detach([this, n = std::move(n), done = std::move(done)] {
         std::lock_guard lk(post_m_);
@@ -122,4 +122,4 @@ std::optional<std::filesystem::path> GtkNotifier::resource_dir() {
     return dir;
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

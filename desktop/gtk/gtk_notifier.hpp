@@ -7,17 +7,17 @@
 
 #include "platform/notifier.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // Desktop notifications through libnotify and the session's notification service.
-class GtkNotifier : public Notifier {
+class GtkNotifier : public platform::Notifier {
 public:
     explicit GtkNotifier(std::string app_name = "Quindarex");
     ~GtkNotifier() override;
 
     bool has_native() override;
     void request_authorization(std::function<void(Result<bool>)> done) override;
-    void post(NativeNotification n, std::function<void(Result<void>)> done) override;
+    void post(platform::NativeNotification n, std::function<void(Result<void>)> done) override;
     void authorization_status(std::function<void(int)> done) override;
     std::optional<std::filesystem::path> resource_dir() override;
 
@@ -32,4 +32,4 @@ private:
     int in_flight_ = 0;
 };
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

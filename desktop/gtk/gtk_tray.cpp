@@ -6,14 +6,14 @@
 
 #include "desktop/gtk/main_thread.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
 constexpr const char* kItemIdKey = "quindarex-item-id";
 
 // The indicator service loads icons by name from a folder, so the embedded image is written to a private one.
-Result<void> write_icon(const std::filesystem::path& dir, const TrayIconSpec& spec) {
+Result<void> write_icon(const std::filesystem::path& dir, const platform::TrayIconSpec& spec) {
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return err("Create tray icon folder: " + dir.string());
     std::filesystem::path file = dir / (spec.id + ".png");
     GError* e = nullptr;
@@ -27,7 +27,7 @@ Result<void> write_icon(const std::filesystem::path& dir, const TrayIconSpec& sp
 }
 
 void on_item_activate(GtkMenuItem* item, gpointer data) {
-    auto* handler = static_cast<MenuHandler*>(data);
+    auto* handler = static_cast<platform::MenuHandler*>(data);
     const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
     if (handler && *handler && id) (*handler)(id);
 }
@@ -60,7 +60,7 @@ bool GtkTray::has_icon(std::string_view id) {
     return call_on_main([&] { return icons_.find(id) != icons_.end(); });
 }
 
-Result<void> GtkTray::add_icon(const TrayIconSpec& spec, MenuHandler on_item) {
+Result<void> GtkTray::add_icon(const platform::TrayIconSpec& spec, platform::MenuHandler on_item) {
     return call_on_main([&]() -> Result<void> {
         QX_TRY_VOID(write_icon(icon_dir_, spec));
         if (auto it = icons_.find(spec.id); it != icons_.end()) {
@@ -68,7 +68,7 @@ Result<void> GtkTray::add_icon(const TrayIconSpec& spec, MenuHandler on_item) {
             icons_.erase(it);
         }
         Icon icon;
-        icon.handler = new MenuHandler(std::move(on_item));
+        icon.handler = new platform::MenuHandler(std::move(on_item));
         icon.menu = gtk_menu_new();
         g_object_ref_sink(icon.menu);
         for (const auto& item : spec.menu) {
@@ -105,4 +105,4 @@ bool GtkTray::remove_icon(std::string_view id) {
     });
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

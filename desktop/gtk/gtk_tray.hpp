@@ -9,25 +9,25 @@
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // Tray icons through the desktop's indicator service (StatusNotifierItem, or the older tray protocol).
 // Callable from any thread; the work happens on the main thread.
-class GtkTray : public Tray {
+class GtkTray : public platform::Tray {
 public:
     // Icons are written below `icon_root` (the user's runtime folder when empty), where the panel can read them.
     explicit GtkTray(std::filesystem::path icon_root = {});
     ~GtkTray() override;
 
     bool has_icon(std::string_view id) override;
-    Result<void> add_icon(const TrayIconSpec& spec, MenuHandler on_item) override;
+    Result<void> add_icon(const platform::TrayIconSpec& spec, platform::MenuHandler on_item) override;
     bool remove_icon(std::string_view id) override;
 
 private:
     struct Icon {
         AppIndicator* indicator = nullptr;
         GtkWidget* menu = nullptr;
-        MenuHandler* handler = nullptr;
+        platform::MenuHandler* handler = nullptr;
     };
     void release(Icon& icon);
 
@@ -35,4 +35,4 @@ private:
     std::map<std::string, Icon, std::less<>> icons_;
 };
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

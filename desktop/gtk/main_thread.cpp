@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
@@ -29,4 +29,4 @@ void post_to_main(std::function<void()> f) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(f)), free_posted);
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -4,7 +4,7 @@
 #include <future>
 #include <type_traits>
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // Marks the calling thread as the one that runs the GTK event loop.
 void mark_main_thread();
@@ -23,4 +23,4 @@ auto call_on_main(F&& f) -> std::invoke_result_t<F> {
     return result.get();
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -6,7 +6,7 @@
 
 #include "core/json/write.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
@@ -178,4 +178,4 @@ void run_save_dialog(GtkWindow* parent, const std::string& suggested,
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

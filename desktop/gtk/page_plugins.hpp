@@ -13,7 +13,7 @@
 #include "desktop/gtk/web_shell.hpp"
 #include "framework/command.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // The deep links of this run: the ones that started the application, kept for the page's query at start.
 class DeepLinks {
@@ -64,4 +64,4 @@ private:
 void run_save_dialog(GtkWindow* parent, const std::string& suggested,
                      std::function<void(std::optional<std::string>)> done);
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -8,7 +8,7 @@
 #include "desktop/gtk/bridge_protocol.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace {
 
@@ -331,4 +331,4 @@ void WebShell::on_web_process_terminated(WebKitWebView* v, WebKitWebProcessTermi
     webkit_web_view_reload(v);
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

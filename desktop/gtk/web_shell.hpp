@@ -12,7 +12,7 @@
 #include "core/result.hpp"
 #include "desktop/gtk/bridge_protocol.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // The page's own operations ("plugin:..." keys) after the grant check allowed them; `reply` runs once, on the
 // main thread or later from it.
@@ -109,4 +109,4 @@ private:
     int reloads_ = 0;
 };
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -9,7 +9,7 @@
 #include "app_context/app_context.hpp"
 #include "desktop/gtk/page_plugins.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 namespace fs = std::filesystem;
 
@@ -79,4 +79,4 @@ Result<void> save_window_state(const fs::path& file, std::string_view label, con
     return ok();
 }
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

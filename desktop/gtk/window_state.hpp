@@ -5,7 +5,7 @@
 
 #include "core/result.hpp"
 
-namespace quindarex::platform::gtk {
+namespace quindarex::desktop::gtk {
 
 // The remembered size and place of a window, in logical pixels.
 struct SavedWindow {
@@ -22,4 +22,4 @@ std::optional<SavedWindow> load_window_state(const std::filesystem::path& file, 
 // Rewrites the label's record, keeping the others; written beside and renamed over the old file.
 Result<void> save_window_state(const std::filesystem::path& file, std::string_view label, const SavedWindow& w);
 
-}  // namespace quindarex::platform::gtk
+}  // namespace quindarex::desktop::gtk

@@ -4,7 +4,7 @@
 
 namespace quindarex_sdk::stream {
 
-PositionHandle PositionHandle::from_message(const quindarex::stream_protocol::server::PositionOpened& m) {
+PositionHandle handle_from_message(const quindarex::stream_protocol::server::PositionOpened& m) {
     PositionHandle h;
     h.position_id = m.position_id;
     h.token_account = m.token_account;

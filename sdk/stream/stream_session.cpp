@@ -105,7 +105,7 @@ const PositionHandle* StreamSession::find_by_token_account(const std::string& to
 SessionEvent StreamSession::apply_message(ServerMessage message) {
     SessionEvent ev;
     if (const auto* opened = std::get_if<sp::server::PositionOpened>(&message)) {
-        PositionHandle h = PositionHandle::from_message(*opened);
+        PositionHandle h = handle_from_message(*opened);
         auto [slot, fresh] = positions_.try_emplace(h.position_id, h);
         if (!fresh) {
             // The same id opened again replaces the record, and with it the account it held.

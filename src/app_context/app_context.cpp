@@ -49,7 +49,7 @@ Result<AppContext> build_app_context(const assets::EmbeddedAssetStore& store) {
     if (!version.ok()) return std::move(version).take_error();
 
     AppContext c;
-    AppConfiguration& cfg = c.config;
+    CompiledConfig& cfg = c.config;
     cfg.product_name = "Quindarex";
     cfg.version = *version;
     cfg.identifier = std::string(kBundleIdentifier);

@@ -26,10 +26,6 @@ struct WindowConfig {
     std::string label = "main";
     std::string url = "index.html";
     std::string title;
-    bool hidden_title = true;
-    std::string title_bar_style = "overlay";
-    int traffic_light_x = 26;
-    int traffic_light_y = 30;
     unsigned width = 1100;
     unsigned height = 700;
     unsigned min_width = 900;
@@ -39,24 +35,7 @@ struct WindowConfig {
     bool center = false;
     bool transparent = true;
     bool decorations = true;
-    bool shadow = true;
     bool resizable = true;
-    bool maximizable = true;
-    bool minimizable = true;
-    bool closable = true;
-    bool focus = true;
-    bool visible = true;
-    bool fullscreen = false;
-    bool maximized = false;
-    bool always_on_top = false;
-    bool skip_taskbar = false;
-    bool content_protected = false;
-    bool drag_drop_enabled = true;
-    bool allow_link_preview = true;
-    bool zoom_hotkeys_enabled = false;
-    bool incognito = false;
-    bool javascript_disabled = false;
-    bool devtools = false;
 };
 
 struct SecurityConfig {
@@ -68,7 +47,9 @@ struct SecurityConfig {
     std::string bridge_pattern = "direct";
 };
 
-struct AppConfiguration {
+// The application's fixed configuration, compiled in and the same on every run: its identity, its window, the
+// web view's security and the plugins' settings. The user's settings are AppConfig.
+struct CompiledConfig {
     std::string product_name;
     SemVer version;
     std::string identifier;
@@ -99,8 +80,10 @@ struct WindowIcon {
     std::array<std::uint8_t, kSize * kSize * 4> rgba{};
 };
 
+// The record the application is created from: the compiled-in configuration with the asset store, the window
+// icon, the package information and the permission grants.
 struct AppContext {
-    AppConfiguration config;
+    CompiledConfig config;
     const assets::EmbeddedAssetStore* assets = nullptr;
     WindowIcon default_window_icon;
     PackageInfo package;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json/read.hpp"
 #include "core/json/value.hpp"
@@ -64,6 +65,7 @@ Result<std::optional<T>> opt_arg(const CommandCall& call, std::string_view key) 
     return std::optional<T>(std::move(r).value());
 }
 
+// The commands by name, as the families register them; a name added again replaces its command.
 class CommandTable {
 public:
     void add(std::string_view name, CommandFn fn) { fns_[std::string(name)] = std::move(fn); }
@@ -71,18 +73,16 @@ public:
         auto it = fns_.find(std::string(name));
         return it == fns_.end() ? nullptr : &it->second;
     }
+    // Every name, in ascending order.
+    std::vector<std::string_view> names() const {
+        std::vector<std::string_view> out;
+        out.reserve(fns_.size());
+        for (const auto& [name, fn] : fns_) out.push_back(name);
+        return out;
+    }
 
 private:
     std::map<std::string, CommandFn> fns_;
 };
-
-}  // namespace quindarex
-
-namespace quindarex {
-
-// The answer of a command whose family is not built yet: its arguments are still checked first.
-inline CommandAnswer not_available(const CommandCall& call) {
-    return err("Command " + call.name + " is not available in this build yet");
-}
 
 }  // namespace quindarex

@@ -1,26 +1,25 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "framework/command.hpp"
 
 namespace quindarex {
 
-// The application's 61 command names.
-extern const std::array<std::string_view, 61> kCommandNames;
-
-// Matches calls exactly against the 61 names and runs each as its own task on the runtime.
+// Matches calls exactly against the names of its table and runs each as its own task on the runtime.
 class Dispatcher {
 public:
     Dispatcher(CommandContext ctx, CommandTable table) : ctx_(std::move(ctx)), table_(std::move(table)) {}
 
-    // false when the name is not one of the 61 (the caller answers "Command {name} not found");
+    // false when the table has no command of that name (the caller answers "Command {name} not found");
     // otherwise the answer follows once through `resolve`, from a runtime thread.
     bool dispatch(CommandCall call, std::function<void(CommandAnswer)> resolve);
 
     const CommandContext& context() const { return ctx_; }
+    // The names it answers, in ascending order.
+    std::vector<std::string_view> command_names() const { return table_.names(); }
 
 private:
     CommandContext ctx_;

@@ -8,7 +8,7 @@
 #include "core/runtime/runtime.hpp"
 #include "sdk/tx/send_target.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 namespace {
 
@@ -80,4 +80,4 @@ Task<Result<void>> confirm_transaction(tls::HttpClient& client, std::string rpc_
         signature);
 }
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

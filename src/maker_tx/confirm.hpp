@@ -7,7 +7,7 @@
 #include "core/runtime/asio.hpp"
 #include "tls/client.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 // How the confirmation poller paces itself: one status request per interval, until the limit has passed.
 struct ConfirmTiming {
@@ -23,4 +23,4 @@ std::string signature_status_body(const std::string& signature);
 Task<Result<void>> confirm_transaction(tls::HttpClient& client, std::string rpc_url, std::string signature,
                                        ConfirmTiming timing = {});
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

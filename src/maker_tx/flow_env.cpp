@@ -1,7 +1,7 @@
 #include "maker_api/api.hpp"
 #include "maker_tx/sign_confirm.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 FlowEnv FlowEnv::standard() {
     FlowEnv env;
@@ -17,4 +17,4 @@ Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string 
                                              std::move(wallet_pubkey), use_configured_target, FlowEnv::standard());
 }
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

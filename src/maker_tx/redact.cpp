@@ -1,6 +1,6 @@
 #include "maker_tx/redact.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string strip_url_secrets(std::string_view text) {
     return out;
 }
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

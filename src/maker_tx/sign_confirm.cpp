@@ -12,7 +12,7 @@
 #include "sdk/tx/submit.hpp"
 #include "tls/http_status.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 using quindarex_sdk::tx::SendTarget;
 
@@ -90,4 +90,4 @@ Task<Result<std::string>> submit_and_confirm(SendTarget target, std::string sign
     co_return signature;
 }
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

@@ -12,7 +12,7 @@
 #include "state/app_state.hpp"
 #include "tls/client.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 // What the flow talks to; the command path uses the pinned client, the API base and the built-in hosts.
 struct FlowEnv {
@@ -42,4 +42,4 @@ Task<Result<std::string>> sign_submit_confirm(SharedState& state, ValidatedTx va
 Task<Result<std::string>> submit_and_confirm(quindarex_sdk::tx::SendTarget target, std::string signed_tx_b64,
                                              std::string rpc_url, const FlowEnv& env);
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

@@ -4,7 +4,7 @@
 
 #include "core/encoding/base64.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 using quindarex_sdk::tx::Address;
 
@@ -33,4 +33,4 @@ Result<ValidatedTx> decode_and_validate_tx(std::string_view tx_b64, std::string_
     return ValidatedTx{std::move(tx).value(), index};
 }
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

@@ -6,7 +6,7 @@
 #include "core/result.hpp"
 #include "sdk/tx/versioned_transaction.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 
 // A maker-built transaction that the wallet may sign: the wallet's key is the signer_index-th static
 // account key, one of the message's required signers, and has a signature slot of that index.
@@ -20,4 +20,4 @@ struct ValidatedTx {
 // "Wallet listed more than once among the transaction's signers — refusing to sign".
 Result<ValidatedTx> decode_and_validate_tx(std::string_view tx_b64, std::string_view wallet_pubkey);
 
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

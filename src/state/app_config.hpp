@@ -43,7 +43,8 @@ std::vector<double> default_quick_buy_sol();
 std::vector<double> default_quick_buy_usd1();
 std::vector<std::uint32_t> default_quick_sell_pcts();
 
-// The user's settings; members in their declared (written) order.
+// The user's settings, kept in the settings file; the application's own compiled-in configuration is
+// CompiledConfig. Members in their declared (written) order.
 struct AppConfig {
     std::optional<std::string> api_key;
     std::string rpc_url;

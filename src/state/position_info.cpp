@@ -2,6 +2,8 @@
 
 namespace quindarex {
 
+using json::write_if_present;
+
 void apply_pnl_update(PositionInfo& info, std::int64_t profit_units, std::uint64_t proceeds_units,
                       std::uint64_t server_time_ms, std::optional<std::uint64_t> token_price_quote,
                       std::optional<std::uint64_t> market_cap_quote) {

@@ -16,7 +16,7 @@
 #include "tests/support/temp_home.hpp"
 #include "tls/client_config.hpp"
 
-namespace quindarex::http {
+namespace quindarex::maker_tx {
 namespace {
 
 using quindarex::base64_decode;
@@ -357,4 +357,4 @@ TEST(RedactUrls, DropsUserInfoQueryAndFragment) {
 }
 
 }  // namespace
-}  // namespace quindarex::http
+}  // namespace quindarex::maker_tx

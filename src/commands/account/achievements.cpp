@@ -1,7 +1,5 @@
 #include "commands/account/achievements.hpp"
 
-#include "core/json/write.hpp"
-
 namespace quindarex::json {
 
 using account::AchievementItem;
@@ -9,82 +7,63 @@ using account::AchievementsResponse;
 using account::AchievementSummary;
 using account::StreakInfo;
 
-Result<AchievementItem> Reader<AchievementItem>::read(const Value& v) {
+const RecordTable<AchievementItem>& Record<AchievementItem>::table() {
     using T = AchievementItem;
-    static const std::vector<RecordField<T>> fields = {
-        field("id", Presence::Required, &T::id),
-        field("category", Presence::Required, &T::category),
-        field("name", Presence::Required, &T::name),
-        field("description", Presence::Required, &T::description),
-        field("rarity", Presence::Required, &T::rarity),
-        field("icon", Presence::Required, &T::icon),
-        field("hidden", Presence::Required, &T::hidden),
-        field("unlocked", Presence::Required, &T::unlocked),
-        field("unlocked_at", Presence::Nullable, &T::unlocked_at),
-    };
-    return read_object_record(v, "AchievementItem", fields, T{});
+    static const RecordTable<T> t{"AchievementItem",
+                                  RecordForm::Object,
+                                  {
+                                      field("id", Presence::Required, &T::id),
+                                      field("category", Presence::Required, &T::category),
+                                      field("name", Presence::Required, &T::name),
+                                      field("description", Presence::Required, &T::description),
+                                      field("rarity", Presence::Required, &T::rarity),
+                                      field("icon", Presence::Required, &T::icon),
+                                      field("hidden", Presence::Required, &T::hidden),
+                                      field("unlocked", Presence::Required, &T::unlocked),
+                                      field("unlocked_at", Presence::Nullable, &T::unlocked_at).omitted_when_absent(),
+                                  }};
+    return t;
 }
 
-Result<StreakInfo> Reader<StreakInfo>::read(const Value& v) {
-    static const std::vector<RecordField<StreakInfo>> fields = {
-        field("current", Presence::Required, &StreakInfo::current),
-        field("longest", Presence::Required, &StreakInfo::longest),
-        field("last_trade_date", Presence::Nullable, &StreakInfo::last_trade_date),
-    };
-    return read_object_record(v, "StreakInfo", fields, StreakInfo{});
+const RecordTable<StreakInfo>& Record<StreakInfo>::table() {
+    using T = StreakInfo;
+    static const RecordTable<T> t{"StreakInfo",
+                                  RecordForm::Object,
+                                  {
+                                      field("current", Presence::Required, &T::current),
+                                      field("longest", Presence::Required, &T::longest),
+                                      field("last_trade_date", Presence::Nullable, &T::last_trade_date),
+                                  }};
+    return t;
 }
 
-Result<AchievementSummary> Reader<AchievementSummary>::read(const Value& v) {
-    static const std::vector<RecordField<AchievementSummary>> fields = {
-        field("total", Presence::Required, &AchievementSummary::total),
-        field("unlocked", Presence::Required, &AchievementSummary::unlocked),
-    };
-    return read_object_record(v, "AchievementSummary", fields, AchievementSummary{});
+const RecordTable<AchievementSummary>& Record<AchievementSummary>::table() {
+    using T = AchievementSummary;
+    static const RecordTable<T> t{"AchievementSummary",
+                                  RecordForm::Object,
+                                  {
+                                      field("total", Presence::Required, &T::total),
+                                      field("unlocked", Presence::Required, &T::unlocked),
+                                  }};
+    return t;
 }
 
-Result<AchievementsResponse> Reader<AchievementsResponse>::read(const Value& v) {
+const RecordTable<AchievementsResponse>& Record<AchievementsResponse>::table() {
     using T = AchievementsResponse;
-    static const std::vector<RecordField<T>> fields = {
-        field("achievements", Presence::Required, &T::achievements),
-        field("streak", Presence::Required, &T::streak),
-        field("summary", Presence::Required, &T::summary),
-    };
-    return read_object_record(v, "AchievementsResponse", fields, T{});
+    static const RecordTable<T> t{"AchievementsResponse",
+                                  RecordForm::Object,
+                                  {
+                                      field("achievements", Presence::Required, &T::achievements),
+                                      field("streak", Presence::Required, &T::streak),
+                                      field("summary", Presence::Required, &T::summary),
+                                  }};
+    return t;
 }
 
 }  // namespace quindarex::json
 
 namespace quindarex::account {
 
-std::string write_achievements(const AchievementsResponse& r) {
-    json::Writer w;
-    w.begin_object();
-    w.key("achievements").begin_array();
-    for (const auto& a : r.achievements) {
-        w.begin_object();
-        w.key("id").string(a.id);
-        w.key("category").string(a.category);
-        w.key("name").string(a.name);
-        w.key("description").string(a.description);
-        w.key("rarity").string(a.rarity);
-        w.key("icon").string(a.icon);
-        w.key("hidden").boolean(a.hidden);
-        w.key("unlocked").boolean(a.unlocked);
-        if (a.unlocked_at) w.key("unlocked_at").string(*a.unlocked_at);
-        w.end_object();
-    }
-    w.end_array();
-    w.key("streak").begin_object();
-    w.key("current").integer(r.streak.current);
-    w.key("longest").integer(r.streak.longest);
-    w.key("last_trade_date").nullable(r.streak.last_trade_date);
-    w.end_object();
-    w.key("summary").begin_object();
-    w.key("total").uinteger(r.summary.total);
-    w.key("unlocked").uinteger(r.summary.unlocked);
-    w.end_object();
-    w.end_object();
-    return w.take();
-}
+std::string write_achievements(const AchievementsResponse& r) { return json::write(r); }
 
 }  // namespace quindarex::account

@@ -48,20 +48,20 @@ std::string write_achievements(const AchievementsResponse& r);
 namespace quindarex::json {
 
 template <>
-struct Reader<account::AchievementItem> {
-    static Result<account::AchievementItem> read(const Value& v);
+struct Record<account::AchievementItem> {
+    static const RecordTable<account::AchievementItem>& table();
 };
 template <>
-struct Reader<account::StreakInfo> {
-    static Result<account::StreakInfo> read(const Value& v);
+struct Record<account::StreakInfo> {
+    static const RecordTable<account::StreakInfo>& table();
 };
 template <>
-struct Reader<account::AchievementSummary> {
-    static Result<account::AchievementSummary> read(const Value& v);
+struct Record<account::AchievementSummary> {
+    static const RecordTable<account::AchievementSummary>& table();
 };
 template <>
-struct Reader<account::AchievementsResponse> {
-    static Result<account::AchievementsResponse> read(const Value& v);
+struct Record<account::AchievementsResponse> {
+    static const RecordTable<account::AchievementsResponse>& table();
 };
 
 }  // namespace quindarex::json

@@ -29,12 +29,12 @@ std::string write_insights(const InsightsResponse& r);
 namespace quindarex::json {
 
 template <>
-struct Reader<account::TradeInsight> {
-    static Result<account::TradeInsight> read(const Value& v);
+struct Record<account::TradeInsight> {
+    static const RecordTable<account::TradeInsight>& table();
 };
 template <>
-struct Reader<account::InsightsResponse> {
-    static Result<account::InsightsResponse> read(const Value& v);
+struct Record<account::InsightsResponse> {
+    static const RecordTable<account::InsightsResponse>& table();
 };
 
 }  // namespace quindarex::json

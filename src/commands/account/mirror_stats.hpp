@@ -41,16 +41,16 @@ std::string write_mirror_stats(const MirrorStatsResponse& r);
 namespace quindarex::json {
 
 template <>
-struct Reader<account::MirrorWalletStats> {
-    static Result<account::MirrorWalletStats> read(const Value& v);
+struct Record<account::MirrorWalletStats> {
+    static const RecordTable<account::MirrorWalletStats>& table();
 };
 template <>
-struct Reader<account::MirrorSummary> {
-    static Result<account::MirrorSummary> read(const Value& v);
+struct Record<account::MirrorSummary> {
+    static const RecordTable<account::MirrorSummary>& table();
 };
 template <>
-struct Reader<account::MirrorStatsResponse> {
-    static Result<account::MirrorStatsResponse> read(const Value& v);
+struct Record<account::MirrorStatsResponse> {
+    static const RecordTable<account::MirrorStatsResponse>& table();
 };
 
 }  // namespace quindarex::json

@@ -50,16 +50,16 @@ std::string write_analytics_stats(const AnalyticsStats& s);
 namespace quindarex::json {
 
 template <>
-struct Reader<account::DailyPnl> {
-    static Result<account::DailyPnl> read(const Value& v);
+struct Record<account::DailyPnl> {
+    static const RecordTable<account::DailyPnl>& table();
 };
 template <>
-struct Reader<account::PeriodStats> {
-    static Result<account::PeriodStats> read(const Value& v);
+struct Record<account::PeriodStats> {
+    static const RecordTable<account::PeriodStats>& table();
 };
 template <>
-struct Reader<account::AnalyticsStats> {
-    static Result<account::AnalyticsStats> read(const Value& v);
+struct Record<account::AnalyticsStats> {
+    static const RecordTable<account::AnalyticsStats>& table();
 };
 
 }  // namespace quindarex::json

@@ -43,12 +43,12 @@ std::string write_trade_history(const TradeHistoryResponse& r);
 namespace quindarex::json {
 
 template <>
-struct Reader<account::TradeHistoryItem> {
-    static Result<account::TradeHistoryItem> read(const Value& v);
+struct Record<account::TradeHistoryItem> {
+    static const RecordTable<account::TradeHistoryItem>& table();
 };
 template <>
-struct Reader<account::TradeHistoryResponse> {
-    static Result<account::TradeHistoryResponse> read(const Value& v);
+struct Record<account::TradeHistoryResponse> {
+    static const RecordTable<account::TradeHistoryResponse>& table();
 };
 
 }  // namespace quindarex::json

@@ -119,54 +119,128 @@ namespace quindarex::json {
 
 using namespace portfolio;
 
-Result<DexToken> Reader<DexToken>::read(const Value& v) {
-    return read_record<DexToken>(v, "DexToken", {field("address", Presence::Default, &DexToken::address)}, {});
+const RecordTable<DexToken>& Record<DexToken>::table() {
+    static const RecordTable<DexToken> t{"DexToken",
+                                         RecordForm::ObjectOrArray,
+                                         {
+                                             field("address", Presence::Default, &DexToken::address),
+                                         }};
+    return t;
 }
 
-Result<DexPriceChange> Reader<DexPriceChange>::read(const Value& v) {
-    return read_record<DexPriceChange>(v, "DexPriceChange", {field("h24", Presence::Default, &DexPriceChange::h24)},
-                                       {});
+const RecordTable<DexPriceChange>& Record<DexPriceChange>::table() {
+    static const RecordTable<DexPriceChange> t{
+        "DexPriceChange", RecordForm::ObjectOrArray, {field("h24", Presence::Default, &DexPriceChange::h24)}};
+    return t;
 }
 
-Result<DexVolume> Reader<DexVolume>::read(const Value& v) {
-    return read_record<DexVolume>(v, "DexVolume", {field("h24", Presence::Default, &DexVolume::h24)}, {});
+const RecordTable<DexVolume>& Record<DexVolume>::table() {
+    static const RecordTable<DexVolume> t{
+        "DexVolume", RecordForm::ObjectOrArray, {field("h24", Presence::Default, &DexVolume::h24)}};
+    return t;
 }
 
-Result<DexLiquidity> Reader<DexLiquidity>::read(const Value& v) {
-    return read_record<DexLiquidity>(v, "DexLiquidity", {field("usd", Presence::Default, &DexLiquidity::usd)}, {});
+const RecordTable<DexLiquidity>& Record<DexLiquidity>::table() {
+    static const RecordTable<DexLiquidity> t{
+        "DexLiquidity", RecordForm::ObjectOrArray, {field("usd", Presence::Default, &DexLiquidity::usd)}};
+    return t;
 }
 
-Result<DexInfoWebsite> Reader<DexInfoWebsite>::read(const Value& v) {
-    return read_record<DexInfoWebsite>(v, "DexInfoWebsite", {field("url", Presence::Default, &DexInfoWebsite::url)},
-                                       {});
+const RecordTable<DexInfoWebsite>& Record<DexInfoWebsite>::table() {
+    static const RecordTable<DexInfoWebsite> t{
+        "DexInfoWebsite", RecordForm::ObjectOrArray, {field("url", Presence::Default, &DexInfoWebsite::url)}};
+    return t;
 }
 
-Result<DexInfoSocial> Reader<DexInfoSocial>::read(const Value& v) {
-    return read_record<DexInfoSocial>(
-        v, "DexInfoSocial",
-        {field("type", Presence::Default, &DexInfoSocial::type), field("url", Presence::Default, &DexInfoSocial::url)},
-        {});
+const RecordTable<DexInfoSocial>& Record<DexInfoSocial>::table() {
+    static const RecordTable<DexInfoSocial> t{"DexInfoSocial",
+                                              RecordForm::ObjectOrArray,
+                                              {
+                                                  field("type", Presence::Default, &DexInfoSocial::type),
+                                                  field("url", Presence::Default, &DexInfoSocial::url),
+                                              }};
+    return t;
 }
 
-Result<DexInfo> Reader<DexInfo>::read(const Value& v) {
-    return read_record<DexInfo>(v, "DexInfo",
-                                {field("imageUrl", Presence::Default, &DexInfo::image_url),
-                                 field("websites", Presence::Default, &DexInfo::websites),
-                                 field("socials", Presence::Default, &DexInfo::socials)},
-                                {});
+const RecordTable<DexInfo>& Record<DexInfo>::table() {
+    static const RecordTable<DexInfo> t{"DexInfo",
+                                        RecordForm::ObjectOrArray,
+                                        {
+                                            field("imageUrl", Presence::Default, &DexInfo::image_url),
+                                            field("websites", Presence::Default, &DexInfo::websites),
+                                            field("socials", Presence::Default, &DexInfo::socials),
+                                        }};
+    return t;
 }
 
-Result<DexScreenerPair> Reader<DexScreenerPair>::read(const Value& v) {
+const RecordTable<DexScreenerPair>& Record<DexScreenerPair>::table() {
     using P = DexScreenerPair;
-    return read_record<P>(
-        v, "DexScreenerPair",
-        {field("dexId", Presence::Default, &P::dex_id), field("pairAddress", Presence::Default, &P::pair_address),
-         field("labels", Presence::Default, &P::labels), field("priceUsd", Presence::Default, &P::price_usd),
-         field("priceChange", Presence::Default, &P::price_change), field("volume", Presence::Default, &P::volume),
-         field("liquidity", Presence::Default, &P::liquidity), field("marketCap", Presence::Default, &P::market_cap),
-         field("fdv", Presence::Default, &P::fdv), field("baseToken", Presence::Default, &P::base_token),
-         field("info", Presence::Default, &P::info)},
-        {});
+    static const RecordTable<P> t{"DexScreenerPair",
+                                  RecordForm::ObjectOrArray,
+                                  {
+                                      field("dexId", Presence::Default, &P::dex_id),
+                                      field("pairAddress", Presence::Default, &P::pair_address),
+                                      field("labels", Presence::Default, &P::labels),
+                                      field("priceUsd", Presence::Default, &P::price_usd),
+                                      field("priceChange", Presence::Default, &P::price_change),
+                                      field("volume", Presence::Default, &P::volume),
+                                      field("liquidity", Presence::Default, &P::liquidity),
+                                      field("marketCap", Presence::Default, &P::market_cap),
+                                      field("fdv", Presence::Default, &P::fdv),
+                                      field("baseToken", Presence::Default, &P::base_token),
+                                      field("info", Presence::Default, &P::info),
+                                  }};
+    return t;
+}
+
+const RecordTable<SocialLink>& Record<SocialLink>::table() {
+    static const RecordTable<SocialLink> t{"SocialLink",
+                                           RecordForm::Object,
+                                           {
+                                               field("type", Presence::Required, &SocialLink::type),
+                                               field("url", Presence::Required, &SocialLink::url),
+                                           }};
+    return t;
 }
 
 }  // namespace quindarex::json
+
+namespace quindarex::portfolio {
+
+using json::field;
+using json::field_by;
+using json::Presence;
+using json::RecordForm;
+using json::RecordTable;
+
+const RecordTable<DexToken>& search_token_table() {
+    static const RecordTable<DexToken> t{"DexSearchToken",
+                                         RecordForm::ObjectOrArray,
+                                         {
+                                             field("address", Presence::Default, &DexToken::address),
+                                             field("name", Presence::Default, &DexToken::name),
+                                             field("symbol", Presence::Default, &DexToken::symbol),
+                                         }};
+    return t;
+}
+
+const RecordTable<DexScreenerPair>& search_pair_table() {
+    using P = DexScreenerPair;
+    static const RecordTable<P> t{"DexSearchPair",
+                                  RecordForm::ObjectOrArray,
+                                  {
+                                      field("chainId", Presence::Default, &P::chain_id),
+                                      field("dexId", Presence::Default, &P::dex_id),
+                                      field("labels", Presence::Default, &P::labels),
+                                      field("priceUsd", Presence::Default, &P::price_usd),
+                                      field("priceChange", Presence::Default, &P::price_change),
+                                      field("volume", Presence::Default, &P::volume),
+                                      field("liquidity", Presence::Default, &P::liquidity),
+                                      field("marketCap", Presence::Default, &P::market_cap),
+                                      field_by("baseToken", Presence::Default, &P::base_token, search_token_table),
+                                      field("info", Presence::Default, &P::info),
+                                  }};
+    return t;
+}
+
+}  // namespace quindarex::portfolio

@@ -8,11 +8,15 @@
 #include "core/json/read.hpp"
 
 // The DEX pair records of the DexScreener API and the venue rules applied to them. Every member is optional;
-// a member given twice or of another JSON type fails the whole answer that holds the record.
+// a member given twice or of another JSON type fails the whole answer that holds the record, and a member that
+// the reading does not list is ignored whatever its value.
 namespace quindarex::portfolio {
 
+// The token that a pair prices or trades; the price lookup reads its address only.
 struct DexToken {
     std::optional<std::string> address;
+    std::optional<std::string> name;
+    std::optional<std::string> symbol;
 };
 
 struct DexPriceChange {
@@ -42,7 +46,8 @@ struct DexInfo {
     std::optional<std::vector<DexInfoSocial>> socials;
 };
 
-// One pair as the token-price lookup reads it.
+// One DEX pair, as the token-price lookup and the search read it, each by its own table: the price lookup
+// leaves out `chain_id`, the search `pair_address` and `fdv`, so neither fails on a member it does not use.
 struct DexScreenerPair {
     std::optional<std::string> dex_id;
     std::optional<std::string> pair_address;
@@ -55,7 +60,12 @@ struct DexScreenerPair {
     std::optional<double> fdv;
     std::optional<DexToken> base_token;
     std::optional<DexInfo> info;
+    std::optional<std::string> chain_id;
 };
+
+// The search's tables of the pair and its token: their members and positions in the search's answers.
+const json::RecordTable<DexScreenerPair>& search_pair_table();
+const json::RecordTable<DexToken>& search_token_table();
 
 // One social link of a token in the search results.
 struct SocialLink {
@@ -86,36 +96,40 @@ std::optional<double> parse_price(const std::optional<std::string>& text);
 namespace quindarex::json {
 
 template <>
-struct Reader<portfolio::DexToken> {
-    static Result<portfolio::DexToken> read(const Value& v);
+struct Record<portfolio::DexToken> {
+    static const RecordTable<portfolio::DexToken>& table();
 };
 template <>
-struct Reader<portfolio::DexPriceChange> {
-    static Result<portfolio::DexPriceChange> read(const Value& v);
+struct Record<portfolio::DexPriceChange> {
+    static const RecordTable<portfolio::DexPriceChange>& table();
 };
 template <>
-struct Reader<portfolio::DexVolume> {
-    static Result<portfolio::DexVolume> read(const Value& v);
+struct Record<portfolio::DexVolume> {
+    static const RecordTable<portfolio::DexVolume>& table();
 };
 template <>
-struct Reader<portfolio::DexLiquidity> {
-    static Result<portfolio::DexLiquidity> read(const Value& v);
+struct Record<portfolio::DexLiquidity> {
+    static const RecordTable<portfolio::DexLiquidity>& table();
 };
 template <>
-struct Reader<portfolio::DexInfoWebsite> {
-    static Result<portfolio::DexInfoWebsite> read(const Value& v);
+struct Record<portfolio::DexInfoWebsite> {
+    static const RecordTable<portfolio::DexInfoWebsite>& table();
 };
 template <>
-struct Reader<portfolio::DexInfoSocial> {
-    static Result<portfolio::DexInfoSocial> read(const Value& v);
+struct Record<portfolio::DexInfoSocial> {
+    static const RecordTable<portfolio::DexInfoSocial>& table();
 };
 template <>
-struct Reader<portfolio::DexInfo> {
-    static Result<portfolio::DexInfo> read(const Value& v);
+struct Record<portfolio::DexInfo> {
+    static const RecordTable<portfolio::DexInfo>& table();
 };
 template <>
-struct Reader<portfolio::DexScreenerPair> {
-    static Result<portfolio::DexScreenerPair> read(const Value& v);
+struct Record<portfolio::DexScreenerPair> {
+    static const RecordTable<portfolio::DexScreenerPair>& table();
+};
+template <>
+struct Record<portfolio::SocialLink> {
+    static const RecordTable<portfolio::SocialLink>& table();
 };
 
 }  // namespace quindarex::json

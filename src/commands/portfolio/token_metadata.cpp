@@ -2,27 +2,26 @@
 
 #include <unordered_set>
 
-#include "commands/portfolio/write_helpers.hpp"
 #include "core/json/parse.hpp"
-#include "core/json/read.hpp"
 #include "tls/client.hpp"
 
 namespace quindarex::json {
 
 using portfolio::JupiterToken;
 
-template <>
-struct Reader<JupiterToken> {
-    static Result<JupiterToken> read(const Value& v) {
-        using T = JupiterToken;
-        return read_record<T>(
-            v, "JupiterToken",
-            {field("address", Presence::Required, &T::address), field("name", Presence::Required, &T::name),
-             field("symbol", Presence::Required, &T::symbol), field("decimals", Presence::Required, &T::decimals),
-             field("logoURI", Presence::Default, &T::logo_uri)},
-            {});
-    }
-};
+const RecordTable<JupiterToken>& Record<JupiterToken>::table() {
+    using T = JupiterToken;
+    static const RecordTable<T> t{"JupiterToken",
+                                  RecordForm::ObjectOrArray,
+                                  {
+                                      field("address", Presence::Required, &T::address).written_as("mint"),
+                                      field("name", Presence::Required, &T::name),
+                                      field("symbol", Presence::Required, &T::symbol),
+                                      field("decimals", Presence::Required, &T::decimals),
+                                      field("logoURI", Presence::Default, &T::logo_uri).written_as("logo_uri"),
+                                  }};
+    return t;
+}
 
 }  // namespace quindarex::json
 
@@ -62,20 +61,6 @@ Task<Result<std::vector<JupiterToken>>> fetch_token_metadata(std::string jupiter
     co_return keep_requested(std::move(list).value(), mints);
 }
 
-std::string write_token_metadata(const std::vector<JupiterToken>& tokens) {
-    json::Writer w;
-    w.begin_array();
-    for (const auto& t : tokens) {
-        w.begin_object();
-        w.key("mint").string(t.address);
-        w.key("name").string(t.name);
-        w.key("symbol").string(t.symbol);
-        w.key("decimals").uinteger(t.decimals);
-        w.key("logo_uri").nullable(t.logo_uri);
-        w.end_object();
-    }
-    w.end_array();
-    return w.take();
-}
+std::string write_token_metadata(const std::vector<JupiterToken>& tokens) { return json::write(tokens); }
 
 }  // namespace quindarex::portfolio

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/read.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 
@@ -29,3 +30,13 @@ Task<Result<std::vector<JupiterToken>>> fetch_token_metadata(std::string jupiter
 std::string write_token_metadata(const std::vector<JupiterToken>& tokens);
 
 }  // namespace quindarex::portfolio
+
+namespace quindarex::json {
+
+// Read from the token list's entries, written as the answered record with the interface's keys.
+template <>
+struct Record<portfolio::JupiterToken> {
+    static const RecordTable<portfolio::JupiterToken>& table();
+};
+
+}  // namespace quindarex::json

@@ -1,12 +1,38 @@
 #include "commands/portfolio/token_prices.hpp"
 
 #include "commands/portfolio/market_endpoints.hpp"
-#include "commands/portfolio/write_helpers.hpp"
 #include "core/encoding/base58.hpp"
 #include "core/json/parse.hpp"
 #include "core/url/percent.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"
+
+namespace quindarex::json {
+
+using portfolio::TokenPrice;
+
+const RecordTable<TokenPrice>& Record<TokenPrice>::table() {
+    using T = TokenPrice;
+    static const RecordTable<T> t{"TokenPrice",
+                                  RecordForm::Object,
+                                  {
+                                      field("mint", Presence::Required, &T::mint),
+                                      field("price_usd", Presence::Nullable, &T::price_usd),
+                                      field("price_change_24h", Presence::Nullable, &T::price_change_24h),
+                                      field("volume_24h", Presence::Nullable, &T::volume_24h),
+                                      field("liquidity_usd", Presence::Nullable, &T::liquidity_usd),
+                                      field("market_cap", Presence::Nullable, &T::market_cap),
+                                      field("fdv", Presence::Nullable, &T::fdv),
+                                      field("dex_id", Presence::Nullable, &T::dex_id),
+                                      field("labels", Presence::Required, &T::labels),
+                                      field("pair_address", Presence::Nullable, &T::pair_address),
+                                      field("image_url", Presence::Nullable, &T::image_url),
+                                      field("quindarex_supported", Presence::Required, &T::quindarex_supported),
+                                  }};
+    return t;
+}
+
+}  // namespace quindarex::json
 
 namespace quindarex::portfolio {
 
@@ -85,28 +111,6 @@ Task<Result<std::vector<TokenPrice>>> fetch_token_prices(std::string dexscreener
     co_return out;
 }
 
-std::string write_token_prices(const std::vector<TokenPrice>& prices) {
-    json::Writer w;
-    w.begin_array();
-    for (const auto& p : prices) {
-        w.begin_object();
-        w.key("mint").string(p.mint);
-        w.key("price_usd").nullable(p.price_usd);
-        w.key("price_change_24h").nullable(p.price_change_24h);
-        w.key("volume_24h").nullable(p.volume_24h);
-        w.key("liquidity_usd").nullable(p.liquidity_usd);
-        w.key("market_cap").nullable(p.market_cap);
-        w.key("fdv").nullable(p.fdv);
-        w.key("dex_id").nullable(p.dex_id);
-        w.key("labels");
-        write_strings(w, p.labels);
-        w.key("pair_address").nullable(p.pair_address);
-        w.key("image_url").nullable(p.image_url);
-        w.key("quindarex_supported").boolean(p.quindarex_supported);
-        w.end_object();
-    }
-    w.end_array();
-    return w.take();
-}
+std::string write_token_prices(const std::vector<TokenPrice>& prices) { return json::write(prices); }
 
 }  // namespace quindarex::portfolio

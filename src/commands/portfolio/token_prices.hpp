@@ -42,3 +42,12 @@ Task<Result<std::vector<TokenPrice>>> fetch_token_prices(std::string dexscreener
 std::string write_token_prices(const std::vector<TokenPrice>& prices);
 
 }  // namespace quindarex::portfolio
+
+namespace quindarex::json {
+
+template <>
+struct Record<portfolio::TokenPrice> {
+    static const RecordTable<portfolio::TokenPrice>& table();
+};
+
+}  // namespace quindarex::json

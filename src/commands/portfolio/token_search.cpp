@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "commands/portfolio/market_endpoints.hpp"
-#include "commands/portfolio/write_helpers.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/url/percent.hpp"
@@ -13,44 +12,42 @@
 
 namespace quindarex::json {
 
-using portfolio::DexSearchPair;
 using portfolio::DexSearchResponse;
-using portfolio::DexSearchToken;
+using portfolio::TokenSearchResult;
 
 template <>
-struct Reader<DexSearchToken> {
-    static Result<DexSearchToken> read(const Value& v) {
-        return read_record<DexSearchToken>(v, "DexSearchToken",
-                                           {field("address", Presence::Default, &DexSearchToken::address),
-                                            field("name", Presence::Default, &DexSearchToken::name),
-                                            field("symbol", Presence::Default, &DexSearchToken::symbol)},
-                                           {});
+struct Record<DexSearchResponse> {
+    static const RecordTable<DexSearchResponse>& table() {
+        static const RecordTable<DexSearchResponse> t{
+            "DexSearchResponse",
+            RecordForm::ObjectOrArray,
+            {field_by("pairs", Presence::Default, &DexSearchResponse::pairs, portfolio::search_pair_table)}};
+        return t;
     }
 };
 
-template <>
-struct Reader<DexSearchPair> {
-    static Result<DexSearchPair> read(const Value& v) {
-        using P = DexSearchPair;
-        return read_record<P>(
-            v, "DexSearchPair",
-            {field("chainId", Presence::Default, &P::chain_id), field("dexId", Presence::Default, &P::dex_id),
-             field("labels", Presence::Default, &P::labels), field("priceUsd", Presence::Default, &P::price_usd),
-             field("priceChange", Presence::Default, &P::price_change), field("volume", Presence::Default, &P::volume),
-             field("liquidity", Presence::Default, &P::liquidity),
-             field("marketCap", Presence::Default, &P::market_cap),
-             field("baseToken", Presence::Default, &P::base_token), field("info", Presence::Default, &P::info)},
-            {});
-    }
-};
-
-template <>
-struct Reader<DexSearchResponse> {
-    static Result<DexSearchResponse> read(const Value& v) {
-        return read_record<DexSearchResponse>(v, "DexSearchResponse",
-                                              {field("pairs", Presence::Default, &DexSearchResponse::pairs)}, {});
-    }
-};
+const RecordTable<TokenSearchResult>& Record<TokenSearchResult>::table() {
+    using T = TokenSearchResult;
+    static const RecordTable<T> t{"TokenSearchResult",
+                                  RecordForm::Object,
+                                  {
+                                      field("mint", Presence::Required, &T::mint),
+                                      field("name", Presence::Required, &T::name),
+                                      field("symbol", Presence::Required, &T::symbol),
+                                      field("price_usd", Presence::Nullable, &T::price_usd),
+                                      field("price_change_24h", Presence::Nullable, &T::price_change_24h),
+                                      field("market_cap", Presence::Nullable, &T::market_cap),
+                                      field("volume_24h", Presence::Nullable, &T::volume_24h),
+                                      field("liquidity_usd", Presence::Nullable, &T::liquidity_usd),
+                                      field("image_url", Presence::Nullable, &T::image_url),
+                                      field("dex_id", Presence::Nullable, &T::dex_id),
+                                      field("labels", Presence::Required, &T::labels),
+                                      field("quindarex_supported", Presence::Required, &T::quindarex_supported),
+                                      field("website", Presence::Nullable, &T::website),
+                                      field("socials", Presence::Required, &T::socials),
+                                  }};
+    return t;
+}
 
 }  // namespace quindarex::json
 
@@ -115,7 +112,7 @@ bool is_base58_char(char c) {
 
 Result<std::vector<DexSearchPair>> decode_search(const std::string& body, bool search_form) {
     QX_TRY(json::Value v, json::parse(body));
-    if (!search_form) return json::read<std::vector<DexSearchPair>>(v);
+    if (!search_form) return json::read_list_by(v, search_pair_table());
     QX_TRY(DexSearchResponse r, json::read<DexSearchResponse>(v));
     return r.pairs ? std::move(*r.pairs) : std::vector<DexSearchPair>{};
 }
@@ -165,37 +162,6 @@ Task<Result<std::vector<TokenSearchResult>>> search_tokens(std::string dexscreen
     co_return rank_search_results(std::move(merge.results));
 }
 
-std::string write_search_results(const std::vector<TokenSearchResult>& results) {
-    json::Writer w;
-    w.begin_array();
-    for (const auto& r : results) {
-        w.begin_object();
-        w.key("mint").string(r.mint);
-        w.key("name").string(r.name);
-        w.key("symbol").string(r.symbol);
-        w.key("price_usd").nullable(r.price_usd);
-        w.key("price_change_24h").nullable(r.price_change_24h);
-        w.key("market_cap").nullable(r.market_cap);
-        w.key("volume_24h").nullable(r.volume_24h);
-        w.key("liquidity_usd").nullable(r.liquidity_usd);
-        w.key("image_url").nullable(r.image_url);
-        w.key("dex_id").nullable(r.dex_id);
-        w.key("labels");
-        write_strings(w, r.labels);
-        w.key("quindarex_supported").boolean(r.quindarex_supported);
-        w.key("website").nullable(r.website);
-        w.key("socials").begin_array();
-        for (const auto& s : r.socials) {
-            w.begin_object();
-            w.key("type").string(s.type);
-            w.key("url").string(s.url);
-            w.end_object();
-        }
-        w.end_array();
-        w.end_object();
-    }
-    w.end_array();
-    return w.take();
-}
+std::string write_search_results(const std::vector<TokenSearchResult>& results) { return json::write(results); }
 
 }  // namespace quindarex::portfolio

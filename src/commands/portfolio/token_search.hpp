@@ -10,25 +10,10 @@
 
 namespace quindarex::portfolio {
 
-struct DexSearchToken {
-    std::optional<std::string> address;
-    std::optional<std::string> name;
-    std::optional<std::string> symbol;
-};
-
-// One pair of a search answer; the address form answers a bare array of these.
-struct DexSearchPair {
-    std::optional<std::string> chain_id;
-    std::optional<std::string> dex_id;
-    std::optional<std::vector<std::string>> labels;
-    std::optional<std::string> price_usd;
-    std::optional<DexPriceChange> price_change;
-    std::optional<DexVolume> volume;
-    std::optional<DexLiquidity> liquidity;
-    std::optional<double> market_cap;
-    std::optional<DexSearchToken> base_token;
-    std::optional<DexInfo> info;
-};
+// The search reads the same pair type as the price lookup, by its own tables (search_pair_table); the address
+// form answers a bare array of pairs.
+using DexSearchToken = DexToken;
+using DexSearchPair = DexScreenerPair;
 
 struct DexSearchResponse {
     std::optional<std::vector<DexSearchPair>> pairs;
@@ -69,3 +54,12 @@ Task<Result<std::vector<TokenSearchResult>>> search_tokens(std::string dexscreen
 std::string write_search_results(const std::vector<TokenSearchResult>& results);
 
 }  // namespace quindarex::portfolio
+
+namespace quindarex::json {
+
+template <>
+struct Record<portfolio::TokenSearchResult> {
+    static const RecordTable<portfolio::TokenSearchResult>& table();
+};
+
+}  // namespace quindarex::json

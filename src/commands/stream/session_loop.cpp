@@ -4,20 +4,11 @@
 #include <vector>
 
 #include "commands/error_log/error_log.hpp"
+#include "commands/stream/exit_signal.hpp"
 #include "commands/stream/stream_events.hpp"
-#include "commands/swap/sell_mark.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
-#include "maker_tx/redact.hpp"
-#include "maker_tx/send_target_from_state.hpp"
-#include "sdk/stream/launch_platform.hpp"
-#include "sdk/stream/quote_asset.hpp"
-#include "sdk/tx/fast_sign.hpp"
-#include "sdk/tx/send_target.hpp"
-#include "sdk/tx/submit.hpp"
-#include "stream_protocol/market_context.hpp"
-#include "tls/client.hpp"
 
 namespace quindarex {
 
@@ -102,35 +93,11 @@ Task<void> handle_stream_error(const LoopEnv& env, const server::Error& e) {
     env.emit(event::kStreamError, stream_error_payload(e));
 }
 
-PositionInfo position_info_from(const ss::PositionHandle& h, const server::PositionOpened& m) {
-    PositionInfo info;
-    info.position_id = h.position_id;
-    info.token_account = h.token_account;
-    info.wallet_pubkey = h.wallet_pubkey;
-    info.mint = h.mint;
-    info.tokens = h.tokens;
-    info.entry_quote_units = h.entry_quote_units;
-    info.token_name = h.token_name;
-    info.token_symbol = h.token_symbol;
-    info.token_decimals = h.token_decimals;
-    info.market_type = h.market_type;
-    info.launch_platform = ss::derive_launch_platform(h.mint);
-    info.token_price_quote = h.token_price_quote;
-    info.market_cap_quote = h.market_cap_quote;
-    info.pool_liquidity_quote = h.pool_liquidity_quote;
-    info.opened_at_ms = h.opened_at_ms;
-    info.watched = m.watched;
-    info.mirror_source = m.mirror_source;
-    info.quote_asset = ss::derive_quote_asset(m.market_context);
-    if (m.market_context) info.market_context = stream_protocol::market_context_to_json(*m.market_context);
-    return info;
-}
-
 Task<void> handle_position_opened(const LoopEnv& env, const SessionEvent& ev) {
     const auto* m = std::get_if<server::PositionOpened>(&ev.message);
     if (!m || !ev.handle) co_return;
     PositionInfo info = position_info_from(*ev.handle, *m);
-    auto payload = write_position_opened(position_opened_payload(info));
+    auto payload = write_position_opened(info);
     {
         auto st = co_await env.state->lock();
         st->positions.insert_or_assign(info.position_id, std::move(info));
@@ -164,66 +131,6 @@ Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
     env.emit(event::kPnlUpdate, pnl_update_payload(id, *m));
 }
 
-// Writes one failure of an exit to both logs; the error log's copy never carries an endpoint's secrets.
-Task<void> exit_failure(const std::string& text) {
-    diag(log::Level::error, text);
-    co_await error_log::append("tx", http::strip_url_secrets(text));
-}
-
-Task<void> handle_exit_signal(const LoopEnv& env, const SessionEvent& ev) {
-    const auto* m = std::get_if<server::ExitSignalWithTx>(&ev.message);
-    if (!m || !ev.handle) co_return;
-    const std::uint64_t id = ev.handle->position_id;
-    const std::string quote_asset = ss::derive_quote_asset(m->market_context);
-
-    // The mark is this exit's; it leaves the in-flight set on every path, an abort of the task included.
-    std::optional<swap::SellMark> mark;
-    bool have_key = false;
-    std::optional<quindarex_sdk::tx::SubmitResult<std::string>> signed_tx;
-    std::optional<Result<quindarex_sdk::tx::SendTarget>> target;
-    {
-        auto st = co_await env.state->lock();
-        if (st->sells_in_flight.count(id)) {
-            diag(log::Level::info,
-                 "Skipping exit signal for position " + std::to_string(id) + " \u2014 sell already in-flight");
-            co_return;
-        }
-        st->sells_in_flight.insert(id);
-        mark.emplace(env.state, env.ex, id);
-        auto kp = st->unlocked_keypairs.find(m->wallet_pubkey);
-        if (kp != st->unlocked_keypairs.end()) {
-            have_key = true;
-            signed_tx.emplace(quindarex_sdk::tx::sign_unsigned_tx_b64_fast(m->unsigned_tx_b64, kp->second));
-            target.emplace(send_target_from_state(st->config));
-        }
-    }
-
-    std::optional<std::string> signature;
-    if (!have_key) {
-        co_await exit_failure("No keypair found for wallet " + m->wallet_pubkey + " \u2014 cannot sign exit tx");
-    } else if (!signed_tx->ok()) {
-        co_await exit_failure("Failed to sign exit tx: " + signed_tx->error().text());
-    } else if (!target->ok()) {
-        co_await exit_failure("Failed to submit exit tx: " + target->error());
-    } else {
-        const auto& to = target->value();
-        const std::string label(to.label());
-        auto sent =
-            co_await quindarex_sdk::tx::send_transaction_b64_to(tls::client(), to, std::move(*signed_tx).value());
-        if (sent.ok()) {
-            signature = std::move(sent).value();
-            diag(log::Level::info, "Exit tx submitted via " + label + ": " + *signature);
-        } else {
-            co_await exit_failure("Failed to submit exit tx via " + label + ": " + sent.error().text());
-        }
-    }
-    co_await mark->release();
-
-    const bool failed = !signature.has_value();
-    env.emit(event::kExitSignal, write_exit_signal(exit_signal_payload(id, *m, std::move(signature))));
-    if (failed) env.emit(event::kExitSignalFailed, exit_signal_failed_payload(id, m->reason));
-}
-
 template <class Msg>
 void emit_if(const LoopEnv& env, const SessionEvent& ev, const char* name, std::string (*payload)(const Msg&)) {
     if (const auto* m = std::get_if<Msg>(&ev.message)) env.emit(name, payload(*m));
@@ -246,7 +153,7 @@ Task<void> handle_event(const LoopEnv& env, const SessionEvent& ev) {
             co_await handle_position_closed(env, ev);
             break;
         case K::ExitSignal:
-            co_await handle_exit_signal(env, ev);
+            co_await handle_exit_signal(env.app, env.state, env.ex, ev);
             break;
         case K::PnlUpdate:
             co_await handle_pnl_update(env, ev);
@@ -308,6 +215,11 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
             } else {
                 auto& e = std::get<EventItem>(*item);
                 if (!e.event) break;
+                // Handled to its end, an exit's submission included, before the next event of any position: the
+                // interface hears the stream's events in the order the service sent them, so the balance-update
+                // of a wallet and the events of its other positions that follow an exit never overtake its
+                // exit-signal; a submission is one HTTP call that never waits for confirmation. A second exit
+                // of the same position thus finds the first's mark gone and is sent, not skipped.
                 co_await handle_event(env, *e.event);
                 handled_tx.try_send(0);
             }

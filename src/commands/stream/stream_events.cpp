@@ -1,34 +1,25 @@
 #include "commands/stream/stream_events.hpp"
 
 #include "core/json/write.hpp"
+#include "sdk/stream/launch_platform.hpp"
 #include "sdk/stream/quote_asset.hpp"
+#include "stream_protocol/market_context.hpp"
 
 namespace quindarex {
 
 namespace server = quindarex::stream_protocol::server;
+using quindarex::json::write_if_present;
 using quindarex::json::Writer;
 
-PositionOpenedPayload position_opened_payload(const quindarex::PositionInfo& info) {
-    PositionOpenedPayload p;
-    p.position_id = info.position_id;
-    p.token_account = info.token_account;
-    p.wallet_pubkey = info.wallet_pubkey;
-    p.mint = info.mint;
-    p.tokens = info.tokens;
-    p.entry_quote_units = info.entry_quote_units;
-    p.token_name = info.token_name;
-    p.token_symbol = info.token_symbol;
-    p.token_decimals = info.token_decimals;
-    p.market_type = info.market_type;
-    p.launch_platform = info.launch_platform;
-    p.token_price_quote = info.token_price_quote;
-    p.market_cap_quote = info.market_cap_quote;
-    p.pool_liquidity_quote = info.pool_liquidity_quote;
-    p.opened_at_ms = info.opened_at_ms;
-    p.watched = info.watched;
-    p.mirror_source = info.mirror_source;
-    p.quote_asset = info.quote_asset.value_or("SOL");
-    return p;
+PositionInfo position_info_from(const quindarex_sdk::stream::PositionHandle& handle,
+                                const server::PositionOpened& msg) {
+    PositionInfo info = handle;
+    info.launch_platform = quindarex_sdk::stream::derive_launch_platform(handle.mint);
+    info.watched = msg.watched;
+    info.mirror_source = msg.mirror_source;
+    info.quote_asset = quindarex_sdk::stream::derive_quote_asset(msg.market_context);
+    if (msg.market_context) info.market_context = stream_protocol::market_context_to_json(*msg.market_context);
+    return info;
 }
 
 ExitSignalPayload exit_signal_payload(std::uint64_t handle_position_id, const server::ExitSignalWithTx& msg,
@@ -69,7 +60,7 @@ std::string write_position_opened(const PositionOpenedPayload& p) {
     write_if_present(w, "opened_at_ms", p.opened_at_ms);
     if (p.watched) w.key("watched").boolean(true);
     write_if_present(w, "mirror_source", p.mirror_source);
-    w.key("quote_asset").string(p.quote_asset);
+    w.key("quote_asset").string(p.quote_asset.value_or("SOL"));
     w.end_object();
     return w.take();
 }

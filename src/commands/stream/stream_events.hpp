@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "sdk/stream/position_handle.hpp"
 #include "state/position_info.hpp"
 #include "stream_protocol/server_message.hpp"
 
@@ -27,26 +28,9 @@ inline constexpr const char* kStreamDisconnected = "stream-disconnected";
 
 inline constexpr const char* kExitSignalFailedText = "Transaction could not be signed or submitted";
 
-struct PositionOpenedPayload {
-    std::uint64_t position_id = 0;
-    std::string token_account;
-    std::string wallet_pubkey;
-    std::string mint;
-    std::uint64_t tokens = 0;
-    std::uint64_t entry_quote_units = 0;
-    std::optional<std::string> token_name;
-    std::optional<std::string> token_symbol;
-    std::optional<std::uint8_t> token_decimals;
-    std::optional<std::string> market_type;
-    std::optional<std::string> launch_platform;
-    std::optional<std::uint64_t> token_price_quote;
-    std::optional<std::uint64_t> market_cap_quote;
-    std::optional<std::uint64_t> pool_liquidity_quote;
-    std::optional<std::uint64_t> opened_at_ms;
-    bool watched = false;  // written only when true
-    std::optional<std::string> mirror_source;
-    std::string quote_asset;
-};
+// The "position-opened" event writes these members of the position's record: the opening's, without its PnL,
+// trend and market context; `watched` only when true, the quote asset always.
+using PositionOpenedPayload = PositionInfo;
 
 struct ExitSignalPayload {
     std::uint64_t position_id = 0;
@@ -63,9 +47,11 @@ struct ExitSignalPayload {
     std::optional<std::string> mirror_source;
 };
 
-// A freshly opened position: its handle's members, the message's `watched` and `mirror_source`, the launch
-// platform of its mint and the quote asset of the message's market context (always filled).
-PositionOpenedPayload position_opened_payload(const quindarex::PositionInfo& info);
+// The record of a freshly opened position: its handle's members, the message's `watched`, `mirror_source` and
+// market context, the launch platform of its mint and the quote asset of
+// the message's market context (always filled); no PnL yet.
+PositionInfo position_info_from(const quindarex_sdk::stream::PositionHandle& handle,
+                                const quindarex::stream_protocol::server::PositionOpened& msg);
 // The payload of an exit signal of the handle's position; the signature when a submission returned one.
 ExitSignalPayload exit_signal_payload(std::uint64_t handle_position_id,
                                       const quindarex::stream_protocol::server::ExitSignalWithTx& msg,

@@ -58,7 +58,7 @@ Task<Result<std::string>> execute_swap(SharedStatePtr state, std::string from_pu
     nlohmann::json body = nlohmann::json::object();
     body["quote_response"] = std::move(quote_response);
     body["user_pubkey"] = from_pubkey;
-    co_return co_await http::api_post_sign_confirm(*state, api_key, "/v1/swap/swap", body, from_pubkey, false);
+    co_return co_await maker_tx::api_post_sign_confirm(*state, api_key, "/v1/swap/swap", body, from_pubkey, false);
 }
 
 Task<Result<std::vector<TokenSearchResult>>> search_tokens(SharedStatePtr state, std::string query) {

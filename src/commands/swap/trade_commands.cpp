@@ -9,7 +9,7 @@ namespace quindarex::swap {
 namespace {
 
 Task<Result<std::string>> sign_and_send(SharedState& state, const TradeRequest& r) {
-    co_return co_await http::api_post_sign_confirm(state, r.api_key, r.path, r.body, r.wallet_pubkey, true);
+    co_return co_await maker_tx::api_post_sign_confirm(state, r.api_key, r.path, r.body, r.wallet_pubkey, true);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ Task<Result<quindarex_sdk::tx::Hash>> get_recent_blockhash(tls::HttpClient& clie
 namespace {
 
 Task<Result<std::string>> submit_wire_and_confirm(tls::HttpClient& client, std::string url,
-                                                  Result<std::vector<std::uint8_t>> wire, http::ConfirmTiming timing) {
+                                                  Result<std::vector<std::uint8_t>> wire,
+                                                  maker_tx::ConfirmTiming timing) {
     if (!wire.ok()) co_return err("Serialize tx: " + wire.error());
     std::string b64 = quindarex::base64_encode(wire.value());
     nlohmann::json params = nlohmann::json::array({b64, {{"encoding", "base64"}, {"skipPreflight", false}}});
@@ -57,7 +58,7 @@ Task<Result<std::string>> submit_wire_and_confirm(tls::HttpClient& client, std::
     const nlohmann::json* result = v.is_object() && v.contains("result") ? &v["result"] : nullptr;
     if (!result || !result->is_string()) co_return err("Missing signature in sendTransaction response");
     std::string signature = result->get<std::string>();
-    QX_CO_TRY_VOID(co_await http::confirm_transaction(client, std::move(url), signature, timing));
+    QX_CO_TRY_VOID(co_await maker_tx::confirm_transaction(client, std::move(url), signature, timing));
     co_return signature;
 }
 
@@ -65,7 +66,7 @@ Task<Result<std::string>> submit_wire_and_confirm(tls::HttpClient& client, std::
 
 Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::string url,
                                               const quindarex_sdk::tx::VersionedTransaction& tx,
-                                              http::ConfirmTiming timing) {
+                                              maker_tx::ConfirmTiming timing) {
     // Not a coroutine: the transaction is serialised now, so a task awaited later never reaches back into it.
     return submit_wire_and_confirm(client, std::move(url), tx.serialize(), timing);
 }

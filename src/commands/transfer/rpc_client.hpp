@@ -29,6 +29,6 @@ Task<Result<quindarex_sdk::tx::Hash>> get_recent_blockhash(tls::HttpClient& clie
 // "Missing signature in sendTransaction response", then the confirmation's own.
 Task<Result<std::string>> send_and_confirm_tx(tls::HttpClient& client, std::string url,
                                               const quindarex_sdk::tx::VersionedTransaction& tx,
-                                              http::ConfirmTiming timing = {});
+                                              maker_tx::ConfirmTiming timing = {});
 
 }  // namespace quindarex::transfer

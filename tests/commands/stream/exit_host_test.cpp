@@ -84,6 +84,7 @@ protected:
     std::mutex m;
     std::condition_variable cv;
     bool submitting = false, selling = false, release = false;
+    int submissions = 0;  // sendTransaction requests that reached the hook
     std::unique_ptr<test::HeadlessProcess> host;
 
     void SetUp() override {
@@ -392,6 +393,49 @@ TEST_F(ExitHost, AnExitDuringAManualSaleIsSkippedAndRunsOnceTheSaleHasEnded) {
     ASSERT_TRUE(exit);
     EXPECT_TRUE(exit->contains("tx_signature")) << exit->dump();
     EXPECT_EQ(rpc.calls("sendTransaction").size(), 1u);
+    EXPECT_EQ(count_events("exit-signal-failed"), 0u);
+}
+
+TEST_F(ExitHost, ASecondExitOfAPositionArrivingDuringTheFirstsSubmissionIsSentAfterIt) {
+    const std::string wallet = configure();
+    const auto wallet_key = *tx::Address::from_base58(wallet);
+    // Only the first submission hangs, until the test lets it go.
+    rpc.before_answer("sendTransaction", [&] {
+        std::unique_lock<std::mutex> l(m);
+        if (submissions++ > 0) return;
+        submitting = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return release; });
+    });
+    ASSERT_TRUE(host->call("connect_stream")["ok"].is_null());
+    outbox.push(fill(kOpened, wallet));
+    ASSERT_TRUE(event("position-opened"));
+    const Keypair other = Keypair::generate();
+    const std::string tx_b64 = base64_encode(unsigned_v0_two_signers(tx::Address::from(other.pubkey()), wallet_key));
+    outbox.push(exit_frame(wallet, tx_b64, 5));
+    {
+        std::unique_lock<std::mutex> l(m);
+        ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return submitting; }));
+    }
+    // The next level of the same position, while the first is still being submitted.
+    std::string next_level = exit_frame(wallet, tx_b64, 6);
+    next_level.replace(next_level.find(R"("level_index":1)"), 15, R"("level_index":2)");
+    outbox.push(next_level);
+    {
+        std::lock_guard<std::mutex> l(m);
+        release = true;
+        cv.notify_all();
+    }
+
+    auto first = event("exit-signal", 0);
+    auto second = event("exit-signal", 1);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second) << "the second signal was skipped";
+    EXPECT_EQ((*first)["level_index"], 1);
+    EXPECT_EQ((*second)["level_index"], 2);
+    EXPECT_TRUE(first->contains("tx_signature")) << first->dump();
+    EXPECT_TRUE(second->contains("tx_signature")) << second->dump();
+    EXPECT_EQ(rpc.calls("sendTransaction").size(), 2u);
     EXPECT_EQ(count_events("exit-signal-failed"), 0u);
 }
 

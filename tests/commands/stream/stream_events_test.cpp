@@ -5,8 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "sdk/stream/launch_platform.hpp"
+#include "sdk/stream/parse_server_message.hpp"
+#include "sdk/stream/position_handle.hpp"
 #include "state/position_info.hpp"
 
 namespace quindarex {
@@ -96,16 +100,67 @@ TEST(PositionInfoPnl, UpdatesKeepPriceWhenAbsentAndCapTheHistoryAtTheNewest) {
     EXPECT_EQ(p.tokens, 1000u);
 }
 
+// A position_opened frame through the session's handle to the state's record and the event: one record all the
+// way, its members in the record's order, the handle's token program never written.
+TEST(PositionInfoJson, AnOpeningReachesTheEventAndTheRecordWithEveryMember) {
+    struct Case {
+        const char* name;
+        std::string frame;
+        std::string event;   // "position-opened"
+        std::string record;  // one entry of get_positions
+    };
+    const std::string usd1 = "USD1ttGY1N17NEEHLmELoaybftRBUSErhqYiQzvEmuB";
+    const std::vector<Case> cases = {
+        {"every member",
+         R"({"type":"position_opened","position_id":42,"wallet_pubkey":"Wal","mint":"Mintbonk",)"
+         R"("token_account":"TokAcc","token_program":"Prog","tokens":1000,"entry_quote_units":5000,)"
+         R"("market_context":{"market_type":"meteora_dbc","meteora_dbc":{"pool":"p","config":"c","quote_mint":")" +
+             usd1 +
+             R"("}},"token_name":"Name","token_symbol":"SYM","token_decimals":6,"token_price_quote":7,)"
+             R"("market_cap_quote":8,"pool_liquidity_quote":9,"opened_at_ms":10,"watched":true,"mirror_source":"src",)"
+             R"("slot":3})",
+         R"({"position_id":42,"token_account":"TokAcc","wallet_pubkey":"Wal","mint":"Mintbonk","tokens":1000,)"
+         R"("entry_quote_units":5000,"token_name":"Name","token_symbol":"SYM","token_decimals":6,)"
+         R"("market_type":"meteoradbc","launch_platform":"bonk_fun","token_price_quote":7,"market_cap_quote":8,)"
+         R"("pool_liquidity_quote":9,"opened_at_ms":10,"watched":true,"mirror_source":"src","quote_asset":"USD1"})",
+         R"({"position_id":42,"token_account":"TokAcc","wallet_pubkey":"Wal","mint":"Mintbonk","tokens":1000,)"
+         R"("entry_quote_units":5000,"current_profit_units":0,"current_proceeds_units":0,"last_update_ms":0,)"
+         R"("pnl_history":[],"token_name":"Name","token_symbol":"SYM","token_decimals":6,)"
+         R"("market_type":"meteoradbc","launch_platform":"bonk_fun","token_price_quote":7,"market_cap_quote":8,)"
+         R"("pool_liquidity_quote":9,"opened_at_ms":10,"watched":true,"mirror_source":"src","quote_asset":"USD1",)"
+         R"("market_context":{"market_type":"meteora_dbc","meteora_dbc":{"config":"c","pool":"p","quote_mint":")" +
+             usd1 + R"("}}})"},
+        {"the required members only",
+         R"({"type":"position_opened","position_id":7,"wallet_pubkey":"W","mint":"M","token_account":"T",)"
+         R"("tokens":1,"entry_quote_units":2,"slot":3})",
+         R"({"position_id":7,"token_account":"T","wallet_pubkey":"W","mint":"M","tokens":1,"entry_quote_units":2,)"
+         R"("quote_asset":"SOL"})",
+         R"({"position_id":7,"token_account":"T","wallet_pubkey":"W","mint":"M","tokens":1,"entry_quote_units":2,)"
+         R"("current_profit_units":0,"current_proceeds_units":0,"last_update_ms":0,"pnl_history":[],)"
+         R"("watched":false,"quote_asset":"SOL"})"},
+    };
+    for (const auto& c : cases) {
+        auto msg = quindarex_sdk::stream::parse_server_message(c.frame);
+        ASSERT_TRUE(msg.ok()) << c.name << ": " << msg.error();
+        const auto& opened = std::get<server::PositionOpened>(*msg);
+        const auto handle = quindarex_sdk::stream::handle_from_message(opened);
+        const PositionInfo info = position_info_from(handle, opened);
+        EXPECT_EQ(write_position_opened(info), c.event) << c.name;
+        EXPECT_EQ(position_info_json(info), c.record) << c.name;
+        EXPECT_EQ(info.token_program, opened.token_program) << c.name;
+    }
+}
+
 TEST(StreamEvents, RecordPayloadsKeepDeclaredOrderAndLeaveOutFalseWatched) {
     PositionInfo p = opened_position();
-    EXPECT_EQ(write_position_opened(position_opened_payload(p)),
+    EXPECT_EQ(write_position_opened(p),
               R"({"position_id":42,"token_account":"TokAcc","wallet_pubkey":"Wal","mint":"Mintbonk","tokens":1000,)"
               R"("entry_quote_units":5000,"launch_platform":"bonk_fun","quote_asset":"SOL"})");
     p.watched = true;
     p.mirror_source = "m";
     p.token_decimals = 9;
     p.opened_at_ms = 3;
-    EXPECT_EQ(write_position_opened(position_opened_payload(p)),
+    EXPECT_EQ(write_position_opened(p),
               R"({"position_id":42,"token_account":"TokAcc","wallet_pubkey":"Wal","mint":"Mintbonk","tokens":1000,)"
               R"("entry_quote_units":5000,"token_decimals":9,"launch_platform":"bonk_fun","opened_at_ms":3,)"
               R"("watched":true,"mirror_source":"m","quote_asset":"SOL"})");

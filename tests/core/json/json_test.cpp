@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/json/parse.hpp"
 #include "core/json/read.hpp"
@@ -239,6 +243,93 @@ TEST(Read, IntegersMustBeIntegralAndInRange) {
     EXPECT_EQ(read<std::int64_t>(*big).error(), "invalid value: integer `9223372036854775808`, expected i64");
     auto f = parse("25");
     EXPECT_EQ(read<double>(*f).value(), 25.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records of the test's own, with a member of each kind a table reads and writes.
+struct Line {
+    std::string text;
+    std::optional<std::int64_t> count;
+};
+
+struct Sheet {
+    std::uint32_t id = 0;
+    std::optional<std::string> note;
+    std::optional<double> ratio;
+    std::vector<Line> lines;
+    std::map<std::string, std::uint8_t> marks;
+    bool done = false;
+    std::string owner;
+};
+
+}  // namespace
+
+template <>
+struct Record<Line> {
+    static const RecordTable<Line>& table() {
+        static const RecordTable<Line> t{
+            "Line",
+            RecordForm::ObjectOrArray,
+            {field("text", Presence::Required, &Line::text), field("count", Presence::Nullable, &Line::count)}};
+        return t;
+    }
+};
+
+template <>
+struct Record<Sheet> {
+    static const RecordTable<Sheet>& table() {
+        static const RecordTable<Sheet> t{"Sheet",
+                                          RecordForm::Object,
+                                          {
+                                              field("id", Presence::Required, &Sheet::id),
+                                              field("note", Presence::Nullable, &Sheet::note).omitted_when_absent(),
+                                              field("ratio", Presence::Default, &Sheet::ratio),
+                                              field("lines", Presence::Default, &Sheet::lines),
+                                              field("marks", Presence::Default, &Sheet::marks),
+                                              field("done", Presence::Required, &Sheet::done),
+                                              field("ownerName", Presence::Required, &Sheet::owner).written_as("owner"),
+                                          }};
+        return t;
+    }
+};
+
+namespace {
+
+TEST(RecordTable, OneTableReadsTheRecordAndWritesItInDeclaredOrder) {
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {R"({"ownerName":"o","done":true,"lines":[["a",-5],{"text":"b"}],"id":7,"note":"n","ratio":0.5,)"
+         R"("marks":{"z":1,"a":255}})",
+         R"({"id":7,"note":"n","ratio":0.5,"lines":[{"text":"a","count":-5},{"text":"b","count":null}],)"
+         R"("marks":{"a":255,"z":1},"done":true,"owner":"o"})"},
+        {R"({"id":0,"note":null,"done":false,"ownerName":""})",
+         R"({"id":0,"ratio":null,"lines":[],"marks":{},"done":false,"owner":""})"},
+        {R"({"id":4294967295,"ratio":1e300,"done":false,"ownerName":"\u0001"})",
+         R"({"id":4294967295,"ratio":1e+300,"lines":[],"marks":{},"done":false,"owner":"\u0001"})"},
+    };
+    for (const auto& c : cases) {
+        auto r = read<Sheet>(*parse(c.text));
+        ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
+        EXPECT_EQ(write(*r), c.written) << c.text;
+    }
+    // Only the key read is read.
+    EXPECT_EQ(read<Sheet>(*parse(R"({"id":1,"done":false,"owner":"x"})")).error(), "missing field `ownerName`");
+    EXPECT_EQ(read<Sheet>(*parse(R"([1])")).error(), "invalid type: sequence, expected struct Sheet");
+
+    Writer pretty(true);
+    write_value(pretty, Line{"t", 3});
+    EXPECT_EQ(pretty.str(), "{\n  \"text\": \"t\",\n  \"count\": 3\n}");
+    Writer members;
+    members.begin_object();
+    write_if_present(members, "a", std::optional<std::uint8_t>(9));
+    write_if_present(members, "b", std::optional<std::string>());
+    members.end_object();
+    EXPECT_EQ(members.str(), R"({"a":9})");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace quindarex {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::gtk::WebShell;
+using desktop::gtk::WebShell;
 
 // A page that tries the bridge the wrong ways and the right ones, then reports through its title.
 constexpr const char* kPage = R"(<!doctype html><html><head><title>testing</title></head>
@@ -127,7 +127,7 @@ protected:
         const char* d = std::getenv("DISPLAY");
         if (!d || !*d) GTEST_SKIP() << "no display";
         if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
-        platform::gtk::mark_main_thread();
+        desktop::gtk::mark_main_thread();
         WebShell::Options o;
         o.serve = [](std::string_view url) {
             assets::ServedAsset a;
@@ -144,11 +144,11 @@ protected:
             }
             return a;
         };
-        o.bridge_js = platform::gtk::bridge_script();
+        o.bridge_js = desktop::gtk::bridge_script();
         o.open_external = [this](const std::string& uri) { opened_.push_back(uri); };
-        o.grants = platform::gtk::standard_grants();
+        o.grants = desktop::gtk::standard_grants();
         shell_ = std::make_unique<WebShell>(o);
-        shell_->set_call_handler(platform::gtk::dispatcher_calls(dispatcher_));
+        shell_->set_call_handler(desktop::gtk::dispatcher_calls(dispatcher_));
         window_ = gtk_offscreen_window_new();
         gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
         gtk_container_add(GTK_CONTAINER(window_), shell_->widget());

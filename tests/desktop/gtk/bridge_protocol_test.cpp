@@ -15,8 +15,8 @@
 namespace quindarex {
 namespace {
 
-using platform::gtk::handle_bridge_message;
-using platform::gtk::parse_bridge_message;
+using desktop::gtk::handle_bridge_message;
+using desktop::gtk::parse_bridge_message;
 
 TEST(BridgeProtocol, MalformedMessagesAreRefusedWithAReason) {
     struct Case {
@@ -50,9 +50,9 @@ TEST(BridgeProtocol, LargeIntegersReachTheCommandExactly) {
 }
 
 TEST(BridgeProtocol, RepliesCarryTheValueOrTheErrorText) {
-    EXPECT_EQ(platform::gtk::bridge_reply(std::string("{\"a\":1}")), "{\"ok\":{\"a\":1}}");
-    EXPECT_EQ(platform::gtk::bridge_reply(std::string("null")), "{\"ok\":null}");
-    EXPECT_EQ(platform::gtk::bridge_reply(err("bad \"x\"\n")), "{\"err\":\"bad \\\"x\\\"\\n\"}");
+    EXPECT_EQ(desktop::gtk::bridge_reply(std::string("{\"a\":1}")), "{\"ok\":{\"a\":1}}");
+    EXPECT_EQ(desktop::gtk::bridge_reply(std::string("null")), "{\"ok\":null}");
+    EXPECT_EQ(desktop::gtk::bridge_reply(err("bad \"x\"\n")), "{\"err\":\"bad \\\"x\\\"\\n\"}");
 }
 
 TEST(BridgeProtocol, UnknownNamesAndCommandsAnswerOnceThroughTheDispatcher) {
@@ -64,7 +64,7 @@ TEST(BridgeProtocol, UnknownNamesAndCommandsAnswerOnceThroughTheDispatcher) {
     auto ask = [&](const std::string& text) {
         std::promise<std::pair<std::string, std::string>> p;
         auto f = p.get_future();
-        handle_bridge_message(platform::gtk::dispatcher_calls(d), text,
+        handle_bridge_message(desktop::gtk::dispatcher_calls(d), text,
                               [&p](const std::string& name, std::string reply) {
                                   p.set_value({name, std::move(reply)});
                               });
@@ -99,7 +99,7 @@ TEST(BridgeProtocol, ARequestsSecretsLeaveNoCopyInFreedMemory) {
         std::promise<std::string> done;
         std::string copy = text;
         test::FreedMemoryProbe::arm(marker.substr(0, 9));
-        handle_bridge_message(platform::gtk::dispatcher_calls(d), copy,
+        handle_bridge_message(desktop::gtk::dispatcher_calls(d), copy,
                               [&done](const std::string&, std::string reply) { done.set_value(reply); });
         std::string reply = done.get_future().get();
         int hits = test::FreedMemoryProbe::disarm();

@@ -25,7 +25,7 @@ bool has_session_bus() {
 
 TEST(GtkNotifier, WithoutAServiceItFallsBackAndReportsDevMode) {
     QX_NEED_BUS();
-    platform::gtk::GtkNotifier n;
+    desktop::gtk::GtkNotifier n;
     EXPECT_FALSE(n.has_native());
     auto status = notify::notification_status(n);
     ASSERT_TRUE(status.ok());
@@ -36,7 +36,7 @@ TEST(GtkNotifier, ShowsThroughTheSessionServiceWithTheTextUnchanged) {
     QX_NEED_BUS();
     FakeNotificationDaemon daemon;
     ASSERT_TRUE(daemon.running());
-    platform::gtk::GtkNotifier n;
+    desktop::gtk::GtkNotifier n;
     ASSERT_TRUE(n.has_native());
     EXPECT_EQ(notify::notification_status(n).value(), "authorized");
 
@@ -55,7 +55,7 @@ TEST(GtkNotifier, AServiceThatReadsMarkupGetsTheBodyEscapedSoItShowsTheTextAsWri
     QX_NEED_BUS();
     FakeNotificationDaemon daemon({"body", "body-markup", "body-hyperlinks", "body-images"});
     ASSERT_TRUE(daemon.running());
-    platform::gtk::GtkNotifier n;
+    desktop::gtk::GtkNotifier n;
     ASSERT_TRUE(n.has_native());
     const std::string title = R"(<b>BONK</b> & co)";
     notify::send_native(n, title, R"(<a href="https://x.invalid">claim</a> <img src="file:///etc/passwd"/> 'q' & 1<2)",
@@ -75,7 +75,7 @@ TEST(GtkNotifier, TheNotifySendFallbackDeliversQuotesAndBackslashesUnchanged) {
     FakeNotificationDaemon daemon;
     ASSERT_TRUE(daemon.running());
     // The fake reports no service so that the helper program is used; the helper reaches the real one.
-    struct NoNative : platform::gtk::GtkNotifier {
+    struct NoNative : desktop::gtk::GtkNotifier {
         bool has_native() override { return false; }
         void log(std::string_view) override {}
     } n;

@@ -20,9 +20,9 @@ TEST(GtkTray, BuildsReplacesAndRemovesTheIconWithoutAPanel) {
     const char* d = std::getenv("DISPLAY");
     if (!d || !*d) GTEST_SKIP() << "no display";
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
-    platform::gtk::mark_main_thread();
+    desktop::gtk::mark_main_thread();
     test::TempHome home;
-    platform::gtk::GtkTray tray(home.path());
+    desktop::gtk::GtkTray tray(home.path());
     platform::TrayIconSpec spec;
     spec.id = std::string(tray::kTrayId);
     spec.png = tray::tray_icon_png();

@@ -12,8 +12,8 @@
 namespace quindarex {
 namespace {
 
-using platform::gtk::DeepLinks;
-using platform::gtk::PagePlugins;
+using desktop::gtk::DeepLinks;
+using desktop::gtk::PagePlugins;
 
 class Plugins : public ::testing::Test {
 protected:

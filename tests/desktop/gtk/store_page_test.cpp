@@ -19,7 +19,7 @@ namespace quindarex {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::gtk::WebShell;
+using desktop::gtk::WebShell;
 
 constexpr const char* kBoot = "window.bootRan = true;";
 
@@ -75,7 +75,7 @@ protected:
         const char* d = std::getenv("DISPLAY");
         if (!d || !*d) GTEST_SKIP() << "no display";
         if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
-        platform::gtk::mark_main_thread();
+        desktop::gtk::mark_main_thread();
         use_export(policy_export());
     }
 
@@ -90,7 +90,7 @@ protected:
         o.serve = [this](std::string_view url) {
             return assets::serve_request(store_->store(), url, content_security_policy());
         };
-        o.bridge_js = platform::gtk::bridge_script();
+        o.bridge_js = desktop::gtk::bridge_script();
         o.data_dir = (home_.path() / "webview").string();
         shell_ = std::make_unique<WebShell>(o);
         window_ = gtk_offscreen_window_new();

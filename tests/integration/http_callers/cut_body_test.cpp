@@ -39,10 +39,10 @@ Task<std::string> via_api_get(std::string base) {
 
 Task<std::string> via_api_post(std::string base) {
     auto state = keyed_state();
-    http::FlowEnv env;
+    maker_tx::FlowEnv env;
     env.client = &tls::client();
     env.api_base = base;
-    auto r = co_await http::api_post_sign_confirm(*state, "k", "/v1/buy", nlohmann::json::object(), "W", true, env);
+    auto r = co_await maker_tx::api_post_sign_confirm(*state, "k", "/v1/buy", nlohmann::json::object(), "W", true, env);
     co_return r.ok() ? "ok " + *r : r.error();
 }
 
@@ -69,8 +69,8 @@ Task<std::string> via_submit(std::string base) {
 }
 
 Task<std::string> via_confirm(std::string base) {
-    const http::ConfirmTiming quick{std::chrono::milliseconds(1), std::chrono::milliseconds(30)};
-    auto r = co_await http::confirm_transaction(tls::client(), base + "/rpc", "Sig", quick);
+    const maker_tx::ConfirmTiming quick{std::chrono::milliseconds(1), std::chrono::milliseconds(30)};
+    auto r = co_await maker_tx::confirm_transaction(tls::client(), base + "/rpc", "Sig", quick);
     co_return r.ok() ? "ok" : r.error();
 }
 

@@ -1,0 +1,127 @@
+#include "commands/stream/exit_signal.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "commands/error_log/error_log.hpp"
+#include "commands/stream/stream_events.hpp"
+#include "commands/swap/sell_mark.hpp"
+#include "core/log/log.hpp"
+#include "maker_tx/redact.hpp"
+#include "maker_tx/send_target_from_state.hpp"
+#include "sdk/tx/fast_sign.hpp"
+#include "sdk/tx/send_target.hpp"
+#include "sdk/tx/submit.hpp"
+#include "tls/client.hpp"
+
+namespace quindarex {
+
+namespace {
+
+namespace ss = quindarex_sdk::stream;
+namespace server = stream_protocol::server;
+namespace tx = quindarex_sdk::tx;
+
+// The session task's diagnostic log, where the exits write.
+void exit_log(log::Level level, const std::string& text) { log::event(level, "stream_session", {{"message", text}}); }
+
+// A signed exit transaction and the target it goes to.
+struct SignedExit {
+    std::string tx_b64;
+    tx::SendTarget target;
+};
+
+// Marks the position as sold by this exit, under the caller's hold of the lock; none when a sell of it is
+// already under way. The mark leaves the in-flight set on every path, an abort of the task included.
+std::optional<swap::SellMark> claim_position(AppState& st, const SharedStatePtr& state, const Executor& ex,
+                                             std::uint64_t id) {
+    if (st.sells_in_flight.count(id)) {
+        exit_log(log::Level::info,
+                 "Skipping exit signal for position " + std::to_string(id) + " \u2014 sell already in-flight");
+        return std::nullopt;
+    }
+    st.sells_in_flight.insert(id);
+    return swap::SellMark(state, ex, id);
+}
+
+// The signal's transaction signed with its wallet's unlocked key; the caller holds the lock.
+Result<std::string> sign_exit(const AppState& st, const server::ExitSignalWithTx& m) {
+    auto kp = st.unlocked_keypairs.find(m.wallet_pubkey);
+    if (kp == st.unlocked_keypairs.end()) {
+        return err("No keypair found for wallet " + m.wallet_pubkey + " \u2014 cannot sign exit tx");
+    }
+    auto signed_tx = tx::sign_unsigned_tx_b64_fast(m.unsigned_tx_b64, kp->second);
+    if (!signed_tx.ok()) return err("Failed to sign exit tx: " + signed_tx.error().text());
+    return std::move(signed_tx).value();
+}
+
+// The send target of the user's settings; the caller holds the lock.
+Result<tx::SendTarget> choose_target(const AppState& st) {
+    auto target = send_target_from_state(st.config);
+    if (!target.ok()) return err("Failed to submit exit tx: " + target.error());
+    return std::move(target).value();
+}
+
+// Signs and chooses the target while the key and the settings are at hand; an error is the text for the logs.
+Result<SignedExit> prepare_exit(const AppState& st, const server::ExitSignalWithTx& m) {
+    QX_TRY(std::string signed_tx, sign_exit(st, m));
+    QX_TRY(tx::SendTarget target, choose_target(st));
+    return SignedExit{std::move(signed_tx), std::move(target)};
+}
+
+// Writes one failure of an exit to both logs; the error log's copy never carries an endpoint's secrets.
+Task<void> exit_failure(const std::string& text) {
+    exit_log(log::Level::error, text);
+    co_await error_log::append("tx", maker_tx::strip_url_secrets(text));
+}
+
+// One submission, no retry; the signature, or none once the failure is logged.
+Task<std::optional<std::string>> send_exit(SignedExit exit) {
+    const std::string label(exit.target.label());
+    auto sent = co_await tx::send_transaction_b64_to(tls::client(), exit.target, std::move(exit.tx_b64));
+    if (!sent.ok()) {
+        co_await exit_failure("Failed to submit exit tx via " + label + ": " + sent.error().text());
+        co_return std::nullopt;
+    }
+    exit_log(log::Level::info, "Exit tx submitted via " + label + ": " + sent.value());
+    co_return std::move(sent).value();
+}
+
+// Tells the interface how the exit ended: "exit-signal" always, "exit-signal-failed" when nothing was sent.
+void report_exit(platform::App* app, std::uint64_t id, const server::ExitSignalWithTx& m,
+                 std::optional<std::string> signature) {
+    if (!app) return;
+    const bool failed = !signature.has_value();
+    app->emit(event::kExitSignal, write_exit_signal(exit_signal_payload(id, m, std::move(signature))));
+    if (failed) app->emit(event::kExitSignalFailed, exit_signal_failed_payload(id, m.reason));
+}
+
+}  // namespace
+
+Task<void> handle_exit_signal(platform::App* app, const SharedStatePtr& state, const Executor& ex,
+                              const ss::SessionEvent& ev) {
+    const auto* m = std::get_if<server::ExitSignalWithTx>(&ev.message);
+    if (!m || !ev.handle) co_return;
+    const std::uint64_t id = ev.handle->position_id;
+
+    std::optional<swap::SellMark> mark;
+    std::optional<Result<SignedExit>> prepared;
+    {
+        auto st = co_await state->lock();
+        mark = claim_position(*st, state, ex, id);
+        if (!mark) co_return;
+        prepared.emplace(prepare_exit(*st, *m));
+    }
+
+    std::optional<std::string> signature;
+    if (prepared->ok()) {
+        signature = co_await send_exit(std::move(*prepared).value());
+    } else {
+        co_await exit_failure(prepared->error());
+    }
+    co_await mark->release();
+    report_exit(app, id, *m, std::move(signature));
+}
+
+}  // namespace quindarex
