@@ -42,7 +42,9 @@ constexpr Appearance kLight{"light", false, {0xff, 0xff, 0xff}};
 constexpr Appearance kDark{"dark", true, {0x28, 0x2b, 0x33}};
 
 // Screens that stand on the theme's page; the sign-in step and the unlock screen stand on the animated backdrop.
-enum class Ground { Theme, Backdrop };
+// What lies beside a screen's card: the theme's page, the animated backdrop, or, on the dashboard, the theme's
+// page under the sidebar (the content card fills the rest).
+enum class Ground { Theme, Backdrop, Dashboard };
 
 struct Size {
     int width, height;
@@ -188,7 +190,15 @@ protected:
             EXPECT_GT(bar, 10) << name << ": no menu bar above the page";
             EXPECT_GE(test::standing_out(png, 0, 0, size->width, bar, 90), 60)
                 << name << ": the menu bar's labels do not stand out from it";
-            if (ground != Ground::Theme) continue;
+            if (ground == Ground::Backdrop) continue;
+            if (ground == Ground::Dashboard) {
+                // Below the sidebar's views, beside the content card.
+                const int bottom = size->height - 20;
+                const double share = test::share_near(png, 10, bottom - 100, 230, bottom, appearance_->page, 10);
+                EXPECT_GT(share, 0.95) << name << ": the page under the sidebar is not the theme's background ("
+                                       << share << " of it is)";
+                continue;
+            }
             // Bands at both sides of the page, beside any card, the toast and the marker.
             const int top = bar + 60, bottom = size->height - 20;
             for (int x0 : {10, size->width - 50}) {
@@ -225,8 +235,13 @@ const boxes = (el) => {
   }
   return out;
 };
+// The largest Japanese text of six different characters or more in the page's own colours: small or dim print, or print
+// on a highlight (the chosen view's accent on its pill), can defeat the shape count.
+const size = (e) => parseFloat(getComputedStyle(e).fontSize) || 0;
+const plain = (e) => getComputedStyle(e).backgroundColor === 'rgba(0, 0, 0, 0)' && !e.matches('[aria-current]');
 const text = [...document.querySelectorAll('[data-screen] h1, [data-screen] h2, [data-screen] p, [data-screen] button')]
-  .find((e) => (e.textContent.match(/[\u3040-\u30ff\u4e00-\u9fff]/g) || []).length >= 6);
+  .filter((e) => plain(e) && new Set(e.textContent.match(/[\u3040-\u30ff\u4e00-\u9fff]/g) || []).size >= 6)
+  .sort((a, b) => size(b) - size(a))[0];
 return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-tofu')) };
 )JS";
         json found = app_->eval(boxes_of);
@@ -374,7 +389,7 @@ void ScreenSet::run(const Appearance& appearance) {
     shots("crash-question", Ground::Theme);
     app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
-    shots("dashboard", Ground::Theme);
+    shots("dashboard", Ground::Dashboard);
 
     // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
     for (const std::string language : {"ja", "ar"}) {
@@ -384,7 +399,7 @@ void ScreenSet::run(const Appearance& appearance) {
         app_->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
         app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
         ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
-        shots("dashboard", Ground::Theme);
+        shots("dashboard", Ground::Dashboard);
         if (language == "ja") check_cjk_glyphs("dashboard");
     }
     quit();
