@@ -13,7 +13,6 @@
 #include "tests/desktop/gtk/maker_fake.hpp"
 #include "tests/desktop/gtk/private_bus.hpp"
 #include "tests/desktop/gtk/probe_app.hpp"
-#include "tests/desktop/gtk/screen_pixels.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_home.hpp"
@@ -146,29 +145,10 @@ protected:
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
 
-    // Takes a picture of the screen once it shows the page as it stands now. Painting runs well behind the page
-    // under a software-rendered display, so a small marker of alternating colour is put in the page's corner and the
-    // picture is taken again until the marker's new colour is in it: frames are painted in order, so that frame
-    // holds everything the page did before.
     void shot(ProbeApp& app, const std::string& name) {
-        const bool first_colour = shots_++ % 2 == 0;
-        app.eval(
-            "let m = document.getElementById('qx-shot-mark');"
-            "if (!m) { m = document.createElement('div'); m.id = 'qx-shot-mark';"
-            "  m.style.cssText = 'position:fixed;left:0;top:0;width:8px;height:8px;z-index:2147483647;"
-            "pointer-events:none'; document.body.appendChild(m); }"
-            "m.style.background = '" +
-            std::string(first_colour ? "rgb(255, 0, 128)" : "rgb(0, 255, 128)") + "'; return true;");
         const fs::path png = fs::path(QX_ARTIFACTS_DIR) / ("firstrun-" + name + ".png");
-        auto marked = first_colour ? is_mark_a : is_mark_b;
-        bool painted = test::eventually(
-            [&] { return test::screenshot(png) && test::count_pixels(png, 0, 0, 1 << 14, 1 << 14, marked) >= 30; },
-            kStep);
-        EXPECT_TRUE(painted) << "the screen never showed the page's state for " << png;
+        EXPECT_TRUE(app.screenshot(png, kStep)) << "the screen never showed the page's state for " << png;
     }
-
-    static bool is_mark_a(test::Rgb p) { return p.r > 245 && p.g < 10 && p.b > 120 && p.b < 136; }
-    static bool is_mark_b(test::Rgb p) { return p.r < 10 && p.g > 245 && p.b > 120 && p.b < 136; }
 
     // The pages the browser was asked to open; a line still being written does not count yet.
     std::vector<std::string> opened_urls() const {
@@ -281,7 +261,6 @@ protected:
     std::unique_ptr<test::ScopedEnv> bus_env_;
     fs::path opened_;
     std::vector<std::string> env_;
-    int shots_ = 0;
 };
 
 TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {

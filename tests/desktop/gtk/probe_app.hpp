@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ public:
     bool wait_for_page(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Lets the held answers of a command go; false when the command was not held or the app did not answer.
     bool release(const std::string& command);
+    // Takes a picture of the screen once it shows the page as it stands now; false when it never did in time.
+    bool screenshot(const std::filesystem::path& png, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     AppProcess& process() { return process_; }
 
@@ -51,6 +54,7 @@ private:
 
     AppProcess process_;
     long next_id_ = 0;
+    int shots_ = 0;
 };
 
 }  // namespace quindarex::test
