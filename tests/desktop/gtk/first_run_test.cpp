@@ -15,6 +15,7 @@
 #include "tests/desktop/gtk/probe_app.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/scoped_env.hpp"
+#include "tests/support/stream_fake.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -76,6 +77,8 @@ std::string js_text(const std::string& s) { return json(s).dump(); }
 std::string screen_is(const std::string& name) {
     return "document.querySelector('[data-screen=" + js_text(name) + "]') !== null";
 }
+
+std::string connected_dashboard() { return "document.querySelector('[data-screen=dashboard][data-connected=true]')"; }
 
 std::string step_is(const std::string& name) {
     return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
@@ -142,6 +145,10 @@ protected:
         env_.push_back("PATH=" + bin.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
         env_.push_back("QUINDAREX_API_BASE=" + maker_.origin());
         env_.push_back("QX_PROBE_CONNECT_ORIGIN=" + maker_.origin());
+        // The dashboard connects to the stream service: a loopback one that only greets.
+        const fs::path endpoints = home_.path() / "endpoints.json";
+        test::write_file(endpoints, json{{"stream_url", stream_.url()}}.dump());
+        env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
 
@@ -256,6 +263,7 @@ protected:
     test::TempHome home_;
     MakerFake maker_{kCode, kApiKey};
     test::HttpServer rpc_;
+    test::FakeStreamServer stream_{nullptr};
     std::unique_ptr<test::PrivateBus> bus_;
     // The programs the test runs itself (gdbus) reach the app on its bus.
     std::unique_ptr<test::ScopedEnv> bus_env_;
@@ -338,8 +346,9 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     ASSERT_TRUE(
         app->wait_until("document.querySelector('[role=switch]').getAttribute('aria-checked') === 'false'", kStep));
     shot(*app, "6-done");
+    app->answer_prices(150);
     app->eval(script("return qx.click('Open Dashboard');"));
-    ASSERT_TRUE(app->wait_until(screen_is("dashboard"), kStep));
+    ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->process().output();
     shot(*app, "7-dashboard");
 
     const std::string first_log = quit(app);
@@ -386,23 +395,25 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     EXPECT_TRUE(app->eval("return document.querySelector('[data-screen=unlock]') !== null;").get<bool>());
     shot(*app, "9-wrong-passphrase");
 
+    app->answer_prices(150);
     app->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
     app->eval(script("return qx.click('Unlock');"));
-    ASSERT_TRUE(app->wait_until(screen_is("dashboard"), kStep)) << app->eval(script("return qx.alert();")).dump();
+    ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->eval(script("return qx.alert();")).dump();
     shot(*app, "10-unlocked");
     // The backend holds the wallet's key again: only an unlocked wallet can prove itself to the maker's API.
     EXPECT_EQ(app->eval("return await window.quindarex.invoke('register_wallet', { walletPubkey: " + js_text(wallet) +
                         " });"),
               nullptr);
 
-    // One exchange in all, the two registrations, and no secret of the run in either start's log.
+    // One exchange in all; four registrations: the new wallet's, each dashboard's connection to the stream, and
+    // the one asked for; and no secret of the run in either start's log.
     std::size_t exchanges = 0, registrations = 0;
     for (const auto& r : maker_.server().requests()) {
         exchanges += r.method == "POST" && r.target == MakerFake::kExchangePath;
         registrations += r.method == "POST" && r.target == MakerFake::kRegisterPath;
     }
     EXPECT_EQ(exchanges, 1u);
-    EXPECT_EQ(registrations, 2u);
+    EXPECT_EQ(registrations, 4u);
     for (const std::string& log : {first_log, app->process().output()}) {
         for (const std::string& secret :
              {std::string(kPassphrase), std::string(kApiKey), std::string(kCode), verifier}) {

@@ -136,28 +136,17 @@ protected:
         return message.dump();
     }
 
-    // The price service is the page's own peer, outside this machine: its requests are answered in the page.
-    static void answer_prices_in_page(ProbeApp& app) {
-        app.eval(
-            "const real = window.fetch.bind(window);"
-            "window.fetch = (input, init) => {"
-            "  const url = typeof input === 'string' ? input : input.url;"
-            "  if (!url.includes('/api/v3/simple/price')) return real(input, init);"
-            "  return Promise.resolve(new Response(JSON.stringify({ solana: { usd: 150 } }),"
-            "    { headers: { 'content-type': 'application/json' } }));"
-            "}; return true;");
-    }
-
     test::TempHome home_;
     Keypair keypair_ = Keypair::generate();
     std::string wallet_ = tx::Address::from(keypair_.pubkey()).to_base58();
     MakerFake maker_{"unused-code", kApiKey};
     test::FakeRpc rpc_;
     test::HttpServer market_;
+    // Outlives the stream fake, whose connections take from it until they end.
+    test::FrameQueue frames_;
     StreamIdentity stream_identity_;
     test::TlsIdentity tls_ = stream_identity_.identity();
     test::FakeStreamServer stream_{&tls_};
-    test::FrameQueue frames_;
     std::unique_ptr<test::PrivateBus> bus_;
     std::unique_ptr<test::ScopedEnv> bus_env_;
     std::unique_ptr<test::FakeNotificationDaemon> notifications_;
@@ -169,7 +158,7 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
     ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
     ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
         << app.process().output();
-    answer_prices_in_page(app);
+    app.answer_prices(150);
     EXPECT_EQ(app.eval("return document.documentElement.lang;"), "en");
 
     app.eval(R"JS(

@@ -80,6 +80,19 @@ bool ProbeApp::release(const std::string& command) {
     return reply.contains("value") && reply["value"] == true;
 }
 
+void ProbeApp::answer_prices(double sol_usd) {
+    eval(
+        "const real = window.fetch.bind(window);"
+        "window.fetch = (input, init) => {"
+        "  const url = typeof input === 'string' ? input : input.url;"
+        "  if (!url.includes('/api/v3/simple/price')) return real(input, init);"
+        "  return Promise.resolve(new Response(JSON.stringify({ solana: { usd: " +
+        nlohmann::json(sol_usd).dump() +
+        " } }),"
+        "    { headers: { 'content-type': 'application/json' } }));"
+        "}; return true;");
+}
+
 // Painting runs well behind the page under a software-rendered display, so a small marker of alternating colour is
 // put in the page's corner and the picture is taken again until the marker's new colour is in it: frames are
 // painted in order, so that frame holds everything the page did before.
