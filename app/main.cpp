@@ -24,12 +24,24 @@
 #ifdef QUINDAREX_PAGE_PROBE
 #include "app/probe/page_probe.hpp"
 #endif
+// Only the tests' build defines this too: there the app, like the headless host, takes its outside endpoints from
+// the file QUINDAREX_ENDPOINTS names. The shipped app compiles none of it, so no variable can redirect it.
+#ifdef QUINDAREX_TEST_ENDPOINTS
+#include "framework/endpoints.hpp"
+#endif
 
 using namespace quindarex;
 
 int main(int argc, char** argv) {
 #ifdef QUINDAREX_PAGE_PROBE
     probe::PageProbe page_probe;
+#endif
+#ifdef QUINDAREX_TEST_ENDPOINTS
+    auto endpoints = load_endpoint_overrides();
+    if (!endpoints.ok()) {
+        std::fprintf(stderr, "%s\n", endpoints.error().c_str());
+        return 2;
+    }
 #endif
     // The context comes first so that a second launch can hand over to the running instance before it touches
     // the settings or the wallets.
@@ -127,7 +139,11 @@ int main(int argc, char** argv) {
     page_probe.hold_commands(commands);
     page_probe.start([&app]() -> WebKitWebView* { return app.main_window() ? app.shell().view() : nullptr; });
 #endif
-    Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor()}, std::move(commands));
+    CommandContext command_context{state, &platform, runtime.executor()};
+#ifdef QUINDAREX_TEST_ENDPOINTS
+    command_context.endpoints = std::make_shared<const EndpointOverrides>(std::move(endpoints).value());
+#endif
+    Dispatcher dispatcher(std::move(command_context), std::move(commands));
     app.set_call_handler(desktop::gtk::dispatcher_calls(dispatcher));
     app.on_reopen([&app] {
         if (platform::Window* w = app.window("main")) {

@@ -24,7 +24,8 @@ struct CommandContext {
     SharedStatePtr state;
     PlatformServices* platform = nullptr;
     Executor executor;
-    // Outside endpoints that replace the built-in ones (the headless host's test fakes); empty otherwise.
+    // Outside endpoints that replace the built-in ones (the test fakes of the headless host and the app's test build);
+    // empty otherwise.
     std::shared_ptr<const EndpointOverrides> endpoints = std::make_shared<const EndpointOverrides>();
 };
 

@@ -8,8 +8,9 @@
 
 namespace quindarex {
 
-// Replacements for built-in outside endpoints, so the headless host can be pointed at loopback fakes.
-// Every member is optional; an absent one keeps the built-in endpoint. The desktop app never reads them.
+// Replacements for built-in outside endpoints, so the headless host and the desktop app's test build can be pointed
+// at loopback fakes. Every member is optional; an absent one keeps the built-in endpoint. The shipped desktop app
+// never reads them.
 struct EndpointOverrides {
     std::optional<std::string> stream_url;                // a full WebSocket URL (wss://, or ws:// to this machine)
     std::optional<std::string> stream_ca_file;            // a PEM certificate added to the stream's trust anchors

@@ -308,6 +308,36 @@ std::string FakeStreamServer::hello_ok_text() {
     return stream_protocol::encode_server_message(h);
 }
 
+void FrameQueue::push(std::string text) {
+    std::lock_guard<std::mutex> l(m_);
+    items_.push_back(std::move(text));
+    cv_.notify_all();
+}
+
+void FrameQueue::close() {
+    std::lock_guard<std::mutex> l(m_);
+    closed_ = true;
+    cv_.notify_all();
+}
+
+std::optional<std::string> FrameQueue::take() {
+    bool closed = false;
+    while (!closed) {
+        if (auto frame = take_within(std::chrono::hours(1), closed)) return frame;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FrameQueue::take_within(std::chrono::milliseconds limit, bool& closed) {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait_for(l, limit, [&] { return !items_.empty() || closed_; });
+    closed = items_.empty() && closed_;
+    if (items_.empty()) return std::nullopt;
+    std::string frame = std::move(items_.front());
+    items_.pop_front();
+    return frame;
+}
+
 void FakeStreamServer::hello_then_read(FakeStreamConnection& c) {
     if (!c.read_text()) return;
     c.send_text(hello_ok_text());

@@ -42,6 +42,24 @@ public:
     std::size_t index = 0;
 };
 
+// Frames a test hands to a connection's script, which takes them in order and sends them.
+class FrameQueue {
+public:
+    void push(std::string text);
+    // Ends the queue: once it is drained, take() answers nothing at once.
+    void close();
+    // The next frame, waited for until the queue is closed.
+    std::optional<std::string> take();
+    // The next frame, waited for at most `limit`; `closed` tells an ended queue from a quiet one.
+    std::optional<std::string> take_within(std::chrono::milliseconds limit, bool& closed);
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::string> items_;
+    bool closed_ = false;
+};
+
 // What the fake saw of one upgrade request.
 struct UpgradeRecord {
     std::string target;

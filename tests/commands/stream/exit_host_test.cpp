@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -24,36 +23,6 @@ namespace {
 
 using nlohmann::json;
 namespace tx = quindarex_sdk::tx;
-
-// Frames the test hands to the fake service's connection, sent in order after its hello_ok.
-class Outbox {
-public:
-    void push(std::string text) {
-        std::lock_guard<std::mutex> l(m_);
-        items_.push_back(std::move(text));
-        cv_.notify_all();
-    }
-    // The next frame; none once closed and drained.
-    std::optional<std::string> pop() {
-        std::unique_lock<std::mutex> l(m_);
-        cv_.wait(l, [&] { return !items_.empty() || closed_; });
-        if (items_.empty()) return std::nullopt;
-        auto v = std::move(items_.front());
-        items_.pop_front();
-        return v;
-    }
-    void close() {
-        std::lock_guard<std::mutex> l(m_);
-        closed_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::string> items_;
-    bool closed_ = false;
-};
 
 // The raw bytes of an unsigned version-0 transaction with two required signers: `first`, then `second`.
 std::vector<std::uint8_t> unsigned_v0_two_signers(const tx::Address& first, const tx::Address& second) {
@@ -79,7 +48,7 @@ protected:
     test::HttpServer api;
     test::FakeRpc rpc;
     test::FakeStreamServer stream{nullptr};
-    Outbox outbox;
+    test::FrameQueue outbox;
     // A JSON-RPC answer held back until the test lets it go (or the test ends).
     std::mutex m;
     std::condition_variable cv;
@@ -91,7 +60,7 @@ protected:
         stream.set_default_script([this](test::FakeStreamConnection& c) {
             if (!c.read_text()) return;
             c.send_text(test::FakeStreamServer::hello_ok_text());
-            while (auto frame = outbox.pop()) c.send_text(*frame);
+            while (auto frame = outbox.take()) c.send_text(*frame);
             c.read_until_closed();
         });
         const auto endpoints = home.path() / "endpoints.json";

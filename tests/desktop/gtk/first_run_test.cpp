@@ -15,9 +15,9 @@
 #include "tests/desktop/gtk/maker_fake.hpp"
 #include "tests/desktop/gtk/private_bus.hpp"
 #include "tests/desktop/gtk/probe_app.hpp"
-#include "tests/desktop/gtk/screen_pixels.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/scoped_env.hpp"
+#include "tests/support/stream_fake.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -79,6 +79,8 @@ std::string js_text(const std::string& s) { return json(s).dump(); }
 std::string screen_is(const std::string& name) {
     return "document.querySelector('[data-screen=" + js_text(name) + "]') !== null";
 }
+
+std::string connected_dashboard() { return "document.querySelector('[data-screen=dashboard][data-connected=true]')"; }
 
 std::string step_is(const std::string& name) {
     return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
@@ -145,32 +147,17 @@ protected:
         env_.push_back("PATH=" + bin.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
         env_.push_back("QUINDAREX_API_BASE=" + maker_.origin());
         env_.push_back("QX_PROBE_CONNECT_ORIGIN=" + maker_.origin());
+        // The dashboard connects to the stream service: a loopback one that only greets.
+        const fs::path endpoints = home_.path() / "endpoints.json";
+        test::write_file(endpoints, json{{"stream_url", stream_.url()}}.dump());
+        env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
 
-    // Takes a picture of the screen once it shows the page as it stands now. Painting runs well behind the page
-    // under a software-rendered display, so a small marker of alternating colour is put in the page's corner and the
-    // picture is taken again until the marker's new colour is in it: frames are painted in order, so that frame
-    // holds everything the page did before.
     void shot(ProbeApp& app, const std::string& name) {
-        const bool first_colour = shots_++ % 2 == 0;
-        app.eval(
-            "let m = document.getElementById('qx-shot-mark');"
-            "if (!m) { m = document.createElement('div'); m.id = 'qx-shot-mark';"
-            "  m.style.cssText = 'position:fixed;left:0;top:0;width:8px;height:8px;z-index:2147483647;"
-            "pointer-events:none'; document.body.appendChild(m); }"
-            "m.style.background = '" +
-            std::string(first_colour ? "rgb(255, 0, 128)" : "rgb(0, 255, 128)") + "'; return true;");
         const fs::path png = fs::path(QX_ARTIFACTS_DIR) / ("firstrun-" + name + ".png");
-        auto marked = first_colour ? is_mark_a : is_mark_b;
-        bool painted = test::eventually(
-            [&] { return test::screenshot(png) && test::count_pixels(png, 0, 0, 1 << 14, 1 << 14, marked) >= 30; },
-            kStep);
-        EXPECT_TRUE(painted) << "the screen never showed the page's state for " << png;
+        EXPECT_TRUE(app.screenshot(png, kStep)) << "the screen never showed the page's state for " << png;
     }
-
-    static bool is_mark_a(test::Rgb p) { return p.r > 245 && p.g < 10 && p.b > 120 && p.b < 136; }
-    static bool is_mark_b(test::Rgb p) { return p.r < 10 && p.g > 245 && p.b > 120 && p.b < 136; }
 
     // The pages the browser was asked to open; a line still being written does not count yet.
     std::vector<std::string> opened_urls() const {
@@ -278,12 +265,12 @@ protected:
     test::TempHome home_;
     MakerFake maker_{kCode, kApiKey};
     test::HttpServer rpc_;
+    test::FakeStreamServer stream_{nullptr};
     std::unique_ptr<test::PrivateBus> bus_;
     // The programs the test runs itself (gdbus) reach the app on its bus.
     std::unique_ptr<test::ScopedEnv> bus_env_;
     fs::path opened_;
     std::vector<std::string> env_;
-    int shots_ = 0;
 };
 
 TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
@@ -361,8 +348,9 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     ASSERT_TRUE(
         app->wait_until("document.querySelector('[role=switch]').getAttribute('aria-checked') === 'false'", kStep));
     shot(*app, "6-done");
+    app->answer_prices(150);
     app->eval(script("return qx.click('Open Dashboard');"));
-    ASSERT_TRUE(app->wait_until(screen_is("dashboard"), kStep));
+    ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->process().output();
     shot(*app, "7-dashboard");
 
     const std::string first_log = quit(app);
@@ -409,17 +397,18 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     EXPECT_TRUE(app->eval("return document.querySelector('[data-screen=unlock]') !== null;").get<bool>());
     shot(*app, "9-wrong-passphrase");
 
+    app->answer_prices(150);
     app->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
     app->eval(script("return qx.click('Unlock');"));
-    ASSERT_TRUE(app->wait_until(screen_is("dashboard"), kStep)) << app->eval(script("return qx.alert();")).dump();
+    ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->eval(script("return qx.alert();")).dump();
     shot(*app, "10-unlocked");
     // The backend holds the wallet's key again: only an unlocked wallet can prove itself to the maker's API.
     EXPECT_EQ(app->eval("return await window.quindarex.invoke('register_wallet', { walletPubkey: " + js_text(wallet) +
                         " });"),
               nullptr);
 
-    // One exchange in all; four registrations: the wallet step's, one by each start's dashboard as it connects the
-    // stream (every unlocked wallet is registered then), and the one above; no secret of the run in either log.
+    // One exchange in all; four registrations: the new wallet's, each dashboard's connection to the stream, and
+    // the one asked for; and no secret of the run in either start's log.
     std::size_t exchanges = 0, registrations = 0;
     // The dashboard's connect may still be registering: wait a while for the fourth.
     for (auto until = std::chrono::steady_clock::now() + kStep;;) {

@@ -4,9 +4,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/desktop/gtk/screen_pixels.hpp"
+
 namespace quindarex::test {
 
 namespace {
+
+bool is_mark_a(Rgb p) { return p.r > 245 && p.g < 10 && p.b > 120 && p.b < 136; }
+bool is_mark_b(Rgb p) { return p.r < 10 && p.g > 245 && p.b > 120 && p.b < 136; }
 
 std::vector<std::string> probe_argv(const std::vector<std::string>& args) {
     std::vector<std::string> argv{QX_APP_PROBE_BIN};
@@ -73,6 +78,36 @@ bool ProbeApp::wait_for_page(std::chrono::milliseconds timeout) {
 bool ProbeApp::release(const std::string& command) {
     auto reply = request({{"release", command}}, std::chrono::seconds(10));
     return reply.contains("value") && reply["value"] == true;
+}
+
+void ProbeApp::answer_prices(double sol_usd) {
+    eval(
+        "const real = window.fetch.bind(window);"
+        "window.fetch = (input, init) => {"
+        "  const url = typeof input === 'string' ? input : input.url;"
+        "  if (!url.includes('/api/v3/simple/price')) return real(input, init);"
+        "  return Promise.resolve(new Response(JSON.stringify({ solana: { usd: " +
+        nlohmann::json(sol_usd).dump() +
+        " } }),"
+        "    { headers: { 'content-type': 'application/json' } }));"
+        "}; return true;");
+}
+
+// Painting runs well behind the page under a software-rendered display, so a small marker of alternating colour is
+// put in the page's corner and the picture is taken again until the marker's new colour is in it: frames are
+// painted in order, so that frame holds everything the page did before.
+bool ProbeApp::screenshot(const std::filesystem::path& png, std::chrono::milliseconds timeout) {
+    const bool first_colour = shots_++ % 2 == 0;
+    eval(
+        "let m = document.getElementById('qx-shot-mark');"
+        "if (!m) { m = document.createElement('div'); m.id = 'qx-shot-mark';"
+        "  m.style.cssText = 'position:fixed;left:0;top:0;width:8px;height:8px;z-index:2147483647;"
+        "pointer-events:none'; document.body.appendChild(m); }"
+        "m.style.background = '" +
+        std::string(first_colour ? "rgb(255, 0, 128)" : "rgb(0, 255, 128)") + "'; return true;");
+    auto marked = first_colour ? is_mark_a : is_mark_b;
+    return eventually([&] { return test::screenshot(png) && count_pixels(png, 0, 0, 1 << 14, 1 << 14, marked) >= 30; },
+                      timeout);
 }
 
 }  // namespace quindarex::test

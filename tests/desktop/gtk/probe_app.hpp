@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ public:
     bool wait_for_page(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Lets the held answers of a command go; false when the command was not held or the app did not answer.
     bool release(const std::string& command);
+    // Answers the page's requests to the price service, its own peer outside this machine, in the page itself with
+    // that dollar price of SOL; the dashboard asks it once it shows.
+    void answer_prices(double sol_usd);
+    // Takes a picture of the screen once it shows the page as it stands now; false when it never did in time.
+    bool screenshot(const std::filesystem::path& png, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     AppProcess& process() { return process_; }
 
@@ -51,6 +57,7 @@ private:
 
     AppProcess process_;
     long next_id_ = 0;
+    int shots_ = 0;
 };
 
 }  // namespace quindarex::test

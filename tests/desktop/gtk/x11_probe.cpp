@@ -60,6 +60,11 @@ void X11Probe::resize(Window w, unsigned width, unsigned height) {
     XFlush(display_);
 }
 
+void X11Probe::focus_nothing() {
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+}
+
 bool X11Probe::has_focus(Window w) {
     XSync(display_, False);
     Window focus = 0;

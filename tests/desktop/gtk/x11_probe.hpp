@@ -24,6 +24,8 @@ public:
     void resize(Window w, unsigned width, unsigned height);
     // Whether the keyboard focus is on the window or inside it.
     bool has_focus(Window w);
+    // Takes the keyboard focus from every window, as a switch to another application does.
+    void focus_nothing();
 
 private:
     std::optional<Window> search(Window w, const std::string& name);

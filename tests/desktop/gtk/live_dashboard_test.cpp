@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "commands/wallet/keystore.hpp"
+#include "core/encoding/base64.hpp"
+#include "core/secret/keypair.hpp"
+#include "state/app_config_json.hpp"
+#include "tests/commands/transfer/fake_rpc.hpp"
+#include "tests/desktop/gtk/app_process.hpp"
+#include "tests/desktop/gtk/fake_notification_daemon.hpp"
+#include "tests/desktop/gtk/maker_fake.hpp"
+#include "tests/desktop/gtk/private_bus.hpp"
+#include "tests/desktop/gtk/probe_app.hpp"
+#include "tests/desktop/gtk/x11_probe.hpp"
+#include "tests/support/http_server.hpp"
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/stream_fake.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/tls_server.hpp"
+
+namespace quindarex {
+namespace {
+
+namespace fs = std::filesystem;
+namespace tx = quindarex_sdk::tx;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::MakerFake;
+using test::ProbeApp;
+
+constexpr const char* kApiKey = "qx_live_dashboard_key_91d0";
+constexpr const char* kPassphrase = "Harbor-Comet-58-steady";
+
+// Generous bounds for a loaded runner; every wait ends as soon as its condition holds.
+constexpr auto kStart = 90s;
+constexpr auto kStep = 60s;
+
+std::string js_text(const std::string& s) { return json(s).dump(); }
+
+// Whether the page showed the text at some point since kRecordSeenTexts ran: toasts go again after a while.
+std::string page_showed(const std::string& text) {
+    return "window.__qxSeen.some((t) => t.includes(" + js_text(text) + "))";
+}
+
+// Notes from now on the text of every element the page adds and of every element whose text it changes (a toast
+// card stays in place and takes the newest message).
+constexpr const char* kRecordSeenTexts = R"JS(
+window.__qxSeen = [];
+new MutationObserver((records) => {
+  for (const r of records) {
+    const changed = r.type === 'characterData' ? [r.target.parentNode ?? r.target] : [...r.addedNodes];
+    for (const n of changed) if (n.textContent) window.__qxSeen.push(n.textContent);
+  }
+}).observe(document.body, { childList: true, subtree: true, characterData: true });
+return true;)JS";
+
+std::string row_of(int id) { return "document.querySelector('[data-position-id=\"" + std::to_string(id) + "\"]')"; }
+
+// The stream service's TLS identity: a root of the test's own and a leaf for 127.0.0.1 signed by it.
+struct StreamIdentity {
+    test::TestCert root = test::make_cert(test::CertOptions::authority("Live Dashboard Stream Root"));
+    test::TestCert leaf = test::make_cert(test::CertOptions::server("stream", {"localhost"}, {"127.0.0.1"}), &root);
+    test::TlsIdentity identity() const { return test::TlsIdentity{leaf, {}}; }
+};
+
+// The real desktop app (its test build) in a fresh HOME with a wallet sealed under a passphrase and settings that
+// name it, on a session bus of its own with a notification service; the maker's API, the stream service (over TLS,
+// its certificate pinned) and the JSON-RPC endpoint are loopback fakes, and every other outside service the
+// backend could reach is pointed at a loopback server too.
+class LiveDashboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display";
+        bus_ = std::make_unique<test::PrivateBus>(home_.path() / "bus");
+        ASSERT_FALSE(bus_->address().empty()) << "the private session bus did not start";
+        bus_env_ = std::make_unique<test::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+        notifications_ = std::make_unique<test::FakeNotificationDaemon>();
+        ASSERT_TRUE(notifications_->running());
+
+        // The wallet as the onboarding leaves it: its keystore (the test's HOME is the app's) and the settings.
+        auto sealed = wallet::encrypt_keypair(keypair_, kPassphrase);
+        ASSERT_TRUE(sealed.ok()) << sealed.error();
+        ASSERT_TRUE(wallet::save_keystore(*sealed).ok());
+        AppConfig config = AppConfig::default_config();
+        config.api_key = kApiKey;
+        config.rpc_url = rpc_.url();
+        config.send_mode = "rpc";
+        config.wallet_pubkeys = {wallet_};
+        config.sentry_enabled = false;
+        home_.write(".quindarex-app/config.json", config_to_file_text(config));
+        rpc_.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"result":{"context":{"slot":1},"value":2500000000}})");
+
+        stream_.set_default_script([this](test::FakeStreamConnection& c) {
+            if (!c.read_text()) return;
+            c.send_text(test::FakeStreamServer::hello_ok_text());
+            // The client counts a link as dead after two quiet keepalive periods: a quiet queue sends pings.
+            for (bool closed = false; !closed;) {
+                auto frame = frames_.take_within(5s, closed);
+                if (frame ? !c.send_text(*frame) : !closed && !c.send_ping("idle")) return;
+            }
+            c.read_until_closed();
+        });
+        const fs::path ca = home_.path() / "stream-root.pem";
+        test::write_file(ca, stream_identity_.root.cert_pem);
+        const fs::path endpoints = home_.path() / "endpoints.json";
+        test::write_file(endpoints, json{{"stream_url", stream_.url()},
+                                         {"stream_ca_file", ca.string()},
+                                         {"stream_pins", {test::openssl_spki_pin(stream_identity_.leaf)}},
+                                         {"dexscreener", market_.url()},
+                                         {"jupiter", market_.url()},
+                                         {"coingecko", market_.url()},
+                                         {"geckoterminal", market_.url()}}
+                                        .dump());
+
+        env_ = test::desktop_environment(home_.path());
+        env_.push_back(bus_->env_entry());
+        env_.push_back("NO_AT_BRIDGE=1");
+        // The screenshot is the English one, whatever the runner's own language.
+        env_.push_back("LANGUAGE=en");
+        env_.push_back("QUINDAREX_API_BASE=" + maker_.origin());
+        env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
+        fs::create_directories(QX_ARTIFACTS_DIR);
+    }
+
+    void TearDown() override { frames_.close(); }
+
+    std::string frame(json message) const {
+        message["wallet_pubkey"] = wallet_;
+        return message.dump();
+    }
+
+    test::TempHome home_;
+    Keypair keypair_ = Keypair::generate();
+    std::string wallet_ = tx::Address::from(keypair_.pubkey()).to_base58();
+    MakerFake maker_{"unused-code", kApiKey};
+    test::FakeRpc rpc_;
+    test::HttpServer market_;
+    // Outlives the stream fake, whose connections take from it until they end.
+    test::FrameQueue frames_;
+    StreamIdentity stream_identity_;
+    test::TlsIdentity tls_ = stream_identity_.identity();
+    test::FakeStreamServer stream_{&tls_};
+    std::unique_ptr<test::PrivateBus> bus_;
+    std::unique_ptr<test::ScopedEnv> bus_env_;
+    std::unique_ptr<test::FakeNotificationDaemon> notifications_;
+    std::vector<std::string> env_;
+};
+
+TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAndLeaves) {
+    ProbeApp app(env_);
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
+        << app.process().output();
+    app.answer_prices(150);
+    EXPECT_EQ(app.eval("return document.documentElement.lang;"), "en");
+
+    app.eval(R"JS(
+const field = document.getElementById('unlock-passphrase');
+field.focus();
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )JS" +
+             js_text(kPassphrase) + R"JS();
+field.dispatchEvent(new Event('input', { bubbles: true }));
+return true;)JS");
+    app.eval(
+        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
+        "b.click(); return true;");
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
+        << app.process().output();
+
+    // The connection registered the unlocked wallet with the maker's API and configured the service with it.
+    auto registration = maker_.wait_for("POST", MakerFake::kRegisterPath, kStep);
+    ASSERT_TRUE(registration) << app.process().output();
+    EXPECT_EQ(registration->header("x-api-key"), kApiKey);
+    EXPECT_EQ(json::parse(registration->body, nullptr, false).value("wallet_pubkey", ""), wallet_);
+    ASSERT_TRUE(stream_.wait_for_frames(1, kStep));
+    const json configure = json::parse(stream_.frames().at(0), nullptr, false);
+    EXPECT_EQ(configure.value("type", ""), "configure");
+    EXPECT_EQ(configure.value("wallet_pubkeys", json()), json::array({wallet_}));
+    EXPECT_EQ(stream_.upgrades().at(0).header("x-api-key").value_or(""), kApiKey);
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-empty-positions]') !== null", kStep));
+    app.eval(kRecordSeenTexts);
+
+    const auto now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    frames_.push(frame({{"type", "position_opened"},
+                        {"position_id", 41},
+                        {"mint", "MintLnCat1111111111111111111111111111111111"},
+                        {"token_account", "TA41"},
+                        {"tokens", 5'000'000},
+                        {"entry_quote_units", 100'000'000},
+                        {"token_name", "Lantern Cat"},
+                        {"token_symbol", "LNCAT"},
+                        {"opened_at_ms", now_ms - 4 * 60'000},
+                        {"slot", 7}}));
+    ASSERT_TRUE(app.wait_until(row_of(41) + " !== null", kStep)) << app.process().output();
+    EXPECT_TRUE(app.wait_until(page_showed("Position $LNCAT opened"), kStep));
+
+    // The PnL moves the row's figure and draws its sparkline.
+    const std::vector<std::pair<long, long>> pnl = {
+        {-3'000'000, 97'000'000}, {12'500'000, 112'500'000}, {42'000'000, 142'000'000}};
+    for (std::size_t i = 0; i < pnl.size(); ++i) {
+        frames_.push(json{{"type", "pnl_update"},
+                          {"position_id", 41},
+                          {"profit_units", pnl[i].first},
+                          {"proceeds_units", pnl[i].second},
+                          {"server_time_ms", now_ms - 60'000 + static_cast<long>(i) * 20'000}}
+                         .dump());
+    }
+    ASSERT_TRUE(app.wait_until(row_of(41) + "?.querySelector('[data-profit]')?.textContent === '+0.0420+42.0%'", kStep))
+        << app.eval("return " + row_of(41) + "?.textContent ?? null;").dump();
+    EXPECT_TRUE(app.eval("return " + row_of(41) + ".querySelector('[data-sparkline] path') !== null;").get<bool>());
+    const json tracked = app.eval("return await window.quindarex.invoke('get_positions');");
+    ASSERT_EQ(tracked.size(), 1u) << tracked.dump();
+    EXPECT_EQ(tracked[0].value("pnl_history", json()).size(), pnl.size()) << tracked.dump();
+    // The sidebar's figure: the loopback RPC's 2.5 SOL at the page's answered price of 150 dollars.
+    EXPECT_TRUE(app.wait_until("document.querySelector('[data-sidebar]')?.textContent.includes('$375.00')", kStep))
+        << app.eval("return document.querySelector('[data-sidebar]')?.textContent ?? null;").dump();
+    const fs::path png = fs::path(QX_ARTIFACTS_DIR) / "real-dashboard-live-light-en.png";
+    EXPECT_TRUE(app.screenshot(png, kStep)) << "the screen never showed the live dashboard in " << png;
+
+    // The user is in another window: the exit is announced by the desktop's notification too.
+    {
+        test::X11Probe x;
+        x.focus_nothing();
+    }
+    ASSERT_TRUE(app.wait_until("!document.hasFocus()", kStep));
+
+    // The exit's transaction arrives unsigned; the app signs it with the wallet's key and submits it.
+    const std::string unsigned_b64 =
+        test::unsigned_tx_b64(tx::Address::from(keypair_.pubkey()), tx::Address::from(Keypair::generate().pubkey()));
+    const auto unsigned_bytes = *base64_decode(unsigned_b64);
+    frames_.push(frame({{"type", "exit_signal_with_tx"},
+                        {"session_id", 7},
+                        {"position_id", 41},
+                        {"mint", "MintLnCat1111111111111111111111111111111111"},
+                        {"token_account", "TA41"},
+                        {"position_tokens", 5'000'000},
+                        {"profit_units", 42'000'000},
+                        {"reason", "take_profit"},
+                        {"triggered_at_ms", now_ms},
+                        {"unsigned_tx_b64", unsigned_b64}}));
+    ASSERT_TRUE(test::eventually([&] { return !rpc_.calls("sendTransaction").empty(); }, kStep))
+        << app.process().output();
+    const auto sends = rpc_.calls("sendTransaction");
+    ASSERT_EQ(sends.size(), 1u);
+    const auto sent = *base64_decode(sends[0]["params"][0].get<std::string>());
+    ASSERT_EQ(sent.size(), unsigned_bytes.size());
+    // One signature slot: the message after it is the one the service sent, and the slot holds the wallet's
+    // signature over exactly those bytes.
+    constexpr std::size_t kMessageAt = 1 + 64;
+    EXPECT_EQ(sent[0], 1);
+    EXPECT_TRUE(std::equal(sent.begin() + kMessageAt, sent.end(), unsigned_bytes.begin() + kMessageAt));
+    EXPECT_EQ(crypto_sign_verify_detached(sent.data() + 1, sent.data() + kMessageAt, sent.size() - kMessageAt,
+                                          tx::Address::from(keypair_.pubkey()).data()),
+              0);
+
+    auto shown = notifications_->wait_for(1, kStep);
+    ASSERT_EQ(shown.size(), 1u) << app.process().output();
+    EXPECT_EQ(shown[0].app_name, "Quindarex");
+    EXPECT_EQ(shown[0].summary, "Position Exited with Profit");
+    EXPECT_EQ(shown[0].body, "$LNCAT closed with +0.0420 SOL profit");
+    EXPECT_TRUE(app.wait_until(page_showed("$LNCAT closed with +0.0420 SOL profit"), kStep));
+
+    // The service reports the position closed: its row leaves the page.
+    frames_.push(frame({{"type", "position_closed"},
+                        {"position_id", 41},
+                        {"mint", "MintLnCat1111111111111111111111111111111111"},
+                        {"reason", "take_profit"},
+                        {"slot", 9}}));
+    ASSERT_TRUE(app.wait_until(row_of(41) + " === null", kStep));
+    EXPECT_TRUE(app.wait_until("document.querySelector('[data-empty-positions]') !== null", kStep));
+    EXPECT_EQ(app.eval("return await window.quindarex.invoke('get_positions');"), json::array());
+    EXPECT_EQ(rpc_.calls("sendTransaction").size(), 1u);
+
+    frames_.close();
+    (void)test::activate_app_action("quit");
+    auto ended = app.process().wait_exit(kStep);
+    ASSERT_TRUE(ended) << "Quit did not end the app";
+    EXPECT_EQ(*ended, 0);
+    const std::string log = app.process().output();
+    for (const std::string& secret : {std::string(kPassphrase), std::string(kApiKey)}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " stands in the log";
+    }
+}
+
+}  // namespace
+}  // namespace quindarex
