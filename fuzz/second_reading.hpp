@@ -2,7 +2,8 @@
 
 // A second reading of a text a reader took: nlohmann's parse of the same bytes, and checks that every value
 // the reader produced is the one that reading holds. A reader that reads a number wrong the same way every
-// time survives a round trip; it does not survive this. Each check names the member's path in the finding.
+// time survives a round trip; it does not survive this. Each check names the member's path in the finding,
+// a text built only for a finding: the checks run on every member of every input.
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -56,21 +57,25 @@ void same_integer(const std::string& path, I got, const Json& j) {
                     static_cast<std::int64_t>(got) == s;
         }
     }
-    check(holds, "an integer read differently", shown(path, j, std::to_string(got)));
+    if (!holds) finding("an integer read differently", shown(path, j, std::to_string(got)));
 }
 
 // A floating-point member: any JSON number, read to the same double.
 inline void same_double(const std::string& path, double got, const Json& j) {
-    check(j.is_number() && j.get<double>() == got, "a number read differently", shown(path, j, Json(got).dump()));
+    if (!(j.is_number() && j.get<double>() == got))
+        finding("a number read differently", shown(path, j, Json(got).dump()));
 }
 
 inline void same_string(const std::string& path, const std::string& got, const Json& j) {
-    check(j.is_string() && j.get_ref<const std::string&>() == got, "a string read differently",
-          shown(path, j, Json(got).dump(-1, ' ', false, Json::error_handler_t::replace)));
+    if (!(j.is_string() && j.get_ref<const std::string&>() == got)) {
+        finding("a string read differently",
+                shown(path, j, Json(got).dump(-1, ' ', false, Json::error_handler_t::replace)));
+    }
 }
 
 inline void same_bool(const std::string& path, bool got, const Json& j) {
-    check(j.is_boolean() && j.get<bool>() == got, "a boolean read differently", shown(path, j, got ? "true" : "false"));
+    if (!(j.is_boolean() && j.get<bool>() == got))
+        finding("a boolean read differently", shown(path, j, got ? "true" : "false"));
 }
 
 // Any plain member by its type.
@@ -95,7 +100,7 @@ void same_optional(const std::string& path, const std::optional<M>& got, const J
         check(!got.has_value(), "a value read where the text has none", path);
         return;
     }
-    check(got.has_value(), "a value lost", shown(path, *j, "none"));
+    if (!got.has_value()) finding("a value lost", shown(path, *j, "none"));
     same_value(path, *got, *j);
 }
 

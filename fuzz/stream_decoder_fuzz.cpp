@@ -43,7 +43,7 @@ void same_member(const std::string& path, const M& got, const Json& j) {
         bool holds = (j.is_string() && j.get<std::string>() == name) ||
                      (j.is_object() && j.size() == 1 && j.begin().key() == name &&
                       (j.begin()->is_null() || (j.begin()->is_object() && j.begin()->empty())));
-        check(holds, "a market type read differently", fz::shown(path, j, name));
+        if (!holds) fz::finding("a market type read differently", fz::shown(path, j, name));
     } else {
         fz::same_value(path, got, j);
     }
