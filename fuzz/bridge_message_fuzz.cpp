@@ -66,7 +66,7 @@ void same_tree(const std::string& path, const json::Value& v, const Json& j) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto text = fz::as_text(data, size);
-    auto call = quindarex::platform::gtk::parse_bridge_message(text);
+    auto call = quindarex::desktop::gtk::parse_bridge_message(text);
     if (!call.ok()) {
         check(call.error().starts_with("Invalid request: "), "a refusal of another form", call.error());
         return 0;
