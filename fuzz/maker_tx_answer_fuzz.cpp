@@ -1,7 +1,9 @@
 // Whatever the maker's API answers to a trade request, the flow that signs and submits its transaction either
 // refuses it with one of its own texts and submits nothing, or submits exactly the received transaction with
-// only the wallet's signature slot written. The error log keeps up to 500 entries in memory, which libFuzzer's
-// leak check would take for a leak on every failed answer: maker_tx_answer_fuzz.flags turns that check off.
+// only the wallet's signature slot written. A failed answer is logged once, into a log of the input's own that
+// lives in memory alone: writing the process's log file on every failed answer would cost more than the flow.
+// maker_tx_answer_fuzz.flags keeps libFuzzer's leak check off: the flow keeps memory across inputs that it
+// still reaches (no leak is reported), and the check then scans the whole heap after every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/error_log/store.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/answer_client.hpp"
@@ -50,7 +53,7 @@ std::optional<std::string> answer_tx(const std::string& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Failed answers go to the error log; it is written under a folder of this run's own.
+    // Nothing should reach the disk; should anything, it goes to a folder of this run's own.
     static const std::string home =
         (std::filesystem::temp_directory_path() / ("qx-fuzz-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(home);
@@ -67,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 8192) return 0;
     const auto& wallet = quindarex::fuzz::wallets()[0];
     auto maker = quindarex::fuzz::answer_from(quindarex::fuzz::as_text(data, size));
-    // A failed status costs an error-log write that is flushed to disk: one input in sixteen keeps its status.
+    // Most inputs are taken for a success, so that the fuzzer spends its time on the transaction's checks.
     if (size > 0 && data[0] < 0xF0) maker.status = 200;
+    quindarex::error_log::ErrorLogStore log;
     quindarex::fuzz::AnswerClient client(
         {maker, ok_answer(R"({"jsonrpc":"2.0","id":1,"result":"SIG"})"),
          ok_answer(R"({"jsonrpc":"2.0","id":1,"result":{"value":[{"err":null,"confirmationStatus":"confirmed"}]}})")});
@@ -76,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.client = &client;
     env.api_base = "https://api.invalid";
     env.timing = {std::chrono::milliseconds(0), std::chrono::milliseconds(1000)};
+    env.log = &log;
 
     auto state = quindarex::make_shared_state(quindarex::AppConfig::default_config());
     state->unsafe_unlocked().unlocked_keypairs.emplace(
@@ -83,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto result = quindarex::fuzz::run(quindarex::maker_tx::api_post_sign_confirm(
         *state, "key", "/v1/trade", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
+    const auto logged = quindarex::fuzz::run(log.snapshot()).size();
+    const bool failed_status = maker.status < 200 || maker.status > 299;
+    check(logged == (failed_status ? 1u : 0u), "a failed answer not logged once, or a taken one logged",
+          std::to_string(logged) + " entries");
     if (!result.ok()) {
         check(own_failure_text(result.error()), "a refusal with a text of no step", result.error());
         check(client.requests.size() == 1, "a refused transaction was submitted", result.error());

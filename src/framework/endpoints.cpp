@@ -29,7 +29,10 @@ Result<EndpointOverrides> parse_endpoint_overrides(const std::string& text) {
     std::optional<std::string>* http_members[] = {&out.dexscreener, &out.jupiter, &out.coingecko, &out.geckoterminal};
     constexpr std::string_view http_names[] = {"dexscreener", "jupiter", "coingecko", "geckoterminal"};
     std::vector<std::string_view> seen;
-    for (const auto& [key, value] : root.members()) {
+    for (const auto& member : root.members()) {
+        // Named references rather than a structured binding, which clang 14 cannot capture in the lambda below.
+        const std::string& key = member.first;
+        const json::Value& value = member.second;
         for (auto s : seen) {
             if (s == key) return err(json::duplicate_field(key).text);
         }

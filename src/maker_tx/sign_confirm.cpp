@@ -33,7 +33,7 @@ Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string 
     if (resp->status < 200 || resp->status > 299) {
         std::string detail = extract_api_error(text);
         std::string status = tls::status_text(resp->status);
-        co_await error_log::append("api", path + " failed (" + status + "): " + detail);
+        co_await error_log::append(env.log_target(), "api", path + " failed (" + status + "): " + detail);
         co_return err("Request failed (" + status + "): " + detail);
     }
     if (!sent.ok()) co_return err("Failed to parse response: " + sent.error());
@@ -82,7 +82,7 @@ Task<Result<std::string>> submit_and_confirm(SendTarget target, std::string sign
     if (!sent.ok()) {
         std::string text = "Transaction submission failed: " + sent.error().text();
         auto ex = co_await asio::this_coro::executor;
-        spawn_detached(ex, error_log::append("tx", strip_url_secrets(text)));
+        spawn_detached(ex, error_log::append(env.log_target(), "tx", strip_url_secrets(text)));
         co_return err(std::move(text));
     }
     std::string signature = std::move(sent).value();

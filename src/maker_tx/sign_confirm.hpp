@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/error_log/store.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 #include "maker_tx/confirm.hpp"
@@ -20,8 +21,11 @@ struct FlowEnv {
     std::string api_base;
     quindarex_sdk::tx::SendHosts hosts = quindarex_sdk::tx::SendHosts::built_in();
     ConfirmTiming timing;
+    // Where failed answers and submissions are logged; the process's log when none.
+    error_log::ErrorLogStore* log = nullptr;
 
     static FlowEnv standard();
+    error_log::ErrorLogStore& log_target() const { return log ? *log : error_log::log_store(); }
 };
 
 // POST the request to the maker's API, check the returned transaction, sign it with the unlocked wallet,

@@ -24,12 +24,16 @@ fs::path log_path() {
 }
 
 Task<void> append(std::string source, std::string message, std::optional<std::string> code) {
+    co_await append(log_store(), std::move(source), std::move(message), std::move(code));
+}
+
+Task<void> append(ErrorLogStore& log, std::string source, std::string message, std::optional<std::string> code) {
     using namespace std::chrono;
     auto since_epoch = system_clock::now().time_since_epoch();
     std::uint64_t ms =
         since_epoch.count() < 0 ? 0 : static_cast<std::uint64_t>(duration_cast<milliseconds>(since_epoch).count());
     ErrorEntry e{ms, std::move(source), scrub(message), std::move(code)};
-    co_await log_store().append(std::move(e));
+    co_await log.append(std::move(e));
 }
 
 Task<void> load_from_disk() { co_await log_store().load(); }

@@ -10,6 +10,8 @@
 
 namespace quindarex::error_log {
 
+class ErrorLogStore;
+
 struct ErrorEntry {
     std::uint64_t timestamp = 0;  // milliseconds since the Unix epoch
     std::string source;
@@ -20,6 +22,9 @@ struct ErrorEntry {
 // Scrubs the message, adds the entry (the newest 500 are kept) and rewrites the file under the log's lock.
 // Never fails; a failed write is ignored. Never takes the state lock.
 Task<void> append(std::string source, std::string message, std::optional<std::string> code = std::nullopt);
+// The same into another log than the process's.
+Task<void> append(ErrorLogStore& log, std::string source, std::string message,
+                  std::optional<std::string> code = std::nullopt);
 
 // Reads the file once at start-up. Entries appended before it finishes are kept after the loaded ones.
 Task<void> load_from_disk();

@@ -16,6 +16,7 @@ void keep_newest(std::vector<ErrorEntry>& list) {
 void ErrorLogStore::merge_file_locked() {
     if (merged_) return;
     merged_ = true;
+    if (!path_) return;
     auto text = read_file(path_());
     if (!text.ok()) return;
     auto loaded = entries_from_json(*text);
@@ -38,7 +39,7 @@ Task<void> ErrorLogStore::append(ErrorEntry entry) {
     merge_file_locked();
     list_.push_back(std::move(entry));
     keep_newest(list_);
-    write_locked(entries_to_json(list_, true));
+    if (path_) write_locked(entries_to_json(list_, true));
 }
 
 Task<void> ErrorLogStore::load() {
@@ -50,7 +51,7 @@ Task<void> ErrorLogStore::clear() {
     auto guard = co_await mutex_.lock();
     merged_ = true;
     list_.clear();
-    write_locked("[]");
+    if (path_) write_locked("[]");
 }
 
 Task<std::vector<ErrorEntry>> ErrorLogStore::snapshot() {

@@ -24,6 +24,8 @@ Result<std::vector<ErrorEntry>> entries_from_json(std::string_view text);
 class ErrorLogStore {
 public:
     explicit ErrorLogStore(std::function<std::filesystem::path()> path) : path_(std::move(path)) {}
+    // A log without a file, whose list lives in memory alone: nothing is read, nothing is written.
+    ErrorLogStore() = default;
 
     Task<void> append(ErrorEntry entry);
     Task<void> load();
@@ -34,7 +36,7 @@ private:
     void merge_file_locked();
     void write_locked(std::string_view text);
 
-    std::function<std::filesystem::path()> path_;
+    std::function<std::filesystem::path()> path_;  // empty for a log in memory alone
     AsyncMutex mutex_;
     std::vector<ErrorEntry> list_;
     bool merged_ = false;

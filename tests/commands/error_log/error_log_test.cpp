@@ -172,6 +172,21 @@ TEST_F(ErrorLogFile, ClearedLogStaysEmptyAfterARestart) {
     EXPECT_TRUE(entries(*restarted).empty());
 }
 
+TEST_F(ErrorLogFile, ALogWithoutAFileKeepsTheNewest500ScrubbedAndWritesNothing) {
+    ErrorLogStore memory;
+    for (const auto& e : numbered(600)) run_blocking(rt_.executor(), memory.append(e));
+    run_blocking(rt_.executor(), error_log::append(memory, "api", "failed: password=hunter2"));
+    auto kept = entries(memory);
+    ASSERT_EQ(kept.size(), 500u);
+    EXPECT_EQ(kept.front().message, "m101");
+    EXPECT_EQ(kept.back().message.find("hunter2"), std::string::npos) << kept.back().message;
+    EXPECT_TRUE(entries(*fresh()).empty());
+    run_blocking(rt_.executor(), memory.clear());
+    EXPECT_TRUE(entries(memory).empty());
+    EXPECT_TRUE(fs::is_empty(path().parent_path()));
+    EXPECT_FALSE(fs::exists(error_log::log_path()));
+}
+
 // The process's own log, driven through the commands.
 class ErrorLogCommands : public ::testing::Test {
 protected:
