@@ -103,6 +103,12 @@ protected:
         env_.push_back("NO_AT_BRIDGE=1");
         env_.push_back("PATH=" + bin.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
         env_.push_back("QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(test::refused_port()));
+        // The dashboard connects to the stream service: a loopback port that refuses, so nothing leaves the machine.
+        const fs::path endpoints = home_.path() / "endpoints.json";
+        test::write_file(
+            endpoints,
+            json{{"stream_url", "ws://127.0.0.1:" + std::to_string(test::refused_port()) + "/v1/ws"}}.dump());
+        env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
 
@@ -380,6 +386,8 @@ void ScreenSet::run(const Appearance& appearance) {
     ASSERT_TRUE(
         app_->wait_until("document.getElementById('unlock-passphrase').value === " + js_text(kPassphrase), kStep))
         << "typing did not replace the wrong passphrase";
+    // The dashboard's price requests are answered inside the page.
+    app_->answer_prices(150);
     app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
 
     // The steps the user quit before come now: the RPC step, then the crash-report question.
@@ -397,6 +405,7 @@ void ScreenSet::run(const Appearance& appearance) {
         if (HasFatalFailure()) return;
         shots("unlock", Ground::Backdrop);
         app_->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
+        app_->answer_prices(150);
         app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
         ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
         shots("dashboard", Ground::Dashboard);
