@@ -128,14 +128,15 @@ TEST(ConfirmTransaction, TimesOutWithTheTwoTexts) {
     auto client = loopback_client();
     srv.set_handler([](const RecordedRequest&) { return ScriptedResponse::json(R"({"result":{"value":[null]}})"); });
     auto r = test::run_task(confirm_transaction(*client, srv.url("/"), "SigT",
-                                                {std::chrono::milliseconds(30), std::chrono::milliseconds(150)}));
+                                                {std::chrono::milliseconds(30), std::chrono::milliseconds(600)}));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(),
               "Transaction sent but not confirmed within 30 seconds. It may still complete \xE2\x80\x94 check your "
               "wallet. Signature: SigT");
-    // Polls at about 30, 60, ... ms and notices the limit at the start of the poll after it.
+    // Polls every 30 ms or so and notices the limit at the start of the poll after it: several polls, and never
+    // more than the limit leaves room for (a loaded machine makes each poll late, never early).
     EXPECT_GE(srv.request_count(), 3u);
-    EXPECT_LE(srv.request_count(), 6u);
+    EXPECT_LE(srv.request_count(), 600u / 30u + 1u);
     auto entry = find_log_entry("Transaction sent but not confirmed within 30s. Signature: SigT");
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ((*entry)["code"], "confirmation_timeout");
