@@ -13,4 +13,7 @@ std::string percent_encode(std::string_view text);
 // as "%" and two upper-case hexadecimal digits.
 std::string form_urlencode(std::string_view text);
 
+// "%41" becomes "A"; a "%" without two hexadecimal digits stays as it is.
+std::string percent_decode(std::string_view s);
+
 }  // namespace quindarex

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "core/url/percent.hpp"
+
 namespace quindarex {
 
 namespace {
@@ -159,24 +161,10 @@ namespace {
 
 char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = fold_ascii(c);
-    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-}
-
 // A query parameter's name as a mail client reads it: percent-decoded, in lower case.
 std::string parameter_name(std::string_view part) {
-    std::string_view raw = part.substr(0, part.find('='));
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && hex_value(raw[i + 1]) >= 0 && hex_value(raw[i + 2]) >= 0) {
-            out += fold_ascii(static_cast<char>(hex_value(raw[i + 1]) * 16 + hex_value(raw[i + 2])));
-            i += 2;
-        } else {
-            out += fold_ascii(raw[i]);
-        }
-    }
+    std::string out = percent_decode(part.substr(0, part.find('=')));
+    for (char& c : out) c = fold_ascii(c);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/embedded_asset_store.hpp"
+#include "core/url/percent.hpp"
 
 namespace quindarex::assets {
 
@@ -31,8 +32,8 @@ std::uint64_t secure_random_u64();
 std::string request_path(std::string_view url);
 // One trailing "/" removed, percent-decoded (invalid UTF-8 replaced), one leading "/" removed; "" is "index.html".
 std::string normalise_path(std::string_view path);
-// "%41" becomes "A"; a "%" without two hexadecimal digits stays as it is.
-std::string percent_decode(std::string_view s);
+// The path's decoding is the one for every URL text.
+using quindarex::percent_decode;
 std::string content_type(std::string_view key, std::string_view bytes);
 // The policy with script-src and style-src extended by the hashes and nonces; other directives as they were.
 std::string extend_policy(std::string_view policy, std::span<const HashRecord> hashes,

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "commands/portfolio/market_endpoints.hpp"
+#include "core/encoding/base58.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/url/percent.hpp"
@@ -103,13 +104,6 @@ void merge_search_pair(SearchMerge& m, DexSearchPair pair, bool search_form) {
     if (supported) r.quindarex_supported = true;
 }
 
-bool is_base58_char(char c) {
-    if (c >= '1' && c <= '9') return true;
-    if (c >= 'A' && c <= 'Z') return c != 'I' && c != 'O';
-    if (c >= 'a' && c <= 'z') return c != 'l';
-    return false;
-}
-
 Result<std::vector<DexSearchPair>> decode_search(const std::string& body, bool search_form) {
     QX_TRY(json::Value v, json::parse(body));
     if (!search_form) return json::read_list_by(v, search_pair_table());
@@ -120,8 +114,7 @@ Result<std::vector<DexSearchPair>> decode_search(const std::string& body, bool s
 }  // namespace
 
 bool is_address_query(std::string_view query) {
-    if (query.size() < 32 || query.size() > 44) return false;
-    return std::all_of(query.begin(), query.end(), is_base58_char);
+    return query.size() >= 32 && query.size() <= 44 && is_base58_text(query);
 }
 
 std::string search_url(const std::string& dexscreener_base, std::string_view query) {
