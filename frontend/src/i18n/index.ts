@@ -2,7 +2,7 @@ import i18next, { type BackendModule, type i18n } from "i18next";
 import LanguageDetector from "i18next-browser-languagedetector";
 import { initReactI18next } from "react-i18next";
 import en from "./locales/en.json";
-import { LANGUAGE_STORAGE_KEY, SUPPORTED_LANGUAGES, applyDocumentLanguage } from "./languages";
+import { LANGUAGE_STORAGE_KEY, applyDocumentLanguage } from "./languages";
 
 // English is the fallback of every text and ships with the first script; each other table is a chunk of its own,
 // fetched when its language is first used, so the first screen carries only the table it shows.
@@ -10,18 +10,13 @@ const LAZY_TABLES = import.meta.glob<Record<string, unknown>>(["./locales/*.json
   import: "default",
 });
 
-function lazyTable(code: string): (() => Promise<Record<string, unknown>>) | undefined {
-  if (!SUPPORTED_LANGUAGES.some((language) => language.code === code)) return undefined;
-  return LAZY_TABLES[`./locales/${code}.json`];
-}
-
 // Answers a table for a supported language code ("ja"), and nothing for regional or unknown codes ("ja-JP",
 // "de"), which read their base language's table and then English.
 const lazyBackend: BackendModule = {
   type: "backend",
   init() {},
   read(language, _namespace, callback) {
-    const load = lazyTable(language);
+    const load = LAZY_TABLES[`./locales/${language}.json`];
     if (!load) {
       callback(null, {});
       return;
