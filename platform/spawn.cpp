@@ -13,13 +13,23 @@ extern char** environ;
 
 namespace quindarex::platform {
 
-Result<void> spawn_detached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return err("empty command");
+namespace {
+
+// Starts the program with these arguments, no shell between; 0 or the spawn's error number. A program that
+// cannot be executed fails here: the spawn waits for the child's exec.
+int start_child(const std::vector<std::string>& argv, pid_t& pid) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+}
+
+}  // namespace
+
+Result<void> spawn_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return err("empty command");
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = start_child(argv, pid);
     if (rc != 0) return err(std::strerror(rc));
     // Reap the child in the background so it leaves no zombie.
     std::thread([pid] {
@@ -32,12 +42,8 @@ Result<void> spawn_detached(const std::vector<std::string>& argv) {
 void spawn_reporting(const std::vector<std::string>& argv, std::chrono::milliseconds patience,
                      std::function<void(Result<void>)> done) {
     if (argv.empty()) return done(err("empty command"));
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     pid_t pid = 0;
-    // A program that cannot be executed fails here: the spawn waits for the child's exec.
-    int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = start_child(argv, pid);
     if (rc != 0) return done(err(argv[0] + " could not be started: " + std::strerror(rc)));
     std::thread([pid, program = argv[0], patience, done = std::move(done)] {
         const auto deadline = std::chrono::steady_clock::now() + patience;
