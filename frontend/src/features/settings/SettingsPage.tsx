@@ -183,8 +183,8 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
     });
   };
   const copyReport = () => {
-    void copyText(errorReport(interfaceErrorLog, version, platform, Date.now())).then(() =>
-      flagReportCopied(),
+    void copyText(errorReport(interfaceErrorLog, version, platform, Date.now())).then(
+      (copied) => copied && flagReportCopied(),
     );
   };
 
@@ -258,7 +258,8 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
                 data-copy-key=""
                 aria-label={t("settings.copied")}
                 onClick={() => {
-                  if (config.api_key) void copyText(config.api_key).then(() => flagKeyCopied());
+                  if (config.api_key)
+                    void copyText(config.api_key).then((copied) => copied && flagKeyCopied());
                 }}
               >
                 {keyCopied ? <CheckIcon className="text-positive" /> : <CopyIcon />}
