@@ -7,6 +7,8 @@ namespace quindarex::updater {
 
 namespace {
 
+constexpr std::size_t kKeptOffers = 8;
+
 void optional_member(json::Writer& w, std::string_view key, const std::optional<std::string>& v) {
     if (!v) return;
     w.key(key);
@@ -42,6 +44,8 @@ void PageService::check(Reply reply) {
             optional_member(w, "date", m.pub_date);
             optional_member(w, "body", m.notes);
             self->offers_.emplace(rid, std::move(m));
+            // Only the latest few offers can still be installed: each look at the feed makes one.
+            while (self->offers_.size() > kKeptOffers) self->offers_.erase(self->offers_.begin());
         }
         w.end_object();
         reply(w.take());

@@ -222,15 +222,17 @@ describe("the dashboard's update dialog", () => {
     const app = await openSettings({
       fixtures: {
         get_error_log: ok([]),
-        "plugin:updater|check": [
-          refuse("The update manifest could not be read: not a JSON object"),
-          ok(OFFER),
-        ],
         "plugin:updater|download_and_install": refuse("The update's signature is not valid"),
       },
     });
     try {
       const { page } = app;
+      await firstLookDone(app);
+      await setFixture(
+        app,
+        "plugin:updater|check",
+        refuse("The update manifest could not be read: not a JSON object"),
+      );
       await app.emit("menu-check-updates");
       await page.locator('[data-update-dialog="failed"]').waitFor();
       expect(await page.locator("[data-update-dialog]").textContent()).toContain("Update check failed");
