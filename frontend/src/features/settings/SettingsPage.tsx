@@ -113,6 +113,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
   const [reportCopied, flagReportCopied] = useFlag(COPIED_MS);
   const [rpcFocused, setRpcFocused] = useState(false);
   const [advanced, setAdvanced] = useState(false);
+  const [tipDraft, setTipDraft] = useState<string | null>(null);
   const alive = useRef(true);
 
   useEffect(() => {
@@ -323,9 +324,17 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
                       id="settings-tip"
                       type="number"
                       step="0.0001"
-                      value={String(Number(config.tip_lamports) / 1e9)}
-                      onChange={(event) => edit({ tip_lamports: tipLamports(event.target.value) })}
-                      onBlur={() => save(config)}
+                      value={tipDraft ?? String(Number(config.tip_lamports) / 1e9)}
+                      onChange={(event) => {
+                        // The copy holds the clamped amount at every keystroke; the text stays as typed
+                        // until the field is left, so that "0.001" can be typed through "0".
+                        setTipDraft(event.target.value);
+                        edit({ tip_lamports: tipLamports(event.target.value) });
+                      }}
+                      onBlur={() => {
+                        setTipDraft(null);
+                        save(config);
+                      }}
                       className="w-40"
                     />
                     <p className="text-xs text-muted-foreground">{t("connectionPage.tipDesc")}</p>

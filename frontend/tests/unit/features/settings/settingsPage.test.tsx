@@ -145,9 +145,18 @@ describe("the settings page", () => {
     await act(async () => fireEvent.click(document.querySelector("[data-advanced]")!));
     const tip = document.querySelector("#settings-tip") as HTMLInputElement;
     await act(async () => fireEvent.change(tip, { target: { value: "0" } }));
-    expect(tip.value).toBe("0.0002");
+    expect(tip.value).toBe("0");
     await act(async () => fireEvent.blur(tip));
     expect(p.saved().at(-1)?.tip_lamports).toBe(200_000);
+    expect(tip.value).toBe("0.0002");
+    // Typed through a value below the minimum, the amount arrives whole.
+    await act(async () => fireEvent.focus(tip));
+    for (const typed of ["0", "0.", "0.0", "0.00", "0.001"]) {
+      await act(async () => fireEvent.change(tip, { target: { value: typed } }));
+    }
+    await act(async () => fireEvent.blur(tip));
+    expect(p.saved().at(-1)?.tip_lamports).toBe(1_000_000);
+    expect(tip.value).toBe("0.001");
     // The stored region "default" is none of the ten: the first shows until one is picked.
     const region = screen.getByRole("combobox", { name: "Astralane API Key" }) as HTMLSelectElement;
     expect(region.value).toBe("fr");
@@ -156,7 +165,7 @@ describe("the settings page", () => {
     await act(async () => fireEvent.click(document.querySelector('[data-send-mode="rpc"]')!));
     expect(p.saved().at(-1)?.send_mode).toBe("rpc");
     expect(document.querySelector("#settings-tip")).toBeNull();
-    expect(p.saved().at(-1)?.tip_lamports).toBe(200_000);
+    expect(p.saved().at(-1)?.tip_lamports).toBe(1_000_000);
   });
 
   it("shows a refused save with a toast and puts back what the backend answers, skipping the follow-up", async () => {
