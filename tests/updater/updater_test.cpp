@@ -128,14 +128,15 @@ protected:
     Runtime rt_{2};
     test::TempHome home_;
     SigningKey key_ = SigningKey::make();
+    // What the server answers outlives the server, whose threads read it until they are joined.
+    std::mutex m_;
+    std::map<std::string, ScriptedResponse> answers_;
     test::TestCert root_;
     test::TlsServer server_;
     std::unique_ptr<tls::HttpClient> client_;
     fs::path prefix_;
     fs::path program_;
     std::string package_;
-    std::mutex m_;
-    std::map<std::string, ScriptedResponse> answers_;
 };
 
 TEST_F(UpdaterTest, ANewerVersionIsOfferedInstalledAndAnswersItsVersion) {
