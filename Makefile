@@ -7,7 +7,10 @@ CMAKE_FLAGS ?=
 SANITIZE_CC ?= clang-14
 SANITIZE_CXX ?= clang++-14
 
-.PHONY: run test deps configure build bench asan-build asan-test clean
+.PHONY: run test deps configure build install bench asan-build asan-test clean
+
+# Where `make install` puts the app: a prefix under the user's home unless PREFIX says otherwise.
+PREFIX ?= $(HOME)/.local
 
 deps:
 	./scripts/install-deps
@@ -17,6 +20,9 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	./scripts/install-app $(BUILD) $(PREFIX)
 
 run: build
 	./scripts/run-app $(BUILD)

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
-import { Dashboard } from "../features/dashboard/Dashboard";
+import { Dashboard, type DashboardViews } from "../features/dashboard/Dashboard";
+import { SettingsPage } from "../features/settings/SettingsPage";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
@@ -9,6 +10,11 @@ import { startAutoLock } from "./autoLock";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
+
+// The views the shell gives the dashboard for its sidebar entries; the others show the interim view.
+const DASHBOARD_VIEWS: DashboardViews = {
+  settings: (context) => <SettingsPage {...context} />,
+};
 
 function ScreenView({
   screen,
@@ -38,7 +44,7 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} />
+          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} />
           <WhatsNewDialog />
         </>
       );

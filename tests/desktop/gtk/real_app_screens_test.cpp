@@ -181,6 +181,13 @@ protected:
         return png;
     }
 
+    // The dashboard's settings view from its sidebar entry, once its cards are drawn.
+    void show_settings() {
+        app_->eval(script("return qx.press('[data-view=settings]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-settings-card=about]') !== null", kStep))
+            << app_->process().output();
+    }
+
     // The screen at both sizes, each picture checked: the menu bar's labels stand out from it, and a screen on the
     // theme's page has the theme's background beside its card.
     void shots(const std::string& screen, Ground ground) {
@@ -198,9 +205,10 @@ protected:
                 << name << ": the menu bar's labels do not stand out from it";
             if (ground == Ground::Backdrop) continue;
             if (ground == Ground::Dashboard) {
-                // Below the sidebar's views, beside the content card.
+                // Below the sidebar's views, beside the content card: the sidebar stands at the right in Arabic.
                 const int bottom = size->height - 20;
-                const double share = test::share_near(png, 10, bottom - 100, 230, bottom, appearance_->page, 10);
+                const int x0 = language_ == "ar" ? size->width - 230 : 10;
+                const double share = test::share_near(png, x0, bottom - 100, x0 + 220, bottom, appearance_->page, 10);
                 EXPECT_GT(share, 0.95) << name << ": the page under the sidebar is not the theme's background ("
                                        << share << " of it is)";
                 continue;
@@ -398,6 +406,9 @@ void ScreenSet::run(const Appearance& appearance) {
     app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
     shots("dashboard", Ground::Dashboard);
+    show_settings();
+    if (HasFatalFailure()) return;
+    shots("settings", Ground::Dashboard);
 
     // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
     for (const std::string language : {"ja", "ar"}) {
@@ -410,6 +421,9 @@ void ScreenSet::run(const Appearance& appearance) {
         ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
         shots("dashboard", Ground::Dashboard);
         if (language == "ja") check_cjk_glyphs("dashboard");
+        show_settings();
+        if (HasFatalFailure()) return;
+        shots("settings", Ground::Dashboard);
     }
     quit();
 }

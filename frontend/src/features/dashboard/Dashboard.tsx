@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { PositionList } from "../../components/positions/PositionList";
 import { ActiveSplit } from "./ActiveSplit";
@@ -6,14 +6,25 @@ import { ErrorBanner, IdleBanner } from "./Banners";
 import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
-import { DashboardSession } from "./session";
+import { DashboardSession, type DashboardView } from "./session";
+import { UpdateDialog } from "./UpdateDialog";
+
+// What the dashboard hands a view the shell gives it for a sidebar entry.
+export interface ViewContext {
+  onLock: () => void;
+  isConnected: boolean;
+  isPaused: boolean;
+  onTogglePause: () => void;
+}
+
+export type DashboardViews = Partial<Record<DashboardView, (context: ViewContext) => ReactNode>>;
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
 function withCommand(event: KeyboardEvent): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
-export function Dashboard({ onLock }: { onLock: () => void }) {
+export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: DashboardViews }) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
@@ -67,7 +78,17 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
       />
     );
   } else {
-    content = <InterimView name={t(viewLabelKey(state.activeView))} />;
+    const view = views[state.activeView];
+    content = view ? (
+      view({
+        onLock,
+        isConnected: state.isConnected,
+        isPaused: state.isPaused,
+        onTogglePause: () => void session.togglePause(),
+      })
+    ) : (
+      <InterimView name={t(viewLabelKey(state.activeView))} />
+    );
   }
 
   return (
@@ -91,6 +112,7 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
         {state.error !== null && <ErrorBanner error={state.error} onDismiss={session.dismissError} />}
         <div className="flex min-h-0 flex-1 flex-col">{content}</div>
       </DashboardLayout>
+      <UpdateDialog />
     </div>
   );
 }
