@@ -230,7 +230,9 @@ protected:
         const int bar = kLarge.height - app_->eval("return window.innerHeight;").get<int>();
         app_->eval(
             "const s = document.createElement('p'); s.id = 'qx-tofu';"
-            "s.style.cssText = 'position:fixed;left:12px;bottom:12px;font-size:24px;margin:0;z-index:2147483646';"
+            // On a plain ground of its own: the animated backdrop behind it would tell boxes apart.
+            "s.style.cssText = 'position:fixed;left:12px;bottom:12px;font-size:24px;margin:0;z-index:2147483646;"
+            "background:#fff;color:#000';"
             "s.textContent = '\\u{E0F1}\\u{E0F2}\\u{E0F3}\\u{E0F4}\\u{E0F5}\\u{E0F6}';"
             "document.body.appendChild(s); return true;");
         const std::string boxes_of = R"JS(
