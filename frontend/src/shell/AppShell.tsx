@@ -1,14 +1,20 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
-import { Dashboard } from "../features/dashboard/Dashboard";
+import { Dashboard, type DashboardViews } from "../features/dashboard/Dashboard";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
+import { WalletPage } from "../features/wallet/WalletPage";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
+
+// The views the dashboard shows with the figures it owns.
+const DASHBOARD_VIEWS: DashboardViews = {
+  wallet: (context) => <WalletPage {...context} />,
+};
 
 function ScreenView({
   screen,
@@ -38,7 +44,7 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} />
+          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} />
           <WhatsNewDialog />
         </>
       );

@@ -1,24 +1,46 @@
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { PositionList } from "../../components/positions/PositionList";
+import type { PortfolioToken } from "../../lib/portfolio";
 import { ActiveSplit } from "./ActiveSplit";
 import { ErrorBanner, IdleBanner } from "./Banners";
 import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
-import { DashboardSession } from "./session";
+import { PortfolioLoader } from "./portfolioLoader";
+import { DashboardSession, type DashboardView } from "./session";
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
 function withCommand(event: KeyboardEvent): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
-export function Dashboard({ onLock }: { onLock: () => void }) {
+// What the dashboard hands to a view that the shell gives it: the live figures it owns.
+export interface DashboardViewContext {
+  portfolio: PortfolioToken[];
+  portfolioLoading: boolean;
+  onRefreshPortfolio: () => void;
+}
+
+export type DashboardViews = Partial<Record<DashboardView, (context: DashboardViewContext) => ReactNode>>;
+
+export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: DashboardViews }) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
+  const [loader] = useState(() => new PortfolioLoader());
+  const holdings = useSyncExternalStore(loader.subscribe, loader.getState);
 
   useEffect(() => session.open(), [session]);
+  useEffect(() => loader.start(), [loader]);
+
+  const trackedMints = useMemo(
+    () => new Set(Array.from(state.positions.values(), (position) => position.mint)),
+    [state.positions],
+  );
+  useEffect(() => {
+    loader.setInputs({ pubkey: state.walletPubkey, isConnected: state.isConnected, trackedMints });
+  }, [loader, state.walletPubkey, state.isConnected, trackedMints]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -67,7 +89,16 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
       />
     );
   } else {
-    content = <InterimView name={t(viewLabelKey(state.activeView))} />;
+    const view = views[state.activeView];
+    content = view ? (
+      view({
+        portfolio: holdings.portfolio,
+        portfolioLoading: holdings.loading,
+        onRefreshPortfolio: () => void loader.refresh(),
+      })
+    ) : (
+      <InterimView name={t(viewLabelKey(state.activeView))} />
+    );
   }
 
   return (
