@@ -31,6 +31,7 @@ export function WalletTokenAvatar({ mint, symbol, size }: { mint: string; symbol
     return (
       <span
         style={box}
+        dir="ltr"
         className="inline-flex shrink-0 items-center justify-center rounded-full bg-foreground/15 text-[11px] font-semibold"
       >
         {symbol.slice(0, 2).toUpperCase()}
@@ -99,23 +100,25 @@ export function PortfolioTokenRow({
               </span>
             ))}
         </span>
-        <span dir="auto" className="block truncate text-xs text-muted-foreground">
-          {token.name}
+        <span className="block truncate text-xs text-muted-foreground">
+          <bdi>{token.name}</bdi>
         </span>
       </span>
       <span className="shrink-0 text-end">
         <span className="block font-mono text-sm" data-amount="">
-          {formatTokenAmountCompact(token.amount, token.decimals)}
+          <bdi>{formatTokenAmountCompact(token.amount, token.decimals)}</bdi>
         </span>
         <span className="block text-xs text-muted-foreground" data-value="">
-          {formatUsdPrice(token.value_usd)}
+          <bdi>{formatUsdPrice(token.value_usd)}</bdi>
         </span>
       </span>
       <span className="w-20 shrink-0 text-end">
-        <span className="block text-xs">{formatUsdPrice(token.price_usd)}</span>
+        <span className="block text-xs">
+          <bdi>{formatUsdPrice(token.price_usd)}</bdi>
+        </span>
         {change !== null && (
           <span className={cn("block text-xs", change >= 0 ? "text-[#30D158]" : "text-[#FF453A]")}>
-            {`${change >= 0 ? "+" : ""}${fixed(change, 1)}%`}
+            <bdi>{`${change >= 0 ? "+" : ""}${fixed(change, 1)}%`}</bdi>
           </span>
         )}
       </span>

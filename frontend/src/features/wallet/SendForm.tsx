@@ -274,7 +274,9 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
             button={
               <>
                 <TokenGlyph sol={asset.type === "sol"} />
-                <span className="font-semibold">{symbol}</span>
+                <span dir="auto" className="font-semibold">
+                  {symbol}
+                </span>
                 <span dir="ltr" className="font-mono text-xs text-muted-foreground" data-balance="">
                   {balanceText}
                 </span>
@@ -290,7 +292,9 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
               }}
             >
               <TokenGlyph sol />
-              <span className="font-semibold">SOL</span>
+              <span dir="auto" className="font-semibold">
+                SOL
+              </span>
               <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
                 {solBalanceText(lamports)}
               </span>
@@ -306,7 +310,9 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
                 }}
               >
                 <TokenGlyph sol={false} />
-                <span className="font-semibold">{token.symbol ?? token.mint.slice(0, 6)}</span>
+                <span dir="auto" className="font-semibold">
+                  {token.symbol ?? token.mint.slice(0, 6)}
+                </span>
                 <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
                   {formatBaseUnits(toBigInt(token.amount), token.decimals)}
                 </span>
@@ -318,7 +324,8 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
           <Label htmlFor="send-recipient">{t("walletSend.recipientAddress")}</Label>
           <Input
             id="send-recipient"
-            dir="ltr"
+            // The placeholder follows the page's direction; an address runs left to right.
+            dir={recipient ? "ltr" : undefined}
             value={recipient}
             placeholder={t("walletSend.solanaAddressOrDomain")}
             spellCheck={false}

@@ -351,7 +351,7 @@ export function SwapForm({
             button={
               <>
                 <TokenGlyph sol={pay.mint === SOL_MINT} />
-                <span className="font-semibold" data-pay-symbol="">
+                <span dir="auto" className="font-semibold" data-pay-symbol="">
                   {pay.symbol}
                 </span>
                 <span dir="ltr" className="font-mono text-xs text-muted-foreground" data-pay-balance="">
@@ -369,7 +369,9 @@ export function SwapForm({
               }}
             >
               <TokenGlyph sol />
-              <span className="font-semibold">SOL</span>
+              <span dir="auto" className="font-semibold">
+                SOL
+              </span>
               <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
                 {solBalanceText(lamports)}
               </span>
@@ -386,7 +388,9 @@ export function SwapForm({
                 }}
               >
                 <TokenGlyph sol={false} />
-                <span className="font-semibold">{token.symbol ?? token.mint.slice(0, 6)}</span>
+                <span dir="auto" className="font-semibold">
+                  {token.symbol ?? token.mint.slice(0, 6)}
+                </span>
                 <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
                   {formatBaseUnits(toBigInt(token.amount), token.decimals)}
                 </span>
@@ -457,7 +461,7 @@ export function SwapForm({
               receive ? (
                 <>
                   <TokenGlyph sol={receive.mint === SOL_MINT} />
-                  <span className="font-semibold" data-receive-symbol="">
+                  <span dir="auto" className="font-semibold" data-receive-symbol="">
                     {receive.symbol}
                   </span>
                 </>
@@ -486,8 +490,12 @@ export function SwapForm({
                 {pay.mint !== SOL_MINT && (
                   <MenuItem onSelect={() => chooseReceive(SOL_TOKEN)}>
                     <TokenGlyph sol />
-                    <span className="font-semibold">SOL</span>
-                    <span className="text-xs text-muted-foreground">Solana</span>
+                    <span dir="auto" className="font-semibold">
+                      SOL
+                    </span>
+                    <span dir="ltr" className="text-xs text-muted-foreground">
+                      Solana
+                    </span>
                   </MenuItem>
                 )}
                 {tokens
@@ -501,7 +509,9 @@ export function SwapForm({
                       }}
                     >
                       <TokenGlyph sol={false} />
-                      <span className="font-semibold">{token.symbol ?? token.mint.slice(0, 6)}</span>
+                      <span dir="auto" className="font-semibold">
+                        {token.symbol ?? token.mint.slice(0, 6)}
+                      </span>
                       <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
                         {formatBaseUnits(toBigInt(token.amount), token.decimals)}
                       </span>
@@ -545,8 +555,12 @@ export function SwapForm({
                     ) : (
                       <TokenGlyph sol={false} />
                     )}
-                    <span className="font-semibold">{result.symbol}</span>
-                    <span className="truncate text-xs text-muted-foreground">{result.name}</span>
+                    <span dir="auto" className="font-semibold">
+                      {result.symbol}
+                    </span>
+                    <span dir="auto" className="truncate text-xs text-muted-foreground">
+                      {result.name}
+                    </span>
                     <span dir="ltr" className="ms-auto font-mono text-[10px] text-muted-foreground">
                       {shortAddress(result.address, 4, 4)}
                     </span>

@@ -4,6 +4,8 @@ import { recordError } from "../../lib/errorLog";
 import { failureText, walletApi } from "./api";
 
 // The chosen wallet's balances, loaded whenever the wallet changes; a failure leaves none (SOL 0, no tokens).
+// While another wallet's load runs, the last answer stays, so a quote is not dropped for a moment of zero;
+// every action that spends waits for the load to end.
 export function useBalances(
   wallet: string,
   source: string,
@@ -25,6 +27,5 @@ export function useBalances(
       live = false;
     };
   }, [wallet, source]);
-  const current = loaded?.wallet === wallet;
-  return { balances: current ? loaded.answer : null, loading: !current };
+  return { balances: loaded?.answer ?? null, loading: loaded?.wallet !== wallet };
 }
