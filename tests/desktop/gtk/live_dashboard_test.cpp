@@ -328,7 +328,7 @@ TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSi
     ASSERT_TRUE(app.wait_until(sol_row + "?.querySelector('[data-amount]')?.textContent === '2.5'", kStep))
         << app.eval("return document.querySelector('[data-wallet-page]')?.textContent ?? null;").dump();
     app.eval(kAnimationsEnded);
-    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-wallet-overview-light-en.png", kStep));
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-wallet-live-overview-light-en.png", kStep));
 
     const Keypair recipient_key = Keypair::generate();
     const std::string recipient = tx::Address::from(recipient_key.pubkey()).to_base58();
@@ -341,7 +341,7 @@ TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSi
     app.eval(press("[data-review-send]"));
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-send-step=confirm]') !== null", kStep));
     app.eval(kAnimationsEnded);
-    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-wallet-send-confirm-light-en.png", kStep));
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-wallet-live-send-confirm-light-en.png", kStep));
     app.eval(press("[data-send-button]"));
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-send-step=success]') !== null", kStep))
         << app.eval("return document.querySelector('[data-send-step]')?.textContent ?? null;").dump()
