@@ -1,20 +1,25 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { PositionList } from "../../components/positions/PositionList";
+import type { PortfolioToken } from "../../lib/portfolio";
 import { ActiveSplit } from "./ActiveSplit";
 import { ErrorBanner, IdleBanner } from "./Banners";
 import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
+import { PortfolioLoader } from "./portfolioLoader";
 import { DashboardSession, type DashboardView } from "./session";
 import { UpdateDialog } from "./UpdateDialog";
 
-// What the dashboard hands a view the shell gives it for a sidebar entry.
+// What the dashboard hands a view the shell gives it for a sidebar entry: the live state it owns.
 export interface ViewContext {
   onLock: () => void;
   isConnected: boolean;
   isPaused: boolean;
   onTogglePause: () => void;
+  portfolio: PortfolioToken[];
+  portfolioLoading: boolean;
+  onRefreshPortfolio: () => void;
 }
 
 export type DashboardViews = Partial<Record<DashboardView, (context: ViewContext) => ReactNode>>;
@@ -28,8 +33,19 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
+  const [loader] = useState(() => new PortfolioLoader());
+  const holdings = useSyncExternalStore(loader.subscribe, loader.getState);
 
   useEffect(() => session.open(), [session]);
+  useEffect(() => loader.start(), [loader]);
+
+  const trackedMints = useMemo(
+    () => new Set(Array.from(state.positions.values(), (position) => position.mint)),
+    [state.positions],
+  );
+  useEffect(() => {
+    loader.setInputs({ pubkey: state.walletPubkey, isConnected: state.isConnected, trackedMints });
+  }, [loader, state.walletPubkey, state.isConnected, trackedMints]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -85,6 +101,9 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
         isConnected: state.isConnected,
         isPaused: state.isPaused,
         onTogglePause: () => void session.togglePause(),
+        portfolio: holdings.portfolio,
+        portfolioLoading: holdings.loading,
+        onRefreshPortfolio: () => void loader.refresh(),
       })
     ) : (
       <InterimView name={t(viewLabelKey(state.activeView))} />
