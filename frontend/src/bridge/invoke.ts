@@ -16,6 +16,12 @@ export interface PluginCalls {
   "plugin:opener|open_url": [{ url: string }, null];
   "plugin:app|version": [undefined, string];
   "plugin:window|start_dragging": [undefined, null];
+  // The chosen path, or null when the dialog was cancelled; only a chosen path may then be written.
+  "plugin:dialog|save": [
+    { options: { defaultPath?: string; filters?: { name: string; extensions: string[] }[] } },
+    string | null,
+  ];
+  "plugin:fs|write_text_file": [{ path: string; contents: string }, null];
 }
 
 export type ListenTarget = { kind: "Any" } | { kind: "AnyLabel"; label: string };

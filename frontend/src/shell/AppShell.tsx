@@ -6,6 +6,7 @@ import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/On
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
+import { DASHBOARD_VIEWS } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
@@ -38,7 +39,7 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} />
+          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} />
           <WhatsNewDialog />
         </>
       );

@@ -1,24 +1,40 @@
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { PositionList } from "../../components/positions/PositionList";
+import type { ActivityLogEntry } from "../../lib/activity";
+import type { PositionRecord } from "../../lib/positions";
+import { ActivityStore } from "./activityStore";
 import { ActiveSplit } from "./ActiveSplit";
 import { ErrorBanner, IdleBanner } from "./Banners";
 import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
-import { DashboardSession } from "./session";
+import { DashboardSession, type DashboardView } from "./session";
+
+// What the dashboard hands the views it shows: its live state, never a way to change it.
+export interface DashboardViewInputs {
+  activityEntries: ActivityLogEntry[];
+  positions: PositionRecord[];
+  isConnected: boolean;
+}
+
+// The shell's views by sidebar entry; an entry without one shows its stand-in.
+export type DashboardViews = Partial<Record<DashboardView, (inputs: DashboardViewInputs) => ReactNode>>;
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
 function withCommand(event: KeyboardEvent): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
-export function Dashboard({ onLock }: { onLock: () => void }) {
+export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: DashboardViews }) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
+  const [activity] = useState(() => new ActivityStore());
+  const activityEntries = useSyncExternalStore(activity.subscribe, activity.getEntries);
 
   useEffect(() => session.open(), [session]);
+  useEffect(() => activity.open(), [activity]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -67,7 +83,12 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
       />
     );
   } else {
-    content = <InterimView name={t(viewLabelKey(state.activeView))} />;
+    const view = views[state.activeView];
+    content = view ? (
+      view({ activityEntries, positions, isConnected: state.isConnected })
+    ) : (
+      <InterimView name={t(viewLabelKey(state.activeView))} />
+    );
   }
 
   return (

@@ -1,0 +1,7 @@
+import { ActivityLogView } from "../features/activity/ActivityLogView";
+import type { DashboardViews } from "../features/dashboard/Dashboard";
+
+// The views the dashboard shows by sidebar entry, each handed what it needs of the dashboard's live state.
+export const DASHBOARD_VIEWS: DashboardViews = {
+  activity: ({ activityEntries }) => <ActivityLogView entries={activityEntries} />,
+};
