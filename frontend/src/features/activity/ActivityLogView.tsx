@@ -50,7 +50,7 @@ export function ActivityLogView({ entries }: { entries: ActivityLogEntry[] }) {
   const sends = counted("send");
 
   return (
-    <div className="min-h-0 flex-1 overflow-y-auto" data-view="activity">
+    <div className="min-h-0 flex-1 overflow-y-auto" data-activity-view="">
       <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-6">
         <div className="flex items-center justify-between">
           <h2 className="text-lg font-semibold">{t("activityLog.activity")}</h2>

@@ -51,7 +51,10 @@ function TokenPicture({ mint }: { mint: string }) {
   const [failed, setFailed] = useState(false);
   if (failed) {
     return (
-      <span className="inline-flex size-[22px] shrink-0 items-center justify-center rounded-md bg-foreground/8 text-[9px] font-semibold">
+      <span
+        dir="ltr"
+        className="inline-flex size-[22px] shrink-0 items-center justify-center rounded-md bg-foreground/8 text-[9px] font-semibold"
+      >
         {mint.slice(0, 2)}
       </span>
     );
@@ -306,7 +309,7 @@ export function ActivityRow({ entry, odd }: { entry: ActivityLogEntry; odd: bool
             </span>
           )}
         </span>
-        <span dir="ltr" className="truncate text-[11px] opacity-60" title={entry.walletPubkey}>
+        <span dir="ltr" className="truncate text-[10px] opacity-60" title={entry.walletPubkey}>
           {entry.walletPubkey ? shortAddress(entry.walletPubkey, 4, 3, "..") : ""}
         </span>
         <span className="truncate text-end text-[11px] opacity-70">
