@@ -10,6 +10,8 @@ export const WEB_APP_ORIGIN = process.env.QX_WEB_APP_ORIGIN ?? "https://app.quin
 // The price service the page asks itself; the build and this policy take the same origin.
 export const PRICE_API_ORIGIN = process.env.QX_PRICE_API_ORIGIN ?? "https://api.coingecko.com";
 export const TOKEN_IMAGE_ORIGIN = process.env.QX_TOKEN_IMAGE_ORIGIN ?? "https://images.quindarex.io";
+export const SNS_RESOLVER_ORIGIN =
+  process.env.QX_SNS_RESOLVER_ORIGIN ?? "https://sns-sdk-proxy.bonfida.workers.dev";
 const DIST = resolve(process.cwd(), "dist");
 export const ARTIFACTS = process.env.QX_ARTIFACTS_DIR ?? resolve(process.cwd(), "../build/artifacts");
 
@@ -20,7 +22,7 @@ const POLICY = [
   "style-src 'self' 'unsafe-inline'",
   "img-src 'self' https: data: blob:",
   "font-src 'self' https: data:",
-  `connect-src 'self' ${WEB_APP_ORIGIN} ${PRICE_API_ORIGIN}`,
+  `connect-src 'self' ${WEB_APP_ORIGIN} ${PRICE_API_ORIGIN} ${SNS_RESOLVER_ORIGIN}`,
   "worker-src 'self' blob:",
   "media-src 'self'",
 ].join("; ");
