@@ -229,7 +229,9 @@ export function AchievementsView() {
   if (error !== null) {
     return (
       <Card data-achievements-error="">
-        <CardContent className="p-6 text-center text-[12px] text-muted-foreground">{error}</CardContent>
+        <CardContent dir="auto" className="p-6 text-center text-[12px] text-muted-foreground">
+          {error}
+        </CardContent>
       </Card>
     );
   }

@@ -109,7 +109,11 @@ function Overview({ p }: { p: PeriodStats }) {
               <Unit text="SOL" />
             </span>
           }
-          line={`${t("analytics.volume")}: ${formatSolUnits(p.total_volume_units)} SOL`}
+          line={
+            <>
+              {t("analytics.volume")}: <span dir="ltr">{`${formatSolUnits(p.total_volume_units)} SOL`}</span>
+            </>
+          }
         />
         <FigureCard
           name="win-rate"
@@ -134,7 +138,7 @@ function Overview({ p }: { p: PeriodStats }) {
           line={
             p.avg_profit_units !== null ? (
               <span className={cn(avgUp ? "text-positive" : "text-negative", "opacity-60")}>
-                {`${t("analytics.avgPnl")}: ${signedSol(p.avg_profit_units)} SOL`}
+                {t("analytics.avgPnl")}: <span dir="ltr">{`${signedSol(p.avg_profit_units)} SOL`}</span>
               </span>
             ) : null
           }
@@ -273,7 +277,9 @@ export function AnalyticsPage() {
   if (error !== null) {
     body = (
       <Card data-analytics-error="">
-        <CardContent className="p-6 text-center text-[12px] text-muted-foreground">{error}</CardContent>
+        <CardContent dir="auto" className="p-6 text-center text-[12px] text-muted-foreground">
+          {error}
+        </CardContent>
       </Card>
     );
   } else if (stats === null) {

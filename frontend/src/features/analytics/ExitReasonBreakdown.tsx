@@ -34,7 +34,7 @@ export function ExitReasonBreakdown({ counts, t }: { counts: Record<string, numb
         {entries.map(([reason, count]) => (
           <span key={reason} className="flex items-center gap-1.5 text-[11px]">
             <span className="size-1.5 rounded-full" style={{ background: styleOf(reason).colour }} />
-            <span>{EXIT_REASON_STYLES[reason] ? t(styleOf(reason).labelKey) : reason}</span>
+            <span dir="auto">{EXIT_REASON_STYLES[reason] ? t(styleOf(reason).labelKey) : reason}</span>
             <span className="font-mono opacity-50">{count}</span>
           </span>
         ))}

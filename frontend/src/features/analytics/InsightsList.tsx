@@ -73,7 +73,7 @@ export function InsightsList({ t, period }: { t: TFunction; period: string }) {
   }
   if (loaded.error !== undefined) {
     return (
-      <p className="py-6 text-center text-[11px] text-muted-foreground" data-insights-error="">
+      <p dir="auto" className="py-6 text-center text-[11px] text-muted-foreground" data-insights-error="">
         {loaded.error}
       </p>
     );
