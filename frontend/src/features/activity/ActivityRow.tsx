@@ -14,6 +14,7 @@ import {
 } from "../../lib/activity";
 import { copyText } from "../../lib/clipboard";
 import { cn } from "../../lib/cn";
+import { displayLocale } from "../../lib/locale";
 import { platformIcon, shortAddress, tokenImageUrl } from "../../lib/display/format";
 import { openExplorer } from "./exportActivity";
 
@@ -37,7 +38,7 @@ const TRIGGER_NAMES: Record<string, string> = {
   deadline: "Deadline",
 };
 
-const grouped = (value: unknown, locale: string) => Number(value).toLocaleString(locale);
+const grouped = (value: unknown, language: string) => Number(value).toLocaleString(displayLocale(language));
 
 function present(value: unknown): boolean {
   return value !== undefined && value !== null;
@@ -274,9 +275,11 @@ export function ActivityRow({ entry, odd }: { entry: ActivityLogEntry; odd: bool
         style={{ gridTemplateColumns: ACTIVITY_GRID }}
       >
         <span className="flex flex-col leading-tight">
-          <span>{when.toLocaleDateString(i18n.language, { month: "short", day: "numeric" })}</span>
+          <span>
+            {when.toLocaleDateString(displayLocale(i18n.language), { month: "short", day: "numeric" })}
+          </span>
           <span className="text-[10px] opacity-50" dir="ltr">
-            {when.toLocaleTimeString(i18n.language, {
+            {when.toLocaleTimeString(displayLocale(i18n.language), {
               hour: "2-digit",
               minute: "2-digit",
               second: "2-digit",

@@ -6,6 +6,7 @@ import { ChevronRightIcon, FlameIcon, LockIcon } from "../../components/icons";
 import { Card, CardContent } from "../../components/ui/Card";
 import { Skeleton } from "../../components/ui/Skeleton";
 import { cn } from "../../lib/cn";
+import { displayLocale } from "../../lib/locale";
 import { notifyAchievement } from "../../lib/notifications";
 import {
   RARITY_STYLES,
@@ -65,7 +66,11 @@ export function AchievementCard({ achievement }: { achievement: AchievementItem 
           </p>
           {date && !Number.isNaN(date.getTime()) && (
             <p className="text-[10px] text-muted-foreground/60">
-              {date.toLocaleDateString(i18n.language, { month: "short", day: "numeric", year: "numeric" })}
+              {date.toLocaleDateString(displayLocale(i18n.language), {
+                month: "short",
+                day: "numeric",
+                year: "numeric",
+              })}
             </p>
           )}
         </>
