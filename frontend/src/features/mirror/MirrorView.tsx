@@ -306,7 +306,8 @@ export function MirrorView({
               autoCapitalize="off"
               disabled={full || resolving}
               data-add-field=""
-              dir="ltr"
+              // An address reads left to right; the empty field keeps the page's direction for its hint.
+              dir={text === "" ? undefined : "ltr"}
               className="h-8 flex-1 px-2.5 text-[12px] placeholder:font-sans"
             />
             <button
