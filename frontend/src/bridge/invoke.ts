@@ -20,6 +20,12 @@ export interface PluginCalls {
   "plugin:updater|check": [undefined, UpdateOffer | null];
   "plugin:updater|download_and_install": [{ rid: number }, null];
   "plugin:process|restart": [undefined, null];
+  // The chosen path, or null when the dialog was cancelled; only a chosen path may then be written.
+  "plugin:dialog|save": [
+    { options: { defaultPath?: string; filters?: { name: string; extensions: string[] }[] } },
+    string | null,
+  ];
+  "plugin:fs|write_text_file": [{ path: string; contents: string }, null];
 }
 
 export interface UpdateOffer {

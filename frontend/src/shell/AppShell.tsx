@@ -1,23 +1,15 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
-import { Dashboard, type DashboardViews } from "../features/dashboard/Dashboard";
-import { SettingsPage } from "../features/settings/SettingsPage";
+import { Dashboard } from "../features/dashboard/Dashboard";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
-import { WalletPage } from "../features/wallet/WalletPage";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
+import { DASHBOARD_VIEWS } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
-
-// The views the shell gives the dashboard for its sidebar entries, each with the live state the dashboard owns;
-// the others show the interim view.
-const DASHBOARD_VIEWS: DashboardViews = {
-  settings: (context) => <SettingsPage {...context} />,
-  wallet: (context) => <WalletPage {...context} />,
-};
 
 function ScreenView({
   screen,

@@ -61,6 +61,9 @@ export function defaultFixtures(): Record<string, string> {
     save_api_key: ok(null),
     send_notification: ok(null),
     get_notification_status: ok("authorized"),
+    // No activity file yet reads as an empty log.
+    load_activity_log: ok([]),
+    save_activity_log: ok(null),
     "plugin:event|unlisten": ok(null),
     "plugin:deep-link|get_current": ok(null),
     "plugin:app|version": ok("1.0.5"),

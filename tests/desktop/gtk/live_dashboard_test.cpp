@@ -383,5 +383,94 @@ TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSi
     EXPECT_EQ(*ended, 0);
 }
 
+// Unlocks the app's page with the test's passphrase and waits for the connected dashboard.
+void unlock(ProbeApp& app) {
+    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
+        << app.process().output();
+    app.answer_prices(150);
+    app.eval(R"JS(
+const field = document.getElementById('unlock-passphrase');
+field.focus();
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )JS" +
+             js_text(kPassphrase) + R"JS();
+field.dispatchEvent(new Event('input', { bubbles: true }));
+return true;)JS");
+    app.eval(
+        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
+        "b.click(); return true;");
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
+        << app.process().output();
+}
+
+TEST_F(LiveDashboard, TradesStayInTheActivityFileAcrossALockRightAfterAndARestart) {
+    const fs::path activity = home_.path() / ".quindarex-app" / "activity.json";
+    {
+        ProbeApp app(env_);
+        ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+        unlock(app);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(app.wait_until("document.querySelector('[data-empty-positions]') !== null", kStep));
+        frames_.push(frame({{"type", "position_opened"},
+                            {"position_id", 52},
+                            {"mint", "MintLnCat1111111111111111111111111111111111"},
+                            {"token_account", "TA52"},
+                            {"tokens", 5'000'000},
+                            {"entry_quote_units", 100'000'000},
+                            {"token_symbol", "LNCAT"},
+                            {"slot", 7}}));
+        ASSERT_TRUE(app.wait_until(row_of(52) + " !== null", kStep)) << app.process().output();
+        frames_.push(frame({{"type", "position_closed"},
+                            {"position_id", 52},
+                            {"mint", "MintLnCat1111111111111111111111111111111111"},
+                            {"reason", "stop_loss"},
+                            {"slot", 8}}));
+        ASSERT_TRUE(app.wait_until(row_of(52) + " === null", kStep));
+        // The user locks the app at once, well inside the second the log waits before it saves.
+        app.eval(
+            "document.dispatchEvent(new KeyboardEvent('keydown', { key: 'l', ctrlKey: true, bubbles: true }));"
+            "return true;");
+        ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
+            << app.process().output();
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                const json saved = json::parse(test::read_file(activity), nullptr, false);
+                return saved.is_array() && saved.size() == 2;
+            },
+            kStep))
+            << "the activity file holds " << (fs::exists(activity) ? test::read_file(activity) : "nothing");
+        const json saved = json::parse(test::read_file(activity), nullptr, false);
+        EXPECT_EQ(saved[0].value("type", ""), "buy");
+        EXPECT_EQ(saved[0].value("tokenSymbol", ""), "LNCAT");
+        EXPECT_EQ(saved[0].value("entryQuoteUnits", 0), 100'000'000);
+        EXPECT_EQ(saved[1].value("type", ""), "sell");
+        EXPECT_EQ(saved[1].value("reason", ""), "stop_loss");
+        EXPECT_EQ(saved[1].value("positionId", 0), 52);
+        (void)test::activate_app_action("quit");
+        ASSERT_TRUE(app.process().wait_exit(kStep)) << "Quit did not end the app";
+    }
+
+    // A new start of the app reads the entries back and shows them in the activity view, newest first.
+    ProbeApp again(env_);
+    ASSERT_TRUE(again.wait_for_page(kStart)) << again.process().output();
+    unlock(again);
+    if (HasFatalFailure()) return;
+    again.eval("document.querySelector('[data-view=activity]').click(); return true;");
+    ASSERT_TRUE(again.wait_until("document.querySelectorAll('[data-activity-type]').length === 2", kStep))
+        << again
+               .eval(
+                   "return [document.querySelector('[data-screen]')?.dataset.activeView ?? null, "
+                   "document.querySelector('[data-activity-view]')?.textContent ?? null, "
+                   "document.body.textContent.slice(0, 400)];")
+               .dump();
+    EXPECT_EQ(again.eval("return [...document.querySelectorAll('[data-activity-type]')].map((r) => "
+                         "r.dataset.activityType);"),
+              json::array({"sell", "buy"}));
+    const fs::path png = fs::path(QX_ARTIFACTS_DIR) / "real-activity-after-restart-light-en.png";
+    EXPECT_TRUE(again.screenshot(png, kStep)) << "the screen never showed the activity view in " << png;
+    frames_.close();
+    (void)test::activate_app_action("quit");
+    ASSERT_TRUE(again.process().wait_exit(kStep)) << "Quit did not end the app";
+}
+
 }  // namespace
 }  // namespace quindarex

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
@@ -198,10 +201,12 @@ protected:
 
     // The screen at both sizes, each picture checked: the menu bar's labels stand out from it, and a screen on the
     // theme's page has the theme's background beside its card.
-    void shots(const std::string& screen, Ground ground) {
+    void shots(const std::string& screen, Ground ground, bool both_sizes = true) {
         // The screen's entrance has played out.
         std::this_thread::sleep_for(500ms);
-        for (const Size* size : {&kMinimum, &kLarge}) {
+        std::vector<const Size*> sizes{&kMinimum};
+        if (both_sizes) sizes.push_back(&kLarge);
+        for (const Size* size : sizes) {
             resize(*size);
             if (HasFatalFailure()) return;
             const std::string name =
@@ -231,6 +236,27 @@ protected:
                                        << " is not the theme's background (" << share << " of it is)";
             }
         }
+    }
+
+    // The dashboard's activity, mirror and analytics views as this user first sees them: nothing recorded yet, no
+    // wallet watched, and the statistics refused by the API that refuses every connection.
+    void view_shots() {
+        const std::pair<const char*, const char*> views[] = {
+            {"activity", "[data-activity-view] [data-activity-empty]"},
+            {"mirror", "[data-mirror-view] [data-mirror-empty]"},
+            {"analytics", "[data-analytics-page] [data-analytics-error]"},
+        };
+        for (const auto& [view, ready] : views) {
+            app_->eval(script(std::string("return qx.press('[data-view=") + view + "]');"));
+            ASSERT_TRUE(
+                app_->wait_until(std::string("document.querySelector('[data-screen=dashboard][data-active-view=") +
+                                     view + "] " + ready + "') !== null",
+                                 kStep))
+                << view << ": " << app_->process().output();
+            shots(std::string("dashboard-") + view, Ground::Dashboard, false);
+            if (HasFatalFailure()) return;
+        }
+        app_->eval(script("return qx.press('[data-view=active]');"));
     }
 
     // The page's Japanese text draws glyphs: the characters of one of its texts have different shapes, where
@@ -443,6 +469,8 @@ void ScreenSet::run(const Appearance& appearance) {
     shots("settings", Ground::Dashboard);
     wallet_shots(true);
     if (HasFatalFailure()) return;
+    view_shots();
+    if (HasFatalFailure()) return;
 
     // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
     for (const std::string language : {"ja", "ar"}) {
@@ -459,6 +487,8 @@ void ScreenSet::run(const Appearance& appearance) {
         if (HasFatalFailure()) return;
         shots("settings", Ground::Dashboard);
         wallet_shots(false);
+        if (HasFatalFailure()) return;
+        view_shots();
         if (HasFatalFailure()) return;
     }
     quit();

@@ -1,7 +1,10 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { PositionList } from "../../components/positions/PositionList";
+import type { ActivityLogEntry } from "../../lib/activity";
 import type { PortfolioToken } from "../../lib/portfolio";
+import type { PositionRecord } from "../../lib/positions";
+import { ActivityStore } from "./activityStore";
 import { ActiveSplit } from "./ActiveSplit";
 import { ErrorBanner, IdleBanner } from "./Banners";
 import { DashboardLayout } from "./DashboardLayout";
@@ -20,8 +23,11 @@ export interface ViewContext {
   portfolio: PortfolioToken[];
   portfolioLoading: boolean;
   onRefreshPortfolio: () => void;
+  activityEntries: ActivityLogEntry[];
+  positions: PositionRecord[];
 }
 
+// The shell's views by sidebar entry; an entry without one shows its stand-in.
 export type DashboardViews = Partial<Record<DashboardView, (context: ViewContext) => ReactNode>>;
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
@@ -35,9 +41,12 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
   const state = useSyncExternalStore(session.subscribe, session.getState);
   const [loader] = useState(() => new PortfolioLoader());
   const holdings = useSyncExternalStore(loader.subscribe, loader.getState);
+  const [activity] = useState(() => new ActivityStore());
+  const activityEntries = useSyncExternalStore(activity.subscribe, activity.getEntries);
 
   useEffect(() => session.open(), [session]);
   useEffect(() => loader.start(), [loader]);
+  useEffect(() => activity.open(), [activity]);
 
   const trackedMints = useMemo(
     () => new Set(Array.from(state.positions.values(), (position) => position.mint)),
@@ -104,6 +113,8 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
         portfolio: holdings.portfolio,
         portfolioLoading: holdings.loading,
         onRefreshPortfolio: () => void loader.refresh(),
+        activityEntries,
+        positions,
       })
     ) : (
       <InterimView name={t(viewLabelKey(state.activeView))} />

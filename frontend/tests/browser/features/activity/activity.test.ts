@@ -1,0 +1,228 @@
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { ok, refuse } from "../../../support/fixtures";
+import { WALLET, emitJson, openDashboardView, toastWith } from "../../dashboardApp";
+import { launchBrowser, misdirectedBlocks, type AppPage } from "../../harness";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const MINT = "Mint11xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZ";
+const PAUSED_AT = new Date("2026-01-01T01:00:00Z");
+
+// A stored log with a send made earlier from the wallet page.
+const STORED = [
+  {
+    id: 0,
+    timestamp: Date.parse("2025-12-31T09:30:00Z"),
+    type: "send",
+    positionId: 0,
+    mint: "SOL",
+    tokenSymbol: "SOL",
+    entryQuoteUnits: 0,
+    walletPubkey: WALLET,
+    transferAmount: "0.25",
+    txSignature: "5h3jSendSignature1111111111111111111111111111",
+  },
+];
+
+const opened = (id: number, symbol: string, members: object = {}) => ({
+  position_id: id,
+  token_account: `Acct${id}`,
+  wallet_pubkey: WALLET,
+  mint: `${MINT.slice(0, -2)}${id}`,
+  tokens: 1_000_000,
+  entry_quote_units: 1_500_000_000,
+  token_symbol: symbol,
+  market_type: "pumpswap",
+  quote_asset: "SOL",
+  ...members,
+});
+
+function picture(colour: string, letter: string): string {
+  return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><rect width="36" height="36" fill="${colour}"/><text x="18" y="24" font-size="16" font-family="sans-serif" text-anchor="middle" fill="#fff">${letter}</text></svg>`;
+}
+const TOKEN_IMAGES = {
+  [opened(11, "WIF").mint]: picture("#b45309", "W"),
+  [opened(12, "X").mint]: picture("#7c3aed", "H"),
+};
+
+const rows = (app: AppPage) =>
+  app.page.$$eval("[data-activity-type]", (found) =>
+    found.map((r) => (r as HTMLElement).dataset.activityType),
+  );
+const count = async (app: AppPage, name: string) => (await app.argsOf(name)).length;
+
+describe("the activity view", () => {
+  it("grows from pushed events, filters, opens details and exports the exact text", async () => {
+    const app = await openDashboardView(browser, "activity", {
+      clock: true,
+      tokenImages: TOKEN_IMAGES,
+      fixtures: {
+        load_activity_log: ok(STORED),
+        "plugin:dialog|save": ok("/home/user/quindarex-activity.csv"),
+        "plugin:fs|write_text_file": ok(null),
+      },
+    });
+    try {
+      const { page } = app;
+      await page.locator('[data-activity-type="send"]').waitFor();
+      await page.clock.pauseAt(PAUSED_AT);
+      await emitJson(app, "position-opened", opened(11, "WIF"));
+      await emitJson(
+        app,
+        "position-opened",
+        opened(12, "=HACK,1", { quote_asset: "USD1", entry_quote_units: 5_000_000 }),
+      );
+      await emitJson(app, "exit-signal", {
+        position_id: 11,
+        unsigned_tx_b64: "AA==",
+        reason: "target_profit",
+        profit_units: 375_000_000,
+        tx_signature: "4xExitSignature1111111111111111111111111111",
+        quote_asset: "SOL",
+        mint: opened(11, "WIF").mint,
+        position_tokens: 1_000_000,
+        sell_tokens: 500_000,
+        level_index: 0,
+      });
+      await emitJson(app, "position-closed", {
+        position_id: 11,
+        reason: "target_profit",
+        mint: opened(11, "WIF").mint,
+        wallet_pubkey: WALLET,
+      });
+      await page.locator("[data-activity-type]").nth(4).waitFor();
+      // Newest first; entries of the same moment keep their order.
+      expect(await rows(app)).toEqual(["buy", "buy", "exit_signal", "sell", "send"]);
+      const sell = page.locator('[data-activity-type="sell"]');
+      expect(await sell.innerText()).toContain("+0.375");
+      expect(await sell.innerText()).toContain("+25.0%");
+      expect(await page.locator('[data-activity-type="buy"]').nth(1).innerText()).toContain("5.00 USD1");
+
+      await page.locator('[data-filter="buy"]').click();
+      expect(await rows(app)).toEqual(["buy", "buy"]);
+      expect(await page.locator('[data-filter="sell"]').innerText()).toMatch(/Sells\s*1/);
+      await page.locator('[data-filter="send"]').click();
+      expect(await rows(app)).toEqual(["send"]);
+      await page.locator('[data-filter="all"]').click();
+
+      const exit = page.locator('[data-activity-type="exit_signal"] [role="button"]');
+      await exit.click();
+      const detail = page.locator("[data-activity-detail]");
+      await detail.waitFor();
+      const text = await detail.innerText();
+      for (const part of ["SELL TOKENS", "500,000 (50%)", "TP LEVEL\n1", "Target", "4xExitSi...111111"])
+        expect(text).toContain(part);
+      await app.settle();
+      await app.screenshot("activity-light");
+
+      await page.locator("[data-export]").click();
+      await page.waitForFunction(() =>
+        (window as unknown as { __fakeBridge: { calls: { name: string }[] } }).__fakeBridge.calls.some(
+          (c) => c.name === "plugin:fs|write_text_file",
+        ),
+      );
+      const [dialog] = (await app.argsOf("plugin:dialog|save")) as { options: object }[];
+      expect(dialog).toEqual({
+        options: {
+          defaultPath: "quindarex-activity-2026-01-01.csv",
+          filters: [{ name: "CSV", extensions: ["csv"] }],
+        },
+      });
+      const [written] = (await app.argsOf("plugin:fs|write_text_file")) as {
+        path: string;
+        contents: string;
+      }[];
+      expect(written!.path).toBe("/home/user/quindarex-activity.csv");
+      expect(written!.contents).toBe(
+        [
+          "Date,Type,Token,Amount (SOL),P&L (SOL),Signature",
+          "2025-12-31 09:30:00,send,SOL,0.25,,5h3jSendSignature1111111111111111111111111111",
+          "2026-01-01 01:00:00,buy,WIF,1.500000,,",
+          `2026-01-01 01:00:00,buy,"'=HACK,1",5.000000,,`,
+          "2026-01-01 01:00:00,exit,WIF,1.500000,0.375000,4xExitSignature1111111111111111111111111111",
+          "2026-01-01 01:00:00,sell,WIF,1.500000,0.375000,",
+        ].join("\n"),
+      );
+
+      // The four changes came within one second: one save, of the whole list.
+      await page.clock.runFor(1_000);
+      await page.waitForFunction(() =>
+        (window as unknown as { __fakeBridge: { calls: { name: string }[] } }).__fakeBridge.calls.some(
+          (c) => c.name === "save_activity_log",
+        ),
+      );
+      const saved = (await app.argsOf("save_activity_log")) as { entries: unknown[] }[];
+      expect(saved.map((s) => s.entries.length)).toEqual([5]);
+      // Only the picture of SOL, which the image host does not have, failed to load.
+      expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
+      expect(app.outside.filter((url) => !url.endsWith("/coin-image/SOL"))).toEqual([]);
+    } finally {
+      await app.context.close();
+    }
+  });
+
+  it("writes nothing when the dialog is cancelled", async () => {
+    const app = await openDashboardView(browser, "activity", {
+      fixtures: {
+        load_activity_log: ok(STORED),
+        "plugin:dialog|save": ok(null),
+        "plugin:fs|write_text_file": ok(null),
+      },
+      colorScheme: "dark",
+    });
+    try {
+      await app.page.locator('[data-activity-type="send"] [role="button"]').click();
+      await app.page.locator("[data-activity-detail]").waitFor();
+      await app.settle();
+      await app.screenshot("activity-dark");
+      await app.page.locator("[data-export]").click();
+      await app.page.waitForFunction(() =>
+        (window as unknown as { __fakeBridge: { calls: { name: string }[] } }).__fakeBridge.calls.some(
+          (c) => c.name === "plugin:dialog|save",
+        ),
+      );
+      // The write would follow the dialog's answer at once; a later call proves it did not come.
+      await app.page.locator('[data-filter="send"]').click();
+      expect(await count(app, "plugin:fs|write_text_file")).toBe(0);
+    } finally {
+      await app.context.close();
+    }
+  });
+
+  it("keeps a trade made after a failed load in memory, tells the user, and writes nothing over the file", async () => {
+    const app = await openDashboardView(browser, "activity", {
+      clock: true,
+      locale: "ar",
+      fixtures: { load_activity_log: refuse("Parse activity log: expected value at line 1 column 1") },
+    });
+    try {
+      const { page } = app;
+      await toastWith(app, "The activity log could not be read");
+      await page.clock.pauseAt(PAUSED_AT);
+      await emitJson(app, "position-opened", opened(11, "WIF"));
+      await page.locator('[data-activity-type="buy"]').waitFor();
+      await page.clock.runFor(5_000);
+      // A later change gives the page every chance to have saved.
+      await emitJson(app, "position-opened", opened(12, "BONK"));
+      await page.locator('[data-activity-type="buy"]').nth(1).waitFor();
+      await page.clock.runFor(5_000);
+      expect(await count(app, "save_activity_log")).toBe(0);
+      expect(await count(app, "fetch_history")).toBe(0);
+      const logged = (await app.argsOf("log_error")) as { message: string }[];
+      expect(logged.map((l) => l.message)).toContain(
+        "Failed to load activity log: Parse activity log: expected value at line 1 column 1",
+      );
+      expect(await misdirectedBlocks(page)).toEqual([]);
+      await app.screenshot("activity-ar-light");
+    } finally {
+      await app.context.close();
+    }
+  });
+});
