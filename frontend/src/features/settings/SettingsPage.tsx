@@ -239,6 +239,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
             <div className="flex items-center gap-1">
               <Input
                 id="settings-api-key"
+                dir="ltr"
                 type={keyShown ? "text" : "password"}
                 value={config.api_key ?? ""}
                 onChange={(event) => edit({ api_key: event.target.value })}
@@ -273,6 +274,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
             </label>
             <Input
               id="settings-rpc-url"
+              dir="ltr"
               value={rpcFocused ? config.rpc_url : maskedRpcUrl(config.rpc_url)}
               placeholder="https://api.mainnet-beta.solana.com"
               onFocus={() => setRpcFocused(true)}
@@ -349,6 +351,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
                     <div className="flex gap-2">
                       <Input
                         id="settings-astralane-key"
+                        dir="ltr"
                         type="password"
                         value={config.astralane_api_key ?? ""}
                         placeholder={t("connectionPage.yourAstralaneKey")}
