@@ -142,3 +142,37 @@ export function CheckIcon(props: IconProps) {
     </Glyph>
   );
 }
+
+export function ExpandIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M15 3h6v6M9 21H3v-6M21 3l-7 7M3 21l7-7" />
+    </Glyph>
+  );
+}
+
+export function UndoIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M3 12a9 9 0 1 0 3-6.7L3 8" />
+      <path d="M3 3v5h5" />
+    </Glyph>
+  );
+}
+
+export function ExternalLinkIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M15 3h6v6M10 14 21 3" />
+      <path d="M18 13v6a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h6" />
+    </Glyph>
+  );
+}
+
+export function PlusIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M12 5v14M5 12h14" />
+    </Glyph>
+  );
+}

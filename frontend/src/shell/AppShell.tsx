@@ -2,10 +2,12 @@ import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
 import { Dashboard } from "../features/dashboard/Dashboard";
+import type { DashboardViews } from "../features/dashboard/views";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
+import { createDashboardViews } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
@@ -16,12 +18,14 @@ function ScreenView({
   setScreen,
   onUnlocked,
   onLocked,
+  dashboardViews,
 }: {
   screen: Screen;
   initialStep: OnboardingStep;
   setScreen: (screen: Screen) => void;
   onUnlocked: () => void;
   onLocked: () => void;
+  dashboardViews: DashboardViews;
 }) {
   switch (screen) {
     case "loading":
@@ -38,7 +42,7 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} />
+          <Dashboard onLock={onLocked} views={dashboardViews} />
           <WhatsNewDialog />
         </>
       );
@@ -48,6 +52,7 @@ function ScreenView({
 export function AppShell() {
   const [screen, setScreen] = useState<Screen>("loading");
   const [initialStep, setInitialStep] = useState<OnboardingStep>("api-key");
+  const [dashboardViews] = useState(createDashboardViews);
   const autoLockMinutes = useRef(0);
   const started = useRef(false);
 
@@ -98,6 +103,7 @@ export function AppShell() {
         setScreen={setScreen}
         onUnlocked={afterUnlock}
         onLocked={() => setScreen((s) => (s === "dashboard" ? "unlock" : s))}
+        dashboardViews={dashboardViews}
       />
       <ToastArea />
     </>

@@ -7,13 +7,14 @@ import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
 import { DashboardSession } from "./session";
+import type { DashboardViews } from "./views";
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
 function withCommand(event: KeyboardEvent): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
-export function Dashboard({ onLock }: { onLock: () => void }) {
+export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: DashboardViews }) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
@@ -44,6 +45,8 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
   }, [session]);
 
   const positions = useMemo(() => Array.from(state.positions.values()), [state.positions]);
+  const selected = state.selectedId !== null ? state.positions.get(state.selectedId) : undefined;
+  const page = views.pages?.[state.activeView];
 
   let content;
   if (state.searchQuery.trim() !== "") {
@@ -60,12 +63,20 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
           />
         }
         detail={
-          state.selectedId !== null ? (
+          !selected ? null : views.positionDetail ? (
+            views.positionDetail({
+              position: selected,
+              onExpand: () => session.setExpanded(true),
+              onClose: () => session.select(null),
+            })
+          ) : (
             <InterimView name={t("interim.positionDetail")} onClose={() => session.select(null)} />
-          ) : null
+          )
         }
       />
     );
+  } else if (page) {
+    content = page();
   } else {
     content = <InterimView name={t(viewLabelKey(state.activeView))} />;
   }
@@ -91,6 +102,9 @@ export function Dashboard({ onLock }: { onLock: () => void }) {
         {state.error !== null && <ErrorBanner error={state.error} onDismiss={session.dismissError} />}
         <div className="flex min-h-0 flex-1 flex-col">{content}</div>
       </DashboardLayout>
+      {state.expanded &&
+        selected &&
+        views.expandedPosition?.({ position: selected, onClose: () => session.setExpanded(false) })}
     </div>
   );
 }
