@@ -121,6 +121,8 @@ export function PnlChart({
       created.applyOptions(
         fillHeight ? { width: box.clientWidth, height: box.clientHeight } : { width: box.clientWidth },
       );
+      // The user cannot scroll or zoom, so a new size shows all points again.
+      if (fitted.current) created.timeScale().fitContent();
     });
     watch.observe(box);
     return () => {

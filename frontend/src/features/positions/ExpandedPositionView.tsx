@@ -13,6 +13,7 @@ import type { PositionRecord } from "../../lib/positions";
 import { showToast } from "../../lib/toast";
 import { openInBrowser, sellPercent } from "./api";
 import {
+  groupedNumber,
   percentText,
   positionFigures,
   positionLabel,
@@ -232,7 +233,7 @@ export function ExpandedPositionView({
               <Figure
                 name="tokens"
                 label={t("chartOverlay.tokens")}
-                value={new Intl.NumberFormat().format(position.tokens ?? 0)}
+                value={groupedNumber(position.tokens ?? 0)}
               />
               {position.opened_at_ms !== undefined && (
                 <Figure

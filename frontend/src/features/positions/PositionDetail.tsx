@@ -9,7 +9,7 @@ import { cn } from "../../lib/cn";
 import { formatAge, formatQuoteCompact, shortAddress, tokenImageUrl } from "../../lib/display/format";
 import { positionKey, type PositionRecord } from "../../lib/positions";
 import { readSettings } from "./api";
-import { percentText, positionFigures, profitLine, quoteAmount } from "./figures";
+import { groupedNumber, percentText, positionFigures, profitLine, quoteAmount } from "./figures";
 import type { PositionStrategyOverrides } from "./overrides";
 import { PositionStrategyDialog } from "./PositionStrategyDialog";
 import { TradeArea } from "./TradeArea";
@@ -191,11 +191,7 @@ export function PositionDetail({
           />
         )}
         {position.tokens !== undefined && (
-          <Figure
-            name="tokens"
-            label={t("positionDetail.tokens")}
-            value={new Intl.NumberFormat().format(position.tokens)}
-          />
+          <Figure name="tokens" label={t("positionDetail.tokens")} value={groupedNumber(position.tokens)} />
         )}
       </div>
 

@@ -63,12 +63,18 @@ export function withTrade(
   return [tick, ...trades].slice(0, TRADES_KEPT);
 }
 
+// Figures keep Latin digits in every language, as the rest of the trading screens do; the grouping follows
+// the locale.
+export function groupedNumber(value: Int64, locale?: string): string {
+  return new Intl.NumberFormat(locale, { numberingSystem: "latn" }).format(value);
+}
+
 export function tradeTokens(amount: Int64, locale?: string): string {
   const n = Number(amount);
   if (n >= 1e9) return `${fixed(n / 1e9, 1)}B`;
   if (n >= 1e6) return `${fixed(n / 1e6, 1)}M`;
   if (n >= 1e3) return `${fixed(n / 1e3, 1)}K`;
-  return new Intl.NumberFormat(locale).format(n);
+  return groupedNumber(n, locale);
 }
 
 // A trade's amount in whole units of the position's quote asset.
@@ -86,6 +92,7 @@ export function tradeTime(timeMs: Int64, locale?: string): string {
     minute: "2-digit",
     second: "2-digit",
     hour12: false,
+    numberingSystem: "latn",
   });
 }
 
