@@ -150,8 +150,11 @@ export function LadderPanel({
         </p>
       )}
       <p className="text-[10px] text-muted-foreground/50" data-ladder-summary="">
-        {`${levels.length} ${levels.length === 1 ? "level" : "levels"} · ${fixed(total, 0)}% total sell · `}
-        {t("strategy.remainderNote")}
+        <span dir="ltr">
+          {`${levels.length} ${levels.length === 1 ? "level" : "levels"} · ${fixed(total, 0)}% total sell`}
+        </span>
+        {" · "}
+        <span dir="auto">{t("strategy.remainderNote")}</span>
       </p>
       <div className="ms-5 mt-3 flex items-center justify-between gap-4">
         <div>
