@@ -7,6 +7,7 @@ import {
   presetText,
   solToLamports,
   tradeAmount,
+  tradeTime,
   tradeTokens,
   withTrade,
   type TradeTick,
@@ -81,6 +82,13 @@ describe("the trade table", () => {
     ];
     for (const [units, quote, text] of cases) expect(tradeAmount(units, quote)).toBe(text);
   });
+});
+
+it("writes a trade's local time on the 24-hour clock with two-digit hours, minutes and seconds", () => {
+  const at = new Date(2026, 0, 2, 7, 5, 9).getTime();
+  expect(tradeTime(at, "en-US")).toBe("07:05:09");
+  expect(tradeTime(new Date(2026, 0, 2, 19, 0, 0).getTime(), "en-US")).toBe("19:00:00");
+  expect(tradeTime(at, "ar-EG")).toMatch(/^07.05.09$/);
 });
 
 describe("the position figures", () => {
