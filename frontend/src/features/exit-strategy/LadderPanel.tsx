@@ -153,7 +153,7 @@ export function LadderPanel({
         <span dir="ltr">
           {`${levels.length} ${levels.length === 1 ? "level" : "levels"} · ${fixed(total, 0)}% total sell`}
         </span>
-        {" · "}
+        <span> · </span>
         <span dir="auto">{t("strategy.remainderNote")}</span>
       </p>
       <div className="ms-5 mt-3 flex items-center justify-between gap-4">

@@ -50,10 +50,12 @@ const leaveView = async (app: AppPage) => {
 };
 
 describe("the exit strategy editor", () => {
-  it("refuses a strategy that closes nothing, and saves an edit even when the view is left at once", async () => {
-    const app = await openEditor();
+  it("refuses a strategy that closes nothing, and saves an edit when the view is left before the delay", async () => {
+    const app = await openEditor({ clock: true });
     try {
       const { page } = app;
+      // From here on the page's time moves only when the test moves it: no delayed save fires by itself.
+      await page.clock.pauseAt(new Date("2026-01-01T01:00:00Z"));
       await app.screenshot("exit-strategy-light");
       await setSwitch(app, "target-profit", false);
       await setSwitch(app, "stop-loss", false);
@@ -61,31 +63,30 @@ describe("the exit strategy editor", () => {
       const problem = page.locator('[data-strategy-problem="no-exit"]');
       await problem.waitFor();
       expect(await problem.innerText()).toMatch(/^Not saved: Turn on at least one of Target Profit/);
-      // Leaving saves what is pending, which here is refused: the strategy that closes nothing never reaches
-      // the backend (the steps before it may have been saved on the way).
+      await page.clock.runFor(600);
+      expect(await commands(app)).toEqual([]);
+      // Leaving saves what is pending, which here is refused.
       await leaveView(app);
-      const closesNothing = (c: AppConfig) =>
-        !c.strategy.target_profit_enabled && !c.strategy.stop_loss_enabled && !c.deadline_timeout_enabled;
-      const before = (await app.argsOf("save_config")) as { config: AppConfig }[];
-      expect(before.filter((args) => closesNothing(args.config))).toEqual([]);
-      expect(await app.argsOf("update_strategy")).toHaveLength(before.length);
+      expect(await commands(app)).toEqual([]);
 
       await page.locator('[data-sidebar] [data-view="exit-strategy"]').click();
       await page.locator("[data-strategy-editor]").waitFor();
+      await setSwitch(app, "stop-loss", true);
       const stopLoss = page.locator("#stop-loss");
       await stopLoss.fill("7.5");
       await stopLoss.blur();
       await page.locator("#deadline-timeout").fill("1.9");
       expect(await page.locator("#deadline-timeout").inputValue()).toBe("1");
+      await page.clock.runFor(400);
+      expect(await commands(app)).toEqual([]);
       await leaveView(app);
-      await expect
-        .poll(async () => (await commands(app)).slice(before.length * 2))
-        .toEqual(["save_config", "update_strategy"]);
-      const saved = ((await app.argsOf("save_config")) as { config: AppConfig }[]).at(-1);
+      await expect.poll(() => commands(app)).toEqual(["save_config", "update_strategy"]);
+      const [saved] = (await app.argsOf("save_config")) as { config: AppConfig }[];
       expect(saved!.config.strategy.stop_loss_pct).toBe(7.5);
+      expect(saved!.config.strategy.stop_loss_enabled).toBe(true);
       expect(saved!.config.deadline_timeout_sec).toBe(1);
       expect(saved!.config.api_key).toBe("k1");
-      expect((await app.argsOf("update_strategy")).at(-1)).toEqual({ strategy: saved!.config.strategy });
+      expect(await app.argsOf("update_strategy")).toEqual([{ strategy: saved!.config.strategy }]);
       expect(app.errors).toEqual([]);
     } finally {
       await app.context.close();
