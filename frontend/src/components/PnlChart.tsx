@@ -85,6 +85,9 @@ export function PnlChart({
       timeScale: { visible: false },
       handleScroll: false,
       handleScale: false,
+      // The library formats with the browser's language by default, which may be a tag such as "C" that the
+      // number formatter refuses; the scales are hidden, so a fixed tag changes nothing on screen.
+      localization: { locale: "en-US" },
     });
     const area = created.addSeries(AreaSeries, {
       lineWidth: 2,

@@ -215,6 +215,21 @@ protected:
         }
     }
 
+    // The exit strategy editor with its ladder open, then back to the positions. The ladder, once switched on, is
+    // saved and shows again in the next language.
+    void strategy_shots() {
+        app_->eval(script("return qx.press('[data-sidebar] [data-view=exit-strategy]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-switch=exit-ladder]') !== null", kStep));
+        app_->eval(
+            script("const s = document.querySelector('[data-switch=exit-ladder]');"
+                   "return s.getAttribute('aria-checked') === 'true' || qx.press('[data-switch=exit-ladder]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-ladder-level=\"1\"]') !== null", kStep));
+        shots("exit-strategy", Ground::Dashboard);
+        if (HasFatalFailure()) return;
+        app_->eval(script("return qx.press('[data-sidebar] [data-view=active]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-strategy-editor]') === null", kStep));
+    }
+
     // The page's Japanese text draws glyphs: the characters of one of its texts have different shapes, where
     // boxes for missing glyphs would all look the same (as a text of characters no font has shows).
     void check_cjk_glyphs(const std::string& where) {
@@ -398,6 +413,8 @@ void ScreenSet::run(const Appearance& appearance) {
     app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
     shots("dashboard", Ground::Dashboard);
+    strategy_shots();
+    if (HasFatalFailure()) return;
 
     // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
     for (const std::string language : {"ja", "ar"}) {
@@ -410,6 +427,8 @@ void ScreenSet::run(const Appearance& appearance) {
         ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
         shots("dashboard", Ground::Dashboard);
         if (language == "ja") check_cjk_glyphs("dashboard");
+        strategy_shots();
+        if (HasFatalFailure()) return;
     }
     quit();
 }

@@ -31,6 +31,9 @@ const LINE = "#1e222d";
 const MUTED = "#787b86";
 const RISING = "#26a69a";
 const FALLING = "#ef5350";
+// Nearly opaque: where the web view draws no backdrop blur (software rendering), a thinner panel would show the
+// dashboard's text through it.
+const PANEL = "rgba(19, 23, 34, 0.92)";
 const GRID = "grid grid-cols-[80px_50px_1fr_1fr_1fr_40px] gap-2";
 
 // A link leaves through the system's opener; when that fails, a new browser window of the page takes it.
@@ -52,7 +55,7 @@ function Figure({ label, value, name }: { label: string; value: string; name: st
 }
 
 function TradeRow({ trade, index, quote }: { trade: TradeTick; index: number; quote: string }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const buy = trade.side === "buy";
   const colour = buy ? RISING : FALLING;
   return (
@@ -66,7 +69,7 @@ function TradeRow({ trade, index, quote }: { trade: TradeTick; index: number; qu
         {buy ? t("chartOverlay.buy") : t("chartOverlay.sell")}
       </span>
       <span dir="ltr" className="text-end" data-trade-tokens="">
-        {tradeTokens(trade.token_amount)}
+        {tradeTokens(trade.token_amount, i18n.resolvedLanguage)}
       </span>
       <span dir="ltr" className="text-end" style={{ color: colour }} data-trade-amount="">
         {tradeAmount(trade.quote_amount, quote)}
@@ -102,7 +105,7 @@ export function ExpandedPositionView({
   position: PositionRecord;
   onClose: () => void;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [trades, setTrades] = useState<TradeTick[]>([]);
   const [exiting, setExiting] = useState(false);
   const id = position.position_id;
@@ -149,7 +152,7 @@ export function ExpandedPositionView({
       <div className="absolute inset-x-0 top-0 h-[52px]" data-drag-region="" />
       <div
         className="overlay-enter absolute inset-x-4 top-[52px] bottom-4 flex flex-col overflow-hidden rounded-xl text-white backdrop-blur-[40px] backdrop-saturate-150"
-        style={{ background: "rgba(19, 23, 34, 0.55)" }}
+        style={{ background: PANEL }}
       >
         <div
           className="flex items-center gap-3 border-b px-5 py-2.5"
@@ -233,7 +236,7 @@ export function ExpandedPositionView({
               <Figure
                 name="tokens"
                 label={t("chartOverlay.tokens")}
-                value={groupedNumber(position.tokens ?? 0)}
+                value={groupedNumber(position.tokens ?? 0, i18n.resolvedLanguage)}
               />
               {position.opened_at_ms !== undefined && (
                 <Figure

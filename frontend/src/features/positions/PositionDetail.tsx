@@ -47,7 +47,7 @@ export function PositionDetail({
   onExpand?: () => void;
   onClose?: () => void;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const [settings, setSettings] = useState<AppConfig | null>(null);
   const [dialogFor, setDialogFor] = useState<string | null>(null);
   const [, setOverrideRound] = useState(0);
@@ -191,7 +191,11 @@ export function PositionDetail({
           />
         )}
         {position.tokens !== undefined && (
-          <Figure name="tokens" label={t("positionDetail.tokens")} value={groupedNumber(position.tokens)} />
+          <Figure
+            name="tokens"
+            label={t("positionDetail.tokens")}
+            value={groupedNumber(position.tokens, i18n.resolvedLanguage)}
+          />
         )}
       </div>
 

@@ -63,10 +63,20 @@ export function withTrade(
   return [tick, ...trades].slice(0, TRADES_KEPT);
 }
 
+// A language tag the number and date formatters take: the system may name one they refuse (such as "C"), and
+// then the page's own language stands in.
+function formatterLocale(locale?: string): string {
+  try {
+    return Intl.getCanonicalLocales(locale ?? [])[0] ?? "en";
+  } catch {
+    return "en";
+  }
+}
+
 // Figures keep Latin digits in every language, as the rest of the trading screens do; the grouping follows
 // the locale.
 export function groupedNumber(value: Int64, locale?: string): string {
-  return new Intl.NumberFormat(locale, { numberingSystem: "latn" }).format(value);
+  return new Intl.NumberFormat(formatterLocale(locale), { numberingSystem: "latn" }).format(value);
 }
 
 export function tradeTokens(amount: Int64, locale?: string): string {
@@ -86,8 +96,12 @@ export function tradeAmount(units: Int64, quoteAsset?: string | null): string {
   return fixed(a, 6);
 }
 
-export function tradeTime(timeMs: Int64, locale?: string): string {
-  return new Date(Number(timeMs)).toLocaleTimeString(locale, {
+// The system's own time format, on the 24-hour clock.
+export function tradeTime(
+  timeMs: Int64,
+  locale: string | undefined = globalThis.navigator?.language,
+): string {
+  return new Date(Number(timeMs)).toLocaleTimeString(formatterLocale(locale), {
     hour: "2-digit",
     minute: "2-digit",
     second: "2-digit",

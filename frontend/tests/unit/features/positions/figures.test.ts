@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   TRADES_KEPT,
+  groupedNumber,
   percentText,
   positionFigures,
   positionLabel,
@@ -67,6 +68,8 @@ describe("the trade table", () => {
       [0, "0"],
     ];
     for (const [amount, text] of cases) expect(tradeTokens(amount, "en-US")).toBe(text);
+    expect(tradeTokens(999_999, "C")).toBe("1000.0K");
+    expect(tradeTokens(999, "C")).toBe("999");
   });
 
   it("writes quote amounts with fewer decimals the larger they are, in the position's own asset", () => {
@@ -89,6 +92,8 @@ it("writes a trade's local time on the 24-hour clock with two-digit hours, minut
   expect(tradeTime(at, "en-US")).toBe("07:05:09");
   expect(tradeTime(new Date(2026, 0, 2, 19, 0, 0).getTime(), "en-US")).toBe("19:00:00");
   expect(tradeTime(at, "ar-EG")).toMatch(/^07.05.09$/);
+  // A system language the formatters refuse falls back to the page's.
+  expect(tradeTime(at, "C")).toBe("07:05:09");
 });
 
 describe("the position figures", () => {
@@ -110,6 +115,13 @@ describe("the position figures", () => {
     const loss = position({ current_profit_units: -100_000_000, current_proceeds_units: 900_000_000 });
     expect(percentText(positionFigures(loss))).toBe("-10.00%");
     expect(positionFigures(loss).gain).toBe(false);
+  });
+
+  it("group token counts by the locale in Latin digits, also under a system language the formatter refuses", () => {
+    expect(groupedNumber(7_000_000, "en")).toBe("7,000,000");
+    expect(groupedNumber(7_000_000, "C")).toBe("7,000,000");
+    expect(groupedNumber(7_000_000, "ar")).toMatch(/^7.000.000$/);
+    expect(groupedNumber(12_345_678_901_234_567_890n, "en")).toBe("12,345,678,901,234,567,890");
   });
 
   it("label a position by symbol, else name, else the short mint", () => {
