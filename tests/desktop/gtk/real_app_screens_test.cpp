@@ -198,9 +198,11 @@ protected:
                 << name << ": the menu bar's labels do not stand out from it";
             if (ground == Ground::Backdrop) continue;
             if (ground == Ground::Dashboard) {
-                // Below the sidebar's views, beside the content card.
+                // Below the sidebar's views, beside the content card; the sidebar stands at the right in Arabic.
                 const int bottom = size->height - 20;
-                const double share = test::share_near(png, 10, bottom - 100, 230, bottom, appearance_->page, 10);
+                const int left = language_ == "ar" ? size->width - 230 : 10;
+                const double share =
+                    test::share_near(png, left, bottom - 100, left + 220, bottom, appearance_->page, 10);
                 EXPECT_GT(share, 0.95) << name << ": the page under the sidebar is not the theme's background ("
                                        << share << " of it is)";
                 continue;
