@@ -19,6 +19,8 @@
 #include "platform/secret_service.hpp"
 #include "platform/spawn.hpp"
 #include "startup/startup.hpp"
+#include "tls/client.hpp"
+#include "updater/page_service.hpp"
 
 // Only the tests' build of the app, `quindarex-app-probe`, defines this: the shipped app has no way into its page.
 #ifdef QUINDAREX_PAGE_PROBE
@@ -88,13 +90,26 @@ int main(int argc, char** argv) {
         return app_ptr && app_ptr->main_window() ? &app_ptr->shell().last_press() : nullptr;
     };
     hooks.open_url = open_url;
-    hooks.restart = [] {
+    // An installed copy relaunches from its folder's name, which holds the new program after an update; a
+    // development build runs its own image again.
+    std::error_code exe_error;
+    const std::optional<std::filesystem::path> program_dir =
+        updater::installed_program_dir(std::filesystem::read_symlink("/proc/self/exe", exe_error));
+    const std::string relaunch_path =
+        program_dir ? (*program_dir / "bin" / std::string(updater::kProgramName)).string() : "/proc/self/exe";
+    hooks.restart = [relaunch_path] {
         // The new image registers afresh with the session once this one's connection is gone.
-        char self[] = "/proc/self/exe";
-        char* args[] = {self, nullptr};
+        std::string path = relaunch_path;
+        char* args[] = {path.data(), nullptr};
         std::fflush(stdout);
         std::fflush(stderr);
-        execv(self, args);
+        execv(path.c_str(), args);
+    };
+    updater::PageService* update_service = nullptr;
+    hooks.updater = [&update_service](const std::string& name, const json::Value& args,
+                                      std::function<void(CommandAnswer)> reply) {
+        if (!update_service) return reply(err("Updates are not available in this version of the application"));
+        update_service->call(name, args, std::move(reply));
     };
     hooks.exit = [&app_ptr](int code) {
         if (app_ptr) app_ptr->exit(code);
@@ -118,7 +133,22 @@ int main(int argc, char** argv) {
 
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
+    // Declared before the runtime, so that the runtime's threads end before the updater they may be running.
+    std::optional<updater::Updater> update_client;
+    std::optional<updater::PageService> update_page;
     Runtime runtime;
+
+    for (const auto& [plugin, settings] : context.config.plugins) {
+        if (plugin != "updater") continue;
+        auto config = updater::config_from_settings(settings, context.package.version.text(), program_dir);
+        if (!config.ok()) {
+            g_log("quindarex", G_LOG_LEVEL_WARNING, "updates are off: %s", config.error().c_str());
+            break;
+        }
+        update_client.emplace(std::move(config).value(), tls::client());
+        update_page.emplace(*update_client, runtime.executor());
+        update_service = &*update_page;
+    }
 
     desktop::gtk::GtkNotifier notifier;
     desktop::gtk::GtkTray tray;

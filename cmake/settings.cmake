@@ -1,3 +1,9 @@
+# The program's version: what it answers, what an installed copy's folder names, what the update feed compares.
+set(QUINDAREX_VERSION "1.0.5" CACHE STRING "Version of the program, major.minor.patch")
+if(NOT QUINDAREX_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "QUINDAREX_VERSION must be major.minor.patch: ${QUINDAREX_VERSION}")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/version "${QUINDAREX_VERSION}\n")
 # Build settings: hosts, pins and endpoints of the outside services.
 set(QUINDAREX_API_HOST "api.quindarex.io" CACHE STRING "Host of the maker's HTTP API")
 set(QUINDAREX_STREAM_HOST "stream.quindarex.io" CACHE STRING "Host of the maker's stream service")
@@ -28,5 +34,11 @@ set(QUINDAREX_SNS_PROXY_HOST "sns-sdk-proxy.bonfida.workers.dev" CACHE STRING "H
 set(QUINDAREX_COINGECKO_API_HOST "api.coingecko.com" CACHE STRING "Host of CoinGecko's API")
 set(QUINDAREX_CRASH_INGEST_HOST "ingest.crashes.quindarex.io" CACHE STRING "Ingest host of the crash-report service (its subdomains are admitted)")
 set(QUINDAREX_DOWNLOAD_HOST "download.quindarex.io" CACHE STRING "Host of the update feed")
+# The update feed's path names the platform the package is built for, such as "linux-x86_64".
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" qx_update_platform)
+set(QUINDAREX_UPDATE_PATH "/desktop/${qx_update_platform}/update.json" CACHE STRING "Path of the update manifest on the update feed's host")
+if(NOT QUINDAREX_UPDATE_PATH MATCHES "^/[A-Za-z0-9._/-]+$")
+  message(FATAL_ERROR "QUINDAREX_UPDATE_PATH must be an absolute path of plain characters: ${QUINDAREX_UPDATE_PATH}")
+endif()
 set(QUINDAREX_UPDATER_PUBKEY "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDdGQTU2MkVGMTNFOTdGMEQKUldRTmYra1Q3MktsZjE4akVIemdaS3Iya1NVcXhaSU1wT1VpSnkxYytEanNkR3R1MCtmZDdiVGcK" CACHE STRING "Update-signing public key: base64 of the two-line minisign public-key text")
 set(QUINDAREX_AUTHORS "Quindarex Labs <support@quindarex.io>" CACHE STRING "The maker's name and contact line")

@@ -114,7 +114,8 @@ void PagePlugins::call(const std::string& key, const json::Value& args, std::fun
         return reply(r.ok() ? answer_null() : CommandAnswer(std::move(r).take_error()));
     }
     if (key.rfind("plugin:updater|", 0) == 0) {
-        return reply(err("Updates are not available in this version of the application"));
+        if (!hooks_.updater) return reply(err("Updates are not available in this version of the application"));
+        return hooks_.updater(key.substr(std::string_view("plugin:updater|").size()), args, std::move(reply));
     }
     reply(err(key + " is not available in this application"));
 }

@@ -37,6 +37,9 @@ public:
         // Hands the URL to the desktop's opener; `done` gets the opener's outcome, on any thread.
         std::function<void(const std::string& url, std::function<void(Result<void>)> done)> open_url;
         std::function<void()> restart;
+        // The updater's operations by name ("check", "download_and_install"); the answer may come on any thread.
+        std::function<void(const std::string& name, const json::Value& args, std::function<void(CommandAnswer)>)>
+            updater;
         std::function<void(int code)> exit;
         std::function<Result<void>()> save_window_state;
         std::function<Result<void>()> restore_window_state;

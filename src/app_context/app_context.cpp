@@ -45,7 +45,7 @@ std::string content_security_policy() {
 }
 
 Result<AppContext> build_app_context(const assets::EmbeddedAssetStore& store) {
-    auto version = SemVer::parse("1.0.5");
+    auto version = SemVer::parse(build_settings::kVersion);
     if (!version.ok()) return std::move(version).take_error();
 
     AppContext c;
@@ -60,7 +60,7 @@ Result<AppContext> build_app_context(const assets::EmbeddedAssetStore& store) {
     cfg.plugins = {
         {"deep-link", R"({"desktop":{"schemes":["quindarex"]}})"},
         {"updater", std::string(R"({"endpoints":[")") + https(build_settings::kDownloadHost) +
-                        R"(/desktop/macos/update.json"],"pubkey":")" + build_settings::kUpdaterPubkey + "\"}"},
+                        build_settings::kUpdatePath + R"("],"pubkey":")" + build_settings::kUpdaterPubkey + "\"}"},
     };
     cfg.dev_url = "http://localhost:3000";
     cfg.frontend_dist = "../frontend/dist";

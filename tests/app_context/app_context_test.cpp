@@ -34,9 +34,9 @@ TEST(AppContextRecord, HoldsTheIdentityTheWindowAndThePluginSettings) {
     EXPECT_EQ(c.config.plugins[0].first, "deep-link");
     EXPECT_EQ(c.config.plugins[0].second, R"({"desktop":{"schemes":["quindarex"]}})");
     EXPECT_EQ(c.config.plugins[1].first, "updater");
-    EXPECT_NE(
-        c.config.plugins[1].second.find(R"("endpoints":["https://download.quindarex.io/desktop/macos/update.json"])"),
-        std::string::npos);
+    EXPECT_NE(c.config.plugins[1].second.find(
+                  R"("endpoints":["https://download.quindarex.io/desktop/linux-x86_64/update.json"])"),
+              std::string::npos);
     EXPECT_EQ(c.permissions, &GrantTable::standard());
 }
 

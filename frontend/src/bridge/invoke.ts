@@ -16,6 +16,18 @@ export interface PluginCalls {
   "plugin:opener|open_url": [{ url: string }, null];
   "plugin:app|version": [undefined, string];
   "plugin:window|start_dragging": [undefined, null];
+  // The update feed's offer when it names a newer version, else null; the install names the offer by its id.
+  "plugin:updater|check": [undefined, UpdateOffer | null];
+  "plugin:updater|download_and_install": [{ rid: number }, null];
+  "plugin:process|restart": [undefined, null];
+}
+
+export interface UpdateOffer {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date?: string;
+  body?: string;
 }
 
 export type ListenTarget = { kind: "Any" } | { kind: "AnyLabel"; label: string };

@@ -143,6 +143,241 @@ export function CheckIcon(props: IconProps) {
   );
 }
 
+export function DownloadIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M12 3v12" />
+      <path d="m7 10 5 5 5-5" />
+      <path d="M5 21h14" />
+    </Glyph>
+  );
+}
+
+export function LoaderIcon({ className, ...props }: IconProps) {
+  return (
+    <Glyph {...props} className={`animate-spin ${className ?? ""}`}>
+      <path d="M21 12a9 9 0 1 1-6.2-8.56" />
+    </Glyph>
+  );
+}
+
+export function LockIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <rect x="4" y="11" width="16" height="10" rx="2" />
+      <path d="M8 11V7a4 4 0 0 1 8 0v4" />
+    </Glyph>
+  );
+}
+
+export function LogOutIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M9 21H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h4" />
+      <path d="m16 17 5-5-5-5" />
+      <path d="M21 12H9" />
+    </Glyph>
+  );
+}
+
+export function QuestionIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <circle cx="12" cy="12" r="9" />
+      <path d="M9.5 9a2.5 2.5 0 0 1 4.9.7c0 1.8-2.4 2.3-2.4 3.8" />
+      <path d="M12 17h.01" />
+    </Glyph>
+  );
+}
+
+export function BugIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <rect x="7" y="7" width="10" height="13" rx="5" />
+      <path d="M9 7a3 3 0 0 1 6 0M3 13h4M17 13h4M4 8l3 2M20 8l-3 2M4 19l3-2M20 19l-3-2" />
+    </Glyph>
+  );
+}
+
+export function BellIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M6 8a6 6 0 0 1 12 0c0 7 3 9 3 9H3s3-2 3-9" />
+      <path d="M10.3 21a1.94 1.94 0 0 0 3.4 0" />
+    </Glyph>
+  );
+}
+
+export function EyeIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12" />
+      <circle cx="12" cy="12" r="3" />
+    </Glyph>
+  );
+}
+
+export function EyeOffIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M10.7 5.1A10.4 10.4 0 0 1 12 5c6.5 0 10 7 10 7a17.6 17.6 0 0 1-2.2 3.1M6.6 6.6C3.9 8.4 2 12 2 12s3.5 7 10 7a9.7 9.7 0 0 0 5.4-1.6" />
+      <path d="M9.9 9.9a3 3 0 0 0 4.2 4.2M2 2l20 20" />
+    </Glyph>
+  );
+}
+
+export function TriangleAlertIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M10.3 3.9 1.8 18a2 2 0 0 0 1.7 3h17a2 2 0 0 0 1.7-3L13.7 3.9a2 2 0 0 0-3.4 0" />
+      <path d="M12 9v4M12 17h.01" />
+    </Glyph>
+  );
+}
+
+export function PlayIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M6 4v16l14-8z" />
+    </Glyph>
+  );
+}
+
+export function PauseIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M8 4v16M16 4v16" />
+    </Glyph>
+  );
+}
+
+export function PlusIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M12 5v14M5 12h14" />
+    </Glyph>
+  );
+}
+
+export function ArrowUpRightIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M7 17 17 7M8 7h9v9" />
+    </Glyph>
+  );
+}
+
+export function QrSymbolIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <rect x="3" y="3" width="7" height="7" rx="1" />
+      <rect x="14" y="3" width="7" height="7" rx="1" />
+      <rect x="3" y="14" width="7" height="7" rx="1" />
+      <path d="M14 14h3v3h-3zM20 14v.01M14 20h.01M17 20h4v-3" />
+    </Glyph>
+  );
+}
+
+export function SwapArrowsIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M7 20V4M3 8l4-4 4 4M17 4v16M13 16l4 4 4-4" />
+    </Glyph>
+  );
+}
+
+export function CoinsIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <circle cx="8" cy="8" r="6" />
+      <path d="M18.1 10.4A6 6 0 1 1 10.3 18M7 6h1v4M16.7 13.9l.7.7-2.8 2.8" />
+    </Glyph>
+  );
+}
+
+export function ShieldIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M12 22s8-3.5 8-10V5l-8-3-8 3v7c0 6.5 8 10 8 10Z" />
+    </Glyph>
+  );
+}
+
+export function ShieldOffIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M19.7 14A9.6 9.6 0 0 0 20 12V5l-8-3-5.2 1.9M4.7 4.7 4 5v7c0 6.5 8 10 8 10a16 16 0 0 0 5.2-3.8M2 2l20 20" />
+    </Glyph>
+  );
+}
+
+export function CrosshairIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <circle cx="12" cy="12" r="9" />
+      <path d="M22 12h-4M6 12H2M12 6V2M12 22v-4" />
+    </Glyph>
+  );
+}
+
+export function KeyIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <circle cx="7.5" cy="15.5" r="4.5" />
+      <path d="m10.7 12.3 9.3-9.3M16 7l3 3M14 9l2 2" />
+    </Glyph>
+  );
+}
+
+export function SparklesIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M12 3l1.9 5.1L19 10l-5.1 1.9L12 17l-1.9-5.1L5 10l5.1-1.9ZM19 15v4M17 17h4M5 3v4M3 5h4" />
+    </Glyph>
+  );
+}
+
+export function SaveIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M5 3h11l5 5v11a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2Z" />
+      <path d="M7 3v5h8M7 21v-7h10v7" />
+    </Glyph>
+  );
+}
+
+export function TrashIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M3 6h18M8 6V4h8v2M19 6l-1 14H6L5 6M10 11v6M14 11v6" />
+    </Glyph>
+  );
+}
+
+export function ChevronDownIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="m6 9 6 6 6-6" />
+    </Glyph>
+  );
+}
+
+export function ExternalLinkIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M15 3h6v6M10 14 21 3M18 13v6a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h6" />
+    </Glyph>
+  );
+}
+
+export function SpinnerIcon({ className, ...props }: IconProps) {
+  return (
+    <Glyph {...props} className={`animate-spin ${className ?? ""}`}>
+      <path d="M21 12a9 9 0 1 1-6.2-8.6" />
+    </Glyph>
+  );
+}
+
 export function ExpandIcon(props: IconProps) {
   return (
     <Glyph {...props}>
@@ -156,23 +391,6 @@ export function UndoIcon(props: IconProps) {
     <Glyph {...props}>
       <path d="M3 12a9 9 0 1 0 3-6.7L3 8" />
       <path d="M3 3v5h5" />
-    </Glyph>
-  );
-}
-
-export function ExternalLinkIcon(props: IconProps) {
-  return (
-    <Glyph {...props}>
-      <path d="M15 3h6v6M10 14 21 3" />
-      <path d="M18 13v6a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V8a2 2 0 0 1 2-2h6" />
-    </Glyph>
-  );
-}
-
-export function PlusIcon(props: IconProps) {
-  return (
-    <Glyph {...props}>
-      <path d="M12 5v14M5 12h14" />
     </Glyph>
   );
 }

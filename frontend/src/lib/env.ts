@@ -8,3 +8,6 @@ export const BUILD_APP_VERSION: string = import.meta.env.VITE_APP_VERSION ?? "";
 export const PRICE_API_ORIGIN: string = import.meta.env.VITE_PRICE_API_ORIGIN || "https://api.coingecko.com";
 export const TOKEN_IMAGE_ORIGIN: string =
   import.meta.env.VITE_TOKEN_IMAGE_ORIGIN || "https://images.quindarex.io";
+// The name service's resolver proxy, answering "/resolve/<label>"; the content security policy admits it.
+export const SNS_RESOLVER_ORIGIN: string =
+  import.meta.env.VITE_SNS_RESOLVER_ORIGIN || "https://sns-sdk-proxy.bonfida.workers.dev";

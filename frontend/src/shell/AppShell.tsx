@@ -1,16 +1,27 @@
 import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
-import { Dashboard } from "../features/dashboard/Dashboard";
-import type { DashboardViews } from "../features/dashboard/views";
+import { Dashboard, type DashboardViews } from "../features/dashboard/Dashboard";
+import type { PositionViews } from "../features/dashboard/views";
+import { ExitStrategyPage } from "../features/exit-strategy/ExitStrategyPage";
+import { SettingsPage } from "../features/settings/SettingsPage";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
+import { WalletPage } from "../features/wallet/WalletPage";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
-import { createDashboardViews } from "./dashboardViews";
+import { createPositionViews } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
+
+// The views the shell gives the dashboard for its sidebar entries, each with the live state the dashboard owns;
+// the others show the interim view.
+const DASHBOARD_VIEWS: DashboardViews = {
+  settings: (context) => <SettingsPage {...context} />,
+  wallet: (context) => <WalletPage {...context} />,
+  "exit-strategy": () => <ExitStrategyPage />,
+};
 
 function ScreenView({
   screen,
@@ -18,14 +29,14 @@ function ScreenView({
   setScreen,
   onUnlocked,
   onLocked,
-  dashboardViews,
+  positionViews,
 }: {
   screen: Screen;
   initialStep: OnboardingStep;
   setScreen: (screen: Screen) => void;
   onUnlocked: () => void;
   onLocked: () => void;
-  dashboardViews: DashboardViews;
+  positionViews: PositionViews;
 }) {
   switch (screen) {
     case "loading":
@@ -42,7 +53,7 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} views={dashboardViews} />
+          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} positionViews={positionViews} />
           <WhatsNewDialog />
         </>
       );
@@ -52,7 +63,7 @@ function ScreenView({
 export function AppShell() {
   const [screen, setScreen] = useState<Screen>("loading");
   const [initialStep, setInitialStep] = useState<OnboardingStep>("api-key");
-  const [dashboardViews] = useState(createDashboardViews);
+  const [positionViews] = useState(createPositionViews);
   const autoLockMinutes = useRef(0);
   const started = useRef(false);
 
@@ -103,7 +114,7 @@ export function AppShell() {
         setScreen={setScreen}
         onUnlocked={afterUnlock}
         onLocked={() => setScreen((s) => (s === "dashboard" ? "unlock" : s))}
-        dashboardViews={dashboardViews}
+        positionViews={positionViews}
       />
       <ToastArea />
     </>

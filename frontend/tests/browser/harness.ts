@@ -10,6 +10,9 @@ export const WEB_APP_ORIGIN = process.env.QX_WEB_APP_ORIGIN ?? "https://app.quin
 // The price service the page asks itself; the build and this policy take the same origin.
 export const PRICE_API_ORIGIN = process.env.QX_PRICE_API_ORIGIN ?? "https://api.coingecko.com";
 export const TOKEN_IMAGE_ORIGIN = process.env.QX_TOKEN_IMAGE_ORIGIN ?? "https://images.quindarex.io";
+// The name service's resolver proxy that the page asks itself, as the build and this policy take it.
+export const SNS_RESOLVER_ORIGIN =
+  process.env.QX_SNS_RESOLVER_ORIGIN ?? "https://sns-sdk-proxy.bonfida.workers.dev";
 const DIST = resolve(process.cwd(), "dist");
 export const ARTIFACTS = process.env.QX_ARTIFACTS_DIR ?? resolve(process.cwd(), "../build/artifacts");
 
@@ -20,7 +23,7 @@ const POLICY = [
   "style-src 'self' 'unsafe-inline'",
   "img-src 'self' https: data: blob:",
   "font-src 'self' https: data:",
-  `connect-src 'self' ${WEB_APP_ORIGIN} ${PRICE_API_ORIGIN}`,
+  `connect-src 'self' ${WEB_APP_ORIGIN} ${PRICE_API_ORIGIN} ${SNS_RESOLVER_ORIGIN}`,
   "worker-src 'self' blob:",
   "media-src 'self'",
 ].join("; ");
@@ -46,6 +49,9 @@ export interface AppPage {
   webApp: string[];
   // The price requests the page sent, as full addresses.
   prices: string[];
+  // The paths the page asked of the name resolver.
+  resolved: string[];
+  releaseResolver(path: string): void;
   errors: string[];
   calls(): Promise<FakeBridgeCall[]>;
   argsOf(name: string): Promise<unknown[]>;
@@ -67,6 +73,9 @@ export interface OpenOptions {
   price?: { status: number; body: unknown };
   // Token pictures by mint, as SVG text; without one the image host is refused like any other outside call.
   tokenImages?: Record<string, string>;
+  // The name resolver's answers by request path ("/resolve/<label>"); a path without one answers 404.
+  // One marked held waits until the test calls releaseResolver with its path.
+  resolver?: Record<string, { status: number; body: unknown; held?: boolean }>;
   clock?: boolean;
   path?: string;
   beforeLoad?: string;
@@ -84,6 +93,8 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
   const webApp: string[] = [];
   const prices: string[] = [];
   const errors: string[] = [];
+  const resolved: string[] = [];
+  const heldResolves = new Map<string, () => void>();
   await context.route("**/*", async (route) => {
     const url = new URL(route.request().url());
     if (url.origin === APP_ORIGIN) {
@@ -115,6 +126,19 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
         status: 200,
         body: { solana: Object.fromEntries(codes.map((code) => [code, 150])) },
       };
+      return route.fulfill({
+        status,
+        headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
+        body: JSON.stringify(body),
+      });
+    }
+    if (url.origin === SNS_RESOLVER_ORIGIN && options.resolver) {
+      resolved.push(url.pathname);
+      const { status, body, held } = options.resolver[url.pathname] ?? {
+        status: 404,
+        body: { error: "not found" },
+      };
+      if (held) await new Promise<void>((release) => heldResolves.set(url.pathname, release));
       return route.fulfill({
         status,
         headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
@@ -163,6 +187,13 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     outside,
     webApp,
     prices,
+    resolved,
+    releaseResolver(path) {
+      const release = heldResolves.get(path);
+      if (!release) throw new Error(`No resolver request for ${path} waits`);
+      heldResolves.delete(path);
+      release();
+    },
     errors,
     calls,
     async argsOf(name) {

@@ -10,12 +10,18 @@ export interface FakeBridgeCall {
 export type FakeFixtures = Record<string, string | string[]>;
 
 export const NEVER_ANSWER = "never";
+// The reply HOLD keeps the call waiting until the test answers it with release(), in any order it likes.
+export const HOLD = "hold";
 
 export interface FakeBridgeControl {
   calls: FakeBridgeCall[];
   emit(event: string, payloadJson?: string): void;
   listenerCount(event: string): number;
   setFixture(name: string, reply: string | string[]): void;
+  // How many calls of the name wait for an answer.
+  heldCount(name: string): number;
+  // Answers the index-th waiting call of the name (the oldest is 0) with a reply text.
+  release(name: string, reply: string, index?: number): void;
 }
 
 export function installFakeBridge(target: Window, fixtures: FakeFixtures): FakeBridgeControl {
@@ -25,8 +31,18 @@ export function installFakeBridge(target: Window, fixtures: FakeFixtures): FakeB
   let parse: (text: string) => unknown = JSON.parse;
   let parserSet = false;
   let nextEventId = 1;
+  const held: { name: string; answer: (reply: string) => void }[] = [];
   const control: FakeBridgeControl = {
     calls: [],
+    heldCount(name) {
+      return held.filter((h) => h.name === name).length;
+    },
+    release(name, reply, index = 0) {
+      const waiting = held.filter((h) => h.name === name)[index];
+      if (!waiting) throw new Error(`No call of ${name} waits at ${index}`);
+      held.splice(held.indexOf(waiting), 1);
+      waiting.answer(reply);
+    },
     emit(event, payloadJson) {
       // The shell sends {"event", "payload", "targets"} and reads it with the page's parser.
       const text = `{"event":${JSON.stringify(event)},"payload":${payloadJson || "null"},"targets":[]}`;
@@ -62,7 +78,9 @@ export function installFakeBridge(target: Window, fixtures: FakeFixtures): FakeB
         const args = requestText.startsWith(head) ? requestText.slice(head.length, -1) : JSON.stringify({});
         control.calls.push({ name, args });
         const reply = answer(name);
-        return reply === "never" ? new Promise<string>(() => {}) : Promise.resolve(reply);
+        if (reply === "never") return new Promise<string>(() => {});
+        if (reply === "hold") return new Promise<string>((answer) => held.push({ name, answer }));
+        return Promise.resolve(reply);
       },
       listen(event: string, callback: (message: { event: string; payload: unknown }) => void): () => void {
         let set = listeners.get(event);

@@ -125,7 +125,7 @@ TEST(Queues, UnboundedWakesAWaitingReceiverAndRefusesAfterTheReceiverIsGone) {
         std::this_thread::sleep_for(20ms);
         for (int i = 0; i < 100; ++i) tx.try_send(std::to_string(i));
     });
-    auto got = run_blocking(rt.executor(), [&]() -> Task<int> {
+    auto got = run_blocking(rt.executor(), [&rx = rx]() -> Task<int> {
         int n = 0;
         while (n < 100) {
             auto v = co_await rx.recv();

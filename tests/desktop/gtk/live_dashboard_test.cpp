@@ -308,8 +308,100 @@ return true;)JS");
     }
 }
 
-// Presses the element a selector finds, as a user's click does; false when there is none or it is disabled.
+// Fills a field of the page as typing does, so that the page's own handlers see the text.
+std::string type_into(const std::string& selector, const std::string& text) {
+    return "const f = document.querySelector(" + js_text(selector) +
+           "); f.focus(); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(f, " +
+           js_text(text) + "); f.dispatchEvent(new Event('input', { bubbles: true })); return true;";
+}
+
+// Waits until the entrance animations of what the page shows have ended, so a picture shows it in place.
+constexpr const char* kAnimationsEnded =
+    "await Promise.all(document.getAnimations().map((a) => a.finished.catch(() => null))); return true;";
+
 std::string press(const std::string& selector) {
+    return "const b = document.querySelector(" + js_text(selector) +
+           "); if (!b || b.disabled) throw new Error('cannot press ' + " + js_text(selector) +
+           "); b.click(); return true;";
+}
+
+TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSignedByTheWallet) {
+    ProbeApp app(env_);
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
+        << app.process().output();
+    app.answer_prices(150);
+    app.eval(type_into("#unlock-passphrase", kPassphrase));
+    app.eval(
+        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
+        "b.click(); return true;");
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
+        << app.process().output();
+
+    // The Overview's SOL row holds the 2.5 SOL that the loopback JSON-RPC endpoint answers for the wallet.
+    app.eval(press("[data-view=wallet]"));
+    const std::string sol_row =
+        "document.querySelector('[data-token-row=\"So11111111111111111111111111111111111111112\"]')";
+    ASSERT_TRUE(app.wait_until(sol_row + "?.querySelector('[data-amount]')?.textContent === '2.5'", kStep))
+        << app.eval("return document.querySelector('[data-wallet-page]')?.textContent ?? null;").dump();
+    app.eval(kAnimationsEnded);
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-wallet-live-overview-light-en.png", kStep));
+
+    const Keypair recipient_key = Keypair::generate();
+    const std::string recipient = tx::Address::from(recipient_key.pubkey()).to_base58();
+    app.eval(press("[data-tab=send]"));
+    ASSERT_TRUE(app.wait_until("document.querySelector('#send-recipient') !== null", kStep));
+    app.eval(type_into("#send-recipient", recipient));
+    app.eval(type_into("#send-amount", "0.123456789"));
+    ASSERT_TRUE(app.wait_until("!document.querySelector('[data-review-send]').disabled", kStep))
+        << app.eval("return document.querySelector('[data-send-step]')?.textContent ?? null;").dump();
+    app.eval(press("[data-review-send]"));
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-send-step=confirm]') !== null", kStep));
+    app.eval(kAnimationsEnded);
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-wallet-live-send-confirm-light-en.png", kStep));
+    app.eval(press("[data-send-button]"));
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-send-step=success]') !== null", kStep))
+        << app.eval("return document.querySelector('[data-send-step]')?.textContent ?? null;").dump()
+        << app.process().output();
+
+    // One legacy transfer paid and signed by the wallet, to the typed address, of exactly the typed lamports.
+    const auto submitted = rpc_.submitted();
+    ASSERT_EQ(submitted.size(), 1u);
+    const auto& sent = submitted[0];
+    ASSERT_TRUE(sent.message.is_legacy());
+    const auto message = sent.message.serialize();
+    ASSERT_TRUE(message.ok());
+    ASSERT_EQ(sent.signatures.size(), 1u);
+    EXPECT_EQ(crypto_sign_verify_detached(sent.signatures[0].data(), message->data(), message->size(),
+                                          tx::Address::from(keypair_.pubkey()).data()),
+              0);
+    const auto& body = sent.message.body();
+    ASSERT_EQ(body.instructions.size(), 1u);
+    const auto& transfer = body.instructions[0];
+    ASSERT_EQ(transfer.accounts.size(), 2u);
+    EXPECT_EQ(body.account_keys.at(transfer.accounts[0]).to_base58(), wallet_);
+    EXPECT_EQ(body.account_keys.at(transfer.accounts[1]).to_base58(), recipient);
+    EXPECT_EQ(body.account_keys.at(transfer.program_id_index), tx::Address{});
+    ASSERT_EQ(transfer.data.size(), 12u);
+    std::uint32_t kind = 0;
+    std::uint64_t lamports = 0;
+    for (int i = 3; i >= 0; --i) kind = (kind << 8) | transfer.data[static_cast<std::size_t>(i)];
+    for (int i = 11; i >= 4; --i) lamports = (lamports << 8) | transfer.data[static_cast<std::size_t>(i)];
+    EXPECT_EQ(kind, 2u);
+    EXPECT_EQ(lamports, 123'456'789u);
+    EXPECT_TRUE(app.wait_until(
+        "document.querySelector('[data-signature]')?.textContent === " + js_text(sent.signatures[0].to_base58()),
+        kStep));
+
+    frames_.close();
+    (void)test::activate_app_action("quit");
+    auto ended = app.process().wait_exit(kStep);
+    ASSERT_TRUE(ended) << "Quit did not end the app";
+    EXPECT_EQ(*ended, 0);
+}
+
+// Presses the element a selector finds, as a user's click does; false when there is none or it is disabled.
+std::string press_if_enabled(const std::string& selector) {
     return "const b = document.querySelector(" + js_text(selector) +
            "); if (!b || b.disabled) return false; b.click(); return true;";
 }
@@ -369,7 +461,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
         << app.eval("return " + row_of(51) + "?.textContent ?? null;").dump();
 
     // The detail with its chart, then the position enlarged with a trade the service reports.
-    ASSERT_TRUE(app.eval(press("[data-position-id=\"51\"]")).get<bool>());
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-position-id=\"51\"]")).get<bool>());
     ASSERT_TRUE(
         app.wait_until("document.querySelector('[data-position-detail=\"51\"] [data-chart-points=\"4\"]')", kStep))
         << app.eval("return document.querySelector('[data-detail-pane]')?.textContent ?? null;").dump();
@@ -383,7 +475,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
                                             ".includes('7,000,000')",
                                kStep));
     EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-position-detail-light-en.png", kStep));
-    ASSERT_TRUE(app.eval(press("[data-position-detail=\"51\"] [data-expand]")).get<bool>());
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-position-detail=\"51\"] [data-expand]")).get<bool>());
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-expanded-view=\"51\"]') !== null", kStep));
     frames_.push(json{
         {"type", "trade_tick"},
@@ -399,11 +491,11 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-trade-row]')?.textContent.includes('1.5B')", kStep))
         << app.eval("return document.querySelector('[data-expanded-view]')?.textContent ?? null;").dump();
     EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-position-expanded-light-en.png", kStep));
-    ASSERT_TRUE(app.eval(press("[data-close-expanded]")).get<bool>());
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-close-expanded]")).get<bool>());
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-expanded-view]') === null", kStep));
 
     // Exit Now: a sell of the whole position at the maker's API, signed with the wallet and sent to the RPC target.
-    ASSERT_TRUE(app.eval(press("[data-position-detail=\"51\"] [data-exit-now]")).get<bool>());
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-position-detail=\"51\"] [data-exit-now]")).get<bool>());
     auto sell = maker_.wait_for("POST", MakerFake::kSellPath, kStep);
     ASSERT_TRUE(sell) << app.process().output();
     EXPECT_EQ(sell->header("x-api-key"), kApiKey);
@@ -416,7 +508,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     EXPECT_TRUE(app.wait_until(page_showed("Exit submitted"), kStep)) << app.process().output();
 
     // The exit strategy editor: a new stop loss reaches the running session as its strategy update.
-    ASSERT_TRUE(app.eval(press("[data-sidebar] [data-view=\"exit-strategy\"]")).get<bool>());
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-sidebar] [data-view=\"exit-strategy\"]")).get<bool>());
     ASSERT_TRUE(app.wait_until("document.getElementById('stop-loss') !== null", kStep));
     frames_.push(kAwaitStrategyUpdate);
     ASSERT_TRUE(app.eval(type_and_leave("#stop-loss", "7.5")).get<bool>());

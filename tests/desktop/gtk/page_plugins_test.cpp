@@ -63,6 +63,24 @@ TEST_F(Plugins, VersionDeepLinksAndTheUpdaterAnswerWhatThePageAsks) {
     EXPECT_FALSE(call("plugin:menu|new").ok());
 }
 
+TEST_F(Plugins, TheUpdatersCallsGoToTheUpdaterByName) {
+    std::vector<std::string> asked;
+    PagePlugins::Hooks h = hooks();
+    h.updater = [&asked](const std::string& name, const json::Value& args, std::function<void(CommandAnswer)> reply) {
+        const json::Value* rid = args.find("rid");
+        asked.push_back(name + (rid ? ":" + std::to_string(rid->as_uint()) : ""));
+        reply(std::string("null"));
+    };
+    PagePlugins plugins(context_, links_, h);
+    for (auto [key, args] :
+         {std::pair{"plugin:updater|check", "{}"}, std::pair{"plugin:updater|download_and_install", R"({"rid":3})"}}) {
+        std::optional<CommandAnswer> out;
+        plugins.call(key, std::move(json::parse(args)).value(), [&out](CommandAnswer a) { out = std::move(a); });
+        ASSERT_TRUE(out && out->ok()) << key;
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"check", "download_and_install:3"}));
+}
+
 TEST_F(Plugins, TheOpenerOpensOnlyItsSchemesAndNeverWithAProgramOfThePagesChoice) {
     EXPECT_TRUE(call("plugin:opener|open_url", R"({"url":"https://example.com/docs"})").ok());
     EXPECT_TRUE(call("plugin:opener|open_url", R"({"url":"mailto:help@quindarex.io"})").ok());

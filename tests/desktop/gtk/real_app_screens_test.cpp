@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
 #include "tests/desktop/gtk/probe_app.hpp"
 #include "tests/desktop/gtk/screen_pixels.hpp"
@@ -105,9 +106,16 @@ protected:
         env_.push_back("QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(test::refused_port()));
         // The dashboard connects to the stream service: a loopback port that refuses, so nothing leaves the machine.
         const fs::path endpoints = home_.path() / "endpoints.json";
-        test::write_file(
-            endpoints,
-            json{{"stream_url", "ws://127.0.0.1:" + std::to_string(test::refused_port()) + "/v1/ws"}}.dump());
+        // The wallet's balances come from a loopback JSON-RPC endpoint (entered on the RPC step); the market-data
+        // services are a loopback server that knows no token.
+        rpc_.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"result":{"context":{"slot":1},"value":2500000000}})");
+        test::write_file(endpoints,
+                         json{{"stream_url", "ws://127.0.0.1:" + std::to_string(test::refused_port()) + "/v1/ws"},
+                              {"dexscreener", market_.url()},
+                              {"jupiter", market_.url()},
+                              {"coingecko", market_.url()},
+                              {"geckoterminal", market_.url()}}
+                             .dump());
         env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
@@ -181,6 +189,13 @@ protected:
         return png;
     }
 
+    // The dashboard's settings view from its sidebar entry, once its cards are drawn.
+    void show_settings() {
+        app_->eval(script("return qx.press('[data-view=settings]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-settings-card=about]') !== null", kStep))
+            << app_->process().output();
+    }
+
     // The screen at both sizes, each picture checked: the menu bar's labels stand out from it, and a screen on the
     // theme's page has the theme's background beside its card.
     void shots(const std::string& screen, Ground ground) {
@@ -198,11 +213,12 @@ protected:
                 << name << ": the menu bar's labels do not stand out from it";
             if (ground == Ground::Backdrop) continue;
             if (ground == Ground::Dashboard) {
-                // Below the sidebar's views, beside the content card; the sidebar stands at the right in Arabic.
+                // Below the sidebar's views, beside the content card; the sidebar stands at the right in a
+                // right-to-left page.
                 const int bottom = size->height - 20;
-                const int left = language_ == "ar" ? size->width - 230 : 10;
-                const double share =
-                    test::share_near(png, left, bottom - 100, left + 220, bottom, appearance_->page, 10);
+                const bool rtl = app_->eval("return document.documentElement.dir;") == "rtl";
+                const int x0 = rtl ? size->width - 230 : 10;
+                const double share = test::share_near(png, x0, bottom - 100, x0 + 220, bottom, appearance_->page, 10);
                 EXPECT_GT(share, 0.95) << name << ": the page under the sidebar is not the theme's background ("
                                        << share << " of it is)";
                 continue;
@@ -239,7 +255,9 @@ protected:
         const int bar = kLarge.height - app_->eval("return window.innerHeight;").get<int>();
         app_->eval(
             "const s = document.createElement('p'); s.id = 'qx-tofu';"
-            "s.style.cssText = 'position:fixed;left:12px;bottom:12px;font-size:24px;margin:0;z-index:2147483646';"
+            // On a plain ground of its own: the animated backdrop behind it would tell boxes apart.
+            "s.style.cssText = 'position:fixed;left:12px;bottom:12px;font-size:24px;margin:0;z-index:2147483646;"
+            "background:#fff;color:#000';"
             "s.textContent = '\\u{E0F1}\\u{E0F2}\\u{E0F3}\\u{E0F4}\\u{E0F5}\\u{E0F6}';"
             "document.body.appendChild(s); return true;");
         const std::string boxes_of = R"JS(
@@ -290,6 +308,25 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         app_->eval("document.getElementById('qx-tofu').remove(); return true;");
     }
 
+    // The wallet's tabs in the view, each pictured; the Receive tab once its QR Code is there.
+    void wallet_shots(bool every_tab) {
+        app_->eval(script("return qx.press('[data-view=wallet]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-token-row]') !== null", kStep))
+            << app_->eval("return document.querySelector('[data-wallet-page]')?.textContent ?? null;").dump();
+        for (const std::string tab : {"overview", "send", "receive", "swap", "manage"}) {
+            if (!every_tab && tab != "overview" && tab != "receive") continue;
+            app_->eval(script("return qx.press('[data-tab=" + tab + "]');"));
+            ASSERT_TRUE(app_->wait_until("document.querySelector('[data-tab-panel=" + tab + "]') !== null", kStep));
+            if (tab == "receive") {
+                ASSERT_TRUE(app_->wait_until("document.querySelector('[data-qr-code]') !== null", kStep));
+            }
+            shots("wallet-" + tab, Ground::Dashboard);
+        }
+        app_->eval(script("return qx.press('[data-view=active]');"));
+    }
+
+    test::FakeRpc rpc_;
+    test::HttpServer market_;
     test::TempHome home_;
     std::unique_ptr<test::X11Probe> x_;
     std::unique_ptr<ProbeApp> app_;
@@ -409,12 +446,18 @@ void ScreenSet::run(const Appearance& appearance) {
 
     // The steps the user quit before come now: the RPC step, then the crash-report question.
     ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep)) << app_->process().output();
+    app_->eval(script("return qx.type('[data-step=rpc] input', 0, " + js_text(rpc_.url()) + ");"));
     app_->eval(script("return qx.press('[data-step=rpc] button[type=submit]');"));
     ASSERT_TRUE(app_->wait_until(step_is("done") + " && document.querySelector('[role=switch]') !== null", kStep));
     shots("crash-question", Ground::Theme);
     app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
     shots("dashboard", Ground::Dashboard);
+    show_settings();
+    if (HasFatalFailure()) return;
+    shots("settings", Ground::Dashboard);
+    wallet_shots(true);
+    if (HasFatalFailure()) return;
     strategy_shots();
     if (HasFatalFailure()) return;
 
@@ -429,6 +472,11 @@ void ScreenSet::run(const Appearance& appearance) {
         ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
         shots("dashboard", Ground::Dashboard);
         if (language == "ja") check_cjk_glyphs("dashboard");
+        show_settings();
+        if (HasFatalFailure()) return;
+        shots("settings", Ground::Dashboard);
+        wallet_shots(false);
+        if (HasFatalFailure()) return;
         strategy_shots();
         if (HasFatalFailure()) return;
     }

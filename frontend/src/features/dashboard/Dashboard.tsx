@@ -1,25 +1,60 @@
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { PositionList } from "../../components/positions/PositionList";
+import type { PortfolioToken } from "../../lib/portfolio";
 import { ActiveSplit } from "./ActiveSplit";
 import { ErrorBanner, IdleBanner } from "./Banners";
 import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
-import { DashboardSession } from "./session";
-import type { DashboardViews } from "./views";
+import { PortfolioLoader } from "./portfolioLoader";
+import { DashboardSession, type DashboardView } from "./session";
+import { UpdateDialog } from "./UpdateDialog";
+import type { PositionViews } from "./views";
+
+// What the dashboard hands a view the shell gives it for a sidebar entry: the live state it owns.
+export interface ViewContext {
+  onLock: () => void;
+  isConnected: boolean;
+  isPaused: boolean;
+  onTogglePause: () => void;
+  portfolio: PortfolioToken[];
+  portfolioLoading: boolean;
+  onRefreshPortfolio: () => void;
+}
+
+export type DashboardViews = Partial<Record<DashboardView, (context: ViewContext) => ReactNode>>;
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
 function withCommand(event: KeyboardEvent): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
-export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: DashboardViews }) {
+export function Dashboard({
+  onLock,
+  views = {},
+  positionViews = {},
+}: {
+  onLock: () => void;
+  views?: DashboardViews;
+  positionViews?: PositionViews;
+}) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
+  const [loader] = useState(() => new PortfolioLoader());
+  const holdings = useSyncExternalStore(loader.subscribe, loader.getState);
 
   useEffect(() => session.open(), [session]);
+  useEffect(() => loader.start(), [loader]);
+
+  const trackedMints = useMemo(
+    () => new Set(Array.from(state.positions.values(), (position) => position.mint)),
+    [state.positions],
+  );
+  useEffect(() => {
+    loader.setInputs({ pubkey: state.walletPubkey, isConnected: state.isConnected, trackedMints });
+  }, [loader, state.walletPubkey, state.isConnected, trackedMints]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
@@ -46,7 +81,6 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
 
   const positions = useMemo(() => Array.from(state.positions.values()), [state.positions]);
   const selected = state.selectedId !== null ? state.positions.get(state.selectedId) : undefined;
-  const page = views.pages?.[state.activeView];
 
   let content;
   if (state.searchQuery.trim() !== "") {
@@ -63,8 +97,8 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
           />
         }
         detail={
-          !selected ? null : views.positionDetail ? (
-            views.positionDetail({
+          !selected ? null : positionViews.detail ? (
+            positionViews.detail({
               position: selected,
               onExpand: () => session.setExpanded(true),
               onClose: () => session.select(null),
@@ -75,10 +109,21 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
         }
       />
     );
-  } else if (page) {
-    content = page();
   } else {
-    content = <InterimView name={t(viewLabelKey(state.activeView))} />;
+    const view = views[state.activeView];
+    content = view ? (
+      view({
+        onLock,
+        isConnected: state.isConnected,
+        isPaused: state.isPaused,
+        onTogglePause: () => void session.togglePause(),
+        portfolio: holdings.portfolio,
+        portfolioLoading: holdings.loading,
+        onRefreshPortfolio: () => void loader.refresh(),
+      })
+    ) : (
+      <InterimView name={t(viewLabelKey(state.activeView))} />
+    );
   }
 
   return (
@@ -104,7 +149,8 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
       </DashboardLayout>
       {state.expanded &&
         selected &&
-        views.expandedPosition?.({ position: selected, onClose: () => session.setExpanded(false) })}
+        positionViews.expanded?.({ position: selected, onClose: () => session.setExpanded(false) })}
+      <UpdateDialog />
     </div>
   );
 }

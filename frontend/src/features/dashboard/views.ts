@@ -1,15 +1,9 @@
 import type { ReactNode } from "react";
 import type { PositionRecord } from "../../lib/positions";
-import type { DashboardView } from "./session";
 
-// The views that other features draw inside the dashboard; the shell hands them in. A view that is missing
-// keeps its stand-in.
-export interface DashboardViews {
-  positionDetail?: (props: {
-    position: PositionRecord;
-    onExpand: () => void;
-    onClose: () => void;
-  }) => ReactNode;
-  expandedPosition?: (props: { position: PositionRecord; onClose: () => void }) => ReactNode;
-  pages?: Partial<Record<DashboardView, () => ReactNode>>;
+// The selected position's views, which another feature draws inside the dashboard; the shell hands them in. A
+// missing detail keeps its stand-in.
+export interface PositionViews {
+  detail?: (props: { position: PositionRecord; onExpand: () => void; onClose: () => void }) => ReactNode;
+  expanded?: (props: { position: PositionRecord; onClose: () => void }) => ReactNode;
 }

@@ -143,3 +143,15 @@ export function hexToRgba(hex: string, alpha: number): string {
   const channel = (i: number) => parseInt(digits.slice(i, i + 2), 16);
   return `rgba(${channel(0)}, ${channel(2)}, ${channel(4)}, ${alpha})`;
 }
+
+// A token balance in few characters: millions and thousands with two decimals, whole amounts grouped with up
+// to four decimals, small ones with four significant digits.
+export function formatTokenAmountCompact(amount: string | bigint, decimals: number): string {
+  const v = Number(amount) / 10 ** decimals;
+  if (!Number.isFinite(v)) return "0";
+  if (v >= 1e6) return `${fixed(v / 1e6, 2)}M`;
+  if (v >= 1e3) return `${fixed(v / 1e3, 2)}K`;
+  if (v >= 1) return v.toLocaleString("en-US", { maximumFractionDigits: 4 });
+  if (v > 0) return v < 1e-6 ? v.toExponential(3) : v.toPrecision(4);
+  return "0";
+}

@@ -327,7 +327,7 @@ describe("the dashboard on the live stream", () => {
 
       await page.keyboard.press("Control+,");
       await page.waitForSelector('[data-screen="dashboard"][data-active-view="settings"]');
-      await page.locator("[data-interim-view]").getByRole("heading", { name: "Settings" }).waitFor();
+      await page.locator('[data-settings-card="about"]').waitFor();
       await emit(app, "tray-navigate", "settings");
       await page.locator('[data-view="active"]').click();
       await page.waitForSelector('[data-screen="dashboard"][data-active-view="active"]');

@@ -1,0 +1,175 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { ChevronDownIcon, CoinsIcon } from "../../components/icons";
+import { Card, CardContent } from "../../components/ui/Card";
+import { copyText } from "../../lib/clipboard";
+import { cn } from "../../lib/cn";
+import { shortAddress } from "../../lib/display/format";
+
+export const COPIED_MS = 2_000;
+
+// A mark that shows for 2 s after a copy; a clipboard that refuses is ignored.
+export function useCopied(): [string | null, (text: string, mark?: string) => void] {
+  const [copied, setCopied] = useState<string | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  const copy = (text: string, mark = text) => {
+    void copyText(text);
+    setCopied(mark);
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setCopied(null), COPIED_MS);
+  };
+  return [copied, copy];
+}
+
+export function EmptyState({ icon, title, hint }: { icon: ReactNode; title: string; hint: string }) {
+  return (
+    <Card data-empty-state="">
+      <CardContent className="flex flex-col items-center gap-2 pt-5 text-center">
+        <span className="text-muted-foreground">{icon}</span>
+        <p className="text-sm font-semibold">{title}</p>
+        <p className="text-xs text-muted-foreground">{hint}</p>
+      </CardContent>
+    </Card>
+  );
+}
+
+export function ErrorBox({ text }: { text: string | null }) {
+  if (!text) return null;
+  return (
+    <div
+      role="alert"
+      data-error-box=""
+      dir="auto"
+      className="rounded-lg border border-[#FF453A]/30 bg-[#FF453A]/10 px-3 py-2 text-xs break-words text-[#FF453A]"
+    >
+      {text}
+    </div>
+  );
+}
+
+export function TokenGlyph({ sol, size = 20 }: { sol: boolean; size?: number }) {
+  if (sol) return <img src="/solana.svg" alt="" draggable={false} style={{ width: size, height: size }} />;
+  return (
+    <span
+      className="inline-flex items-center justify-center rounded-full bg-foreground/10 text-muted-foreground"
+      style={{ width: size, height: size }}
+    >
+      <CoinsIcon size={Math.round(size * 0.65)} />
+    </span>
+  );
+}
+
+// A field-like button that opens a menu under it; the menu closes on a choice.
+export function MenuButton({
+  open,
+  onOpenChange,
+  button,
+  children,
+  name,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  button: ReactNode;
+  children: ReactNode;
+  name: string;
+}) {
+  return (
+    <div className="relative" data-menu={name}>
+      <button
+        type="button"
+        data-no-drag=""
+        aria-expanded={open}
+        onClick={() => onOpenChange(!open)}
+        className="flex h-10 w-full items-center gap-2 rounded-md border border-border bg-background/40 px-3 text-sm hover:bg-foreground/5"
+      >
+        {button}
+        <ChevronDownIcon size={14} className="ms-auto shrink-0 text-muted-foreground" />
+      </button>
+      {open && (
+        <div
+          role="listbox"
+          className="absolute inset-x-0 top-full z-20 mt-1 max-h-48 overflow-y-auto rounded-md border border-border bg-popover p-1 shadow-lg"
+        >
+          {children}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function MenuItem({
+  selected,
+  onSelect,
+  children,
+}: {
+  selected?: boolean;
+  onSelect: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      role="option"
+      aria-selected={selected ?? false}
+      data-no-drag=""
+      onClick={onSelect}
+      className={cn(
+        "flex w-full items-center gap-2 rounded px-2 py-1.5 text-start text-sm hover:bg-foreground/5",
+        selected && "bg-foreground/10",
+      )}
+    >
+      {children}
+    </button>
+  );
+}
+
+export function WalletChooser({
+  wallets,
+  value,
+  onChange,
+  open,
+  onOpenChange,
+}: {
+  wallets: readonly string[];
+  value: string;
+  onChange: (pubkey: string) => void;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}) {
+  return (
+    <MenuButton
+      name="wallet"
+      open={open}
+      onOpenChange={onOpenChange}
+      button={
+        <span dir="ltr" className="font-mono text-xs">
+          {shortAddress(value, 8, 6)}
+        </span>
+      }
+    >
+      {wallets.map((pubkey) => (
+        <MenuItem
+          key={pubkey}
+          selected={pubkey === value}
+          onSelect={() => {
+            onChange(pubkey);
+            onOpenChange(false);
+          }}
+        >
+          <span dir="ltr" className="font-mono text-xs">
+            {shortAddress(pubkey, 8, 6)}
+          </span>
+        </MenuItem>
+      ))}
+    </MenuButton>
+  );
+}
+
+export function DetailRow({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="flex items-start justify-between gap-3 text-sm">
+      <span className="shrink-0 text-muted-foreground">{label}</span>
+      <span className="min-w-0 text-end break-all">{children}</span>
+    </div>
+  );
+}
