@@ -426,3 +426,20 @@ export function InfoIcon(props: IconProps) {
     </Glyph>
   );
 }
+
+export function ExpandIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M15 3h6v6M9 21H3v-6M21 3l-7 7M3 21l7-7" />
+    </Glyph>
+  );
+}
+
+export function UndoIcon(props: IconProps) {
+  return (
+    <Glyph {...props}>
+      <path d="M3 12a9 9 0 1 0 3-6.7L3 8" />
+      <path d="M3 3v5h5" />
+    </Glyph>
+  );
+}

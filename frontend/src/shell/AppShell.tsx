@@ -2,11 +2,12 @@ import { useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
 import { Dashboard } from "../features/dashboard/Dashboard";
+import type { PositionViews } from "../features/dashboard/views";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
-import { DASHBOARD_VIEWS } from "./dashboardViews";
+import { createPositionViews, DASHBOARD_VIEWS } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
@@ -17,12 +18,14 @@ function ScreenView({
   setScreen,
   onUnlocked,
   onLocked,
+  positionViews,
 }: {
   screen: Screen;
   initialStep: OnboardingStep;
   setScreen: (screen: Screen) => void;
   onUnlocked: () => void;
   onLocked: () => void;
+  positionViews: PositionViews;
 }) {
   switch (screen) {
     case "loading":
@@ -39,7 +42,7 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} />
+          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} positionViews={positionViews} />
           <WhatsNewDialog />
         </>
       );
@@ -49,6 +52,7 @@ function ScreenView({
 export function AppShell() {
   const [screen, setScreen] = useState<Screen>("loading");
   const [initialStep, setInitialStep] = useState<OnboardingStep>("api-key");
+  const [positionViews] = useState(createPositionViews);
   const autoLockMinutes = useRef(0);
   const started = useRef(false);
 
@@ -99,6 +103,7 @@ export function AppShell() {
         setScreen={setScreen}
         onUnlocked={afterUnlock}
         onLocked={() => setScreen((s) => (s === "dashboard" ? "unlock" : s))}
+        positionViews={positionViews}
       />
       <ToastArea />
     </>

@@ -1,16 +1,36 @@
 import { ActivityLogView } from "../features/activity/ActivityLogView";
 import { AnalyticsPage } from "../features/analytics/AnalyticsPage";
 import type { DashboardViews } from "../features/dashboard/Dashboard";
+import type { PositionViews } from "../features/dashboard/views";
+import { ExitStrategyPage } from "../features/exit-strategy/ExitStrategyPage";
 import { MirrorView } from "../features/mirror/MirrorView";
+import { ExpandedPositionView } from "../features/positions/ExpandedPositionView";
+import { PositionStrategyOverrides } from "../features/positions/overrides";
+import { PositionDetail } from "../features/positions/PositionDetail";
 import { SettingsPage } from "../features/settings/SettingsPage";
 import { WalletPage } from "../features/wallet/WalletPage";
+import { positionKey } from "../lib/positions";
 
 // The views the dashboard shows by sidebar entry, each handed what it needs of the dashboard's live state; the
 // others show the interim view.
 export const DASHBOARD_VIEWS: DashboardViews = {
   activity: ({ activityEntries }) => <ActivityLogView entries={activityEntries} />,
   analytics: () => <AnalyticsPage />,
+  "exit-strategy": () => <ExitStrategyPage />,
   mirror: ({ positions, isConnected }) => <MirrorView positions={positions} isConnected={isConnected} />,
   settings: (context) => <SettingsPage {...context} />,
   wallet: (context) => <WalletPage {...context} />,
 };
+
+// Made once per page: the per-position strategies must outlive a lock and a new unlock.
+export function createPositionViews(): PositionViews {
+  const overrides = new PositionStrategyOverrides();
+  return {
+    detail: ({ position, onExpand, onClose }) => (
+      <PositionDetail position={position} overrides={overrides} onExpand={onExpand} onClose={onClose} />
+    ),
+    expanded: ({ position, onClose }) => (
+      <ExpandedPositionView key={positionKey(position.position_id)} position={position} onClose={onClose} />
+    ),
+  };
+}

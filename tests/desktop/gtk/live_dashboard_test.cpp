@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "commands/wallet/keystore.hpp"
 #include "core/encoding/base64.hpp"
@@ -60,6 +61,18 @@ new MutationObserver((records) => {
 }).observe(document.body, { childList: true, subtree: true, characterData: true });
 return true;)JS";
 
+// Not sent: tells the service's script to read the client's messages until a strategy update has come (the
+// fake records every message it reads).
+constexpr const char* kAwaitStrategyUpdate = "await-strategy-update";
+
+bool read_strategy_update(test::FakeStreamConnection& c) {
+    while (auto text = c.read_text()) {
+        const json message = json::parse(*text, nullptr, false);
+        if (message.is_object() && message.value("type", "") == "update_strategy") return true;
+    }
+    return false;
+}
+
 std::string row_of(int id) { return "document.querySelector('[data-position-id=\"" + std::to_string(id) + "\"]')"; }
 
 // The stream service's TLS identity: a root of the test's own and a leaf for 127.0.0.1 signed by it.
@@ -103,6 +116,10 @@ protected:
             // The client counts a link as dead after two quiet keepalive periods: a quiet queue sends pings.
             for (bool closed = false; !closed;) {
                 auto frame = frames_.take_within(5s, closed);
+                if (frame && *frame == kAwaitStrategyUpdate) {
+                    if (!read_strategy_update(c)) return;
+                    continue;
+                }
                 if (frame ? !c.send_text(*frame) : !closed && !c.send_ping("idle")) return;
             }
             c.read_until_closed();
@@ -470,6 +487,137 @@ TEST_F(LiveDashboard, TradesStayInTheActivityFileAcrossALockRightAfterAndARestar
     frames_.close();
     (void)test::activate_app_action("quit");
     ASSERT_TRUE(again.process().wait_exit(kStep)) << "Quit did not end the app";
+}
+// Presses the element a selector finds, as a user's click does; false when there is none or it is disabled.
+std::string press_if_enabled(const std::string& selector) {
+    return "const b = document.querySelector(" + js_text(selector) +
+           "); if (!b || b.disabled) return false; b.click(); return true;";
+}
+
+// Sets a field's text through the setter React listens to, then leaves the field, which commits it.
+std::string type_and_leave(const std::string& selector, const std::string& text) {
+    return "const f = document.querySelector(" + js_text(selector) +
+           "); if (!f) return false; f.focus();"
+           "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(f, " +
+           js_text(text) + "); f.dispatchEvent(new Event('input', { bubbles: true })); f.blur(); return true;";
+}
+
+TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyReachesTheSession) {
+    const std::string mint = "MintLnFox1111111111111111111111111111111111";
+    const std::string unsigned_b64 =
+        test::unsigned_tx_b64(tx::Address::from(keypair_.pubkey()), tx::Address::from(Keypair::generate().pubkey()));
+    maker_.answer_sells(unsigned_b64);
+
+    ProbeApp app(env_);
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
+        << app.process().output();
+    app.answer_prices(150);
+    ASSERT_TRUE(app.eval(type_and_leave("#unlock-passphrase", kPassphrase)).get<bool>());
+    app.eval(
+        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
+        "b.click(); return true;");
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
+        << app.process().output();
+    ASSERT_TRUE(stream_.wait_for_frames(1, kStep));
+    app.eval(kRecordSeenTexts);
+
+    const auto now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    frames_.push(frame({{"type", "position_opened"},
+                        {"position_id", 51},
+                        {"mint", mint},
+                        {"token_account", "TA51"},
+                        {"tokens", 7'000'000},
+                        {"entry_quote_units", 200'000'000},
+                        {"token_name", "Lantern Fox"},
+                        {"token_symbol", "LNFOX"},
+                        {"opened_at_ms", now_ms - 2 * 60'000},
+                        {"slot", 7}}));
+    // Four updates 15 s apart: four points of the chart.
+    const std::vector<long> profits = {10'000'000, -8'000'000, 30'000'000, 45'000'000};
+    for (std::size_t i = 0; i < profits.size(); ++i) {
+        frames_.push(json{{"type", "pnl_update"},
+                          {"position_id", 51},
+                          {"profit_units", profits[i]},
+                          {"proceeds_units", 200'000'000 + profits[i]},
+                          {"server_time_ms", now_ms - 60'000 + static_cast<long>(i) * 15'000}}
+                         .dump());
+    }
+    ASSERT_TRUE(app.wait_until(row_of(51) + "?.textContent.includes('+0.0450')", kStep))
+        << app.eval("return " + row_of(51) + "?.textContent ?? null;").dump();
+
+    // The detail with its chart, then the position enlarged with a trade the service reports.
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-position-id=\"51\"]")).get<bool>());
+    ASSERT_TRUE(
+        app.wait_until("document.querySelector('[data-position-detail=\"51\"] [data-chart-points=\"4\"]')", kStep))
+        << app.eval("return document.querySelector('[data-detail-pane]')?.textContent ?? null;").dump();
+    // The chart draws: its canvas's pixels follow its box, whatever language the system names.
+    EXPECT_TRUE(
+        app.wait_until("(() => { const c = document.querySelector('[data-position-detail=\"51\"] "
+                       "[data-pnl-chart] canvas'); return c !== null && c.clientWidth > 0 && "
+                       "Math.abs(c.width - c.clientWidth * devicePixelRatio) <= 1; })()",
+                       kStep));
+    EXPECT_TRUE(app.wait_until(row_of(51) + " && document.querySelector('[data-figure=tokens]')?.textContent"
+                                            ".includes('7,000,000')",
+                               kStep));
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-position-detail-light-en.png", kStep));
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-position-detail=\"51\"] [data-expand]")).get<bool>());
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-expanded-view=\"51\"]') !== null", kStep));
+    frames_.push(json{
+        {"type", "trade_tick"},
+        {"position_id", 51},
+        {"time_ms", now_ms},
+        {"side", "buy"},
+        {"token_amount", 1'500'000'000},
+        {"quote_amount", 123'456'789},
+        {"price_quote", 82},
+        {"maker", wallet_},
+        {"tx_signature",
+         nullptr}}.dump());
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-trade-row]')?.textContent.includes('1.5B')", kStep))
+        << app.eval("return document.querySelector('[data-expanded-view]')?.textContent ?? null;").dump();
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-position-expanded-light-en.png", kStep));
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-close-expanded]")).get<bool>());
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-expanded-view]') === null", kStep));
+
+    // Exit Now: a sell of the whole position at the maker's API, signed with the wallet and sent to the RPC target.
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-position-detail=\"51\"] [data-exit-now]")).get<bool>());
+    auto sell = maker_.wait_for("POST", MakerFake::kSellPath, kStep);
+    ASSERT_TRUE(sell) << app.process().output();
+    EXPECT_EQ(sell->header("x-api-key"), kApiKey);
+    const json sell_body = json::parse(sell->body, nullptr, false);
+    EXPECT_EQ(sell_body.value("mint", ""), mint) << sell->body;
+    EXPECT_EQ(sell_body.value("amount_tokens", json()), 7'000'000) << sell->body;
+    ASSERT_TRUE(test::eventually([&] { return !rpc_.submitted().empty(); }, kStep)) << app.process().output();
+    ASSERT_EQ(rpc_.submitted().size(), 1u);
+    EXPECT_TRUE(test::signature_verifies(rpc_.submitted()[0], 0, tx::Address::from(keypair_.pubkey())));
+    EXPECT_TRUE(app.wait_until(page_showed("Exit submitted"), kStep)) << app.process().output();
+
+    // The exit strategy editor: a new stop loss reaches the running session as its strategy update.
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-sidebar] [data-view=\"exit-strategy\"]")).get<bool>());
+    ASSERT_TRUE(app.wait_until("document.getElementById('stop-loss') !== null", kStep));
+    frames_.push(kAwaitStrategyUpdate);
+    ASSERT_TRUE(app.eval(type_and_leave("#stop-loss", "7.5")).get<bool>());
+    auto strategy_update = [&]() -> std::optional<json> {
+        for (const auto& text : stream_.frames()) {
+            json f = json::parse(text, nullptr, false);
+            if (f.is_object() && f.value("type", "") == "update_strategy") return f;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::eventually([&] { return strategy_update().has_value(); }, kStep)) << app.process().output();
+    const json update = *strategy_update();
+    EXPECT_EQ(update["strategy"].value("stop_loss_pct", 0.0), 7.5) << update.dump();
+    const json saved = json::parse(test::read_file(home_.config_dir() / "config.json"), nullptr, false);
+    EXPECT_EQ(saved["strategy"].value("stop_loss_pct", 0.0), 7.5) << saved.dump();
+
+    frames_.close();
+    (void)test::activate_app_action("quit");
+    auto ended = app.process().wait_exit(kStep);
+    ASSERT_TRUE(ended) << "Quit did not end the app";
+    EXPECT_EQ(*ended, 0);
 }
 
 }  // namespace

@@ -37,7 +37,16 @@ ScriptedResponse MakerFake::answer(const RecordedRequest& r) const {
         return with_cors(ScriptedResponse::json(nlohmann::json{{"api_key", api_key_}}.dump()), r);
     }
     if (path == kRegisterPath && r.method == "POST") return ScriptedResponse::json(R"({"ok":true})");
+    if (path == kSellPath && r.method == "POST") {
+        std::lock_guard<std::mutex> l(m_);
+        if (!sell_tx_b64_.empty()) return ScriptedResponse::json(nlohmann::json{{"tx", sell_tx_b64_}}.dump());
+    }
     return ScriptedResponse::json(R"({"error":"Not found"})", 404);
+}
+
+void MakerFake::answer_sells(std::string unsigned_tx_b64) {
+    std::lock_guard<std::mutex> l(m_);
+    sell_tx_b64_ = std::move(unsigned_tx_b64);
 }
 
 std::optional<RecordedRequest> MakerFake::wait_for(const std::string& method, const std::string& path,

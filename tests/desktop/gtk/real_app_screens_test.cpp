@@ -259,6 +259,21 @@ protected:
         app_->eval(script("return qx.press('[data-view=active]');"));
     }
 
+    // The exit strategy editor with its ladder open, then back to the positions. The ladder, once switched on, is
+    // saved and shows again in the next language.
+    void strategy_shots() {
+        app_->eval(script("return qx.press('[data-sidebar] [data-view=exit-strategy]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-switch=exit-ladder]') !== null", kStep));
+        app_->eval(
+            script("const s = document.querySelector('[data-switch=exit-ladder]');"
+                   "return s.getAttribute('aria-checked') === 'true' || qx.press('[data-switch=exit-ladder]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-ladder-level=\"1\"]') !== null", kStep));
+        shots("exit-strategy", Ground::Dashboard);
+        if (HasFatalFailure()) return;
+        app_->eval(script("return qx.press('[data-sidebar] [data-view=active]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-strategy-editor]') === null", kStep));
+    }
+
     // The page's Japanese text draws glyphs: the characters of one of its texts have different shapes, where
     // boxes for missing glyphs would all look the same (as a text of characters no font has shows).
     void check_cjk_glyphs(const std::string& where) {
@@ -471,6 +486,8 @@ void ScreenSet::run(const Appearance& appearance) {
     if (HasFatalFailure()) return;
     view_shots();
     if (HasFatalFailure()) return;
+    strategy_shots();
+    if (HasFatalFailure()) return;
 
     // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
     for (const std::string language : {"ja", "ar"}) {
@@ -489,6 +506,8 @@ void ScreenSet::run(const Appearance& appearance) {
         wallet_shots(false);
         if (HasFatalFailure()) return;
         view_shots();
+        if (HasFatalFailure()) return;
+        strategy_shots();
         if (HasFatalFailure()) return;
     }
     quit();

@@ -13,6 +13,7 @@ import { InterimView } from "./InterimView";
 import { PortfolioLoader } from "./portfolioLoader";
 import { DashboardSession, type DashboardView } from "./session";
 import { UpdateDialog } from "./UpdateDialog";
+import type { PositionViews } from "./views";
 
 // What the dashboard hands a view the shell gives it for a sidebar entry: the live state it owns.
 export interface ViewContext {
@@ -35,7 +36,15 @@ function withCommand(event: KeyboardEvent): boolean {
   return event.metaKey || event.ctrlKey;
 }
 
-export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: DashboardViews }) {
+export function Dashboard({
+  onLock,
+  views = {},
+  positionViews = {},
+}: {
+  onLock: () => void;
+  views?: DashboardViews;
+  positionViews?: PositionViews;
+}) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
   const state = useSyncExternalStore(session.subscribe, session.getState);
@@ -80,6 +89,7 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
   }, [session]);
 
   const positions = useMemo(() => Array.from(state.positions.values()), [state.positions]);
+  const selected = state.selectedId !== null ? state.positions.get(state.selectedId) : undefined;
 
   let content;
   if (state.searchQuery.trim() !== "") {
@@ -96,9 +106,15 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
           />
         }
         detail={
-          state.selectedId !== null ? (
+          !selected ? null : positionViews.detail ? (
+            positionViews.detail({
+              position: selected,
+              onExpand: () => session.setExpanded(true),
+              onClose: () => session.select(null),
+            })
+          ) : (
             <InterimView name={t("interim.positionDetail")} onClose={() => session.select(null)} />
-          ) : null
+          )
         }
       />
     );
@@ -142,6 +158,9 @@ export function Dashboard({ onLock, views = {} }: { onLock: () => void; views?: 
         {state.error !== null && <ErrorBanner error={state.error} onDismiss={session.dismissError} />}
         <div className="flex min-h-0 flex-1 flex-col">{content}</div>
       </DashboardLayout>
+      {state.expanded &&
+        selected &&
+        positionViews.expanded?.({ position: selected, onClose: () => session.setExpanded(false) })}
       <UpdateDialog />
     </div>
   );

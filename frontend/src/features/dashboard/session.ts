@@ -90,6 +90,8 @@ export class DashboardSession {
     const next = { ...this.current, ...change };
     // A selection whose position left the store is cleared, which closes the detail pane.
     if (next.selectedId !== null && !next.positions.has(next.selectedId)) next.selectedId = null;
+    // Without a selection there is nothing to show enlarged.
+    if (next.selectedId === null) next.expanded = false;
     this.current = next;
     this.listeners.forEach((listener) => listener());
   }

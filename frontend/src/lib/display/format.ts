@@ -43,9 +43,10 @@ export function formatUsdCompact(value: number | null | undefined): string {
   return `$${fixed(value, 0)}`;
 }
 
-// A position's market cap or token price in lamports; the caller names the asset.
-export function formatQuoteCompact(units: Int64 | null | undefined): string {
-  const v = units === null || units === undefined ? 0 : Number(units) / QUOTE_ASSET_UNITS.SOL;
+// A position's market cap or token price in base units of its quote asset (lamports when none is named); the
+// caller names the asset.
+export function formatQuoteCompact(units: Int64 | null | undefined, quoteAsset?: string | null): string {
+  const v = units === null || units === undefined ? 0 : Number(units) / quoteScale(quoteAsset);
   if (v >= 1e6) return `${fixed(v / 1e6, 1)}M`;
   if (v >= 1e3) return `${fixed(v / 1e3, 1)}K`;
   if (v >= 1) return fixed(v, 2);

@@ -241,7 +241,7 @@ describe("the dashboard on the live stream", () => {
       expect(await rowIds(app)).toEqual(["12", "11", "13"]);
 
       await page.locator('[data-position-id="11"]').click();
-      await page.locator("[data-detail-pane]").getByRole("heading", { name: "Position Detail" }).waitFor();
+      await page.locator('[data-detail-pane] [data-position-detail="11"]').waitFor();
       await app.settle();
       await app.screenshot("dashboard-positions-light");
       await emit(app, "position-closed", {
@@ -251,7 +251,7 @@ describe("the dashboard on the live stream", () => {
         wallet_pubkey: WALLET,
       });
       await page.locator('[data-position-id="11"]').waitFor({ state: "detached" });
-      await page.locator("[data-detail-pane] [data-interim-view]").waitFor({ state: "detached" });
+      await page.locator("[data-detail-pane] [data-position-detail]").waitFor({ state: "detached" });
       expect(await rowIds(app)).toEqual(["12", "13"]);
       await emit(app, "position-closed", { position_id: 0, reason: "x", mint: "m", wallet_pubkey: WALLET });
       expect(await rowIds(app)).toEqual(["12", "13"]);
@@ -451,10 +451,8 @@ describe("the dashboard on the live stream", () => {
       const inset = (await page.locator("[data-sidebar-inset]").boundingBox())!;
       expect(sidebar.x).toBeGreaterThan(inset.x);
       await page.locator('[data-position-id="11"]').click();
-      await page
-        .locator("[data-detail-pane]")
-        .getByRole("heading", { name: ar.interim.positionDetail })
-        .waitFor();
+      await page.locator('[data-detail-pane] [data-position-detail="11"]').waitFor();
+      await page.locator("[data-detail-pane]").getByText(ar.positionDetail.buyMore).waitFor();
       await app.settle();
       // Names, tickers, figures and the backend's texts run left to right inside the right-to-left page.
       expect(await misdirectedBlocks(page)).toEqual([]);
