@@ -393,11 +393,25 @@ TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSi
         "document.querySelector('[data-signature]')?.textContent === " + js_text(sent.signatures[0].to_base58()),
         kStep));
 
+    // The transfer reaches the activity file under the settings folder, with the signature the JSON-RPC target
+    // received, and stays there after the app has ended.
+    const fs::path activity = home_.path() / ".quindarex-app" / "activity.json";
+    auto saved_activity = [&] { return json::parse(test::read_file(activity), nullptr, false); };
+    ASSERT_TRUE(test::eventually([&] {
+        const json saved = saved_activity();
+        return saved.is_array() && saved.size() == 1;
+    })) << test::read_file(activity);
     frames_.close();
     (void)test::activate_app_action("quit");
     auto ended = app.process().wait_exit(kStep);
     ASSERT_TRUE(ended) << "Quit did not end the app";
     EXPECT_EQ(*ended, 0);
+    const json saved = saved_activity();
+    ASSERT_TRUE(saved.is_array() && saved.size() == 1) << saved.dump();
+    EXPECT_EQ(saved[0].value("type", ""), "send");
+    EXPECT_EQ(saved[0].value("txSignature", ""), sent.signatures[0].to_base58());
+    EXPECT_EQ(saved[0].value("walletPubkey", ""), wallet_);
+    EXPECT_EQ(saved[0].value("transferAmount", ""), "0.123456789");
 }
 
 // Unlocks the app's page with the test's passphrase and waits for the connected dashboard.
