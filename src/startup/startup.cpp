@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app_context/build_settings.hpp"
 #include "commands/account/register.hpp"
 #include "commands/activity/register.hpp"
 #include "commands/biometric/register.hpp"
@@ -126,7 +127,7 @@ Result<void> run_setup(PlatformServices& platform, Executor ex, bool tray_flag) 
     if (auto grown = grown_window_size(w->outer_size(), w->scale_factor())) (void)w->set_size(*grown);
     if (!w->apply_vibrancy().ok()) return err("Failed to apply vibrancy");
     if (platform.notifier) notify::request_notification_auth(*platform.notifier);
-    QX_TRY_VOID(tray::build_app_menu(platform));
+    QX_TRY_VOID(tray::build_app_menu(platform, build_settings::kVersion));
     w->on_close_requested([w] {
         (void)w->hide();
         return true;

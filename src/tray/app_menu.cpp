@@ -14,10 +14,11 @@ platform::AppMenuItem item(Kind k) {
 
 }  // namespace
 
-std::vector<platform::AppSubmenu> app_menu() {
+// The About item names the version the program was built as.
+std::vector<platform::AppSubmenu> app_menu(std::string_view version) {
     platform::AppMenuItem about = item(Kind::About);
     about.about_name = "Quindarex";
-    about.about_version = "1.0.5";
+    about.about_version = std::string(version);
     platform::AppMenuItem updates;
     updates.kind = Kind::Custom;
     updates.id = std::string(kCheckUpdatesId);
@@ -38,10 +39,10 @@ void on_app_menu_item(platform::App& app, std::string_view item_id) {
     if (item_id == kCheckUpdatesId) app.emit("menu-check-updates", "null");
 }
 
-Result<void> build_app_menu(PlatformServices& platform) {
+Result<void> build_app_menu(PlatformServices& platform, std::string_view version) {
     if (!platform.app_menu || !platform.app) return err("The application menu is not available on this system");
     platform::App* app = platform.app;
-    return platform.app_menu->install(app_menu(), [app](std::string_view id) { on_app_menu_item(*app, id); });
+    return platform.app_menu->install(app_menu(version), [app](std::string_view id) { on_app_menu_item(*app, id); });
 }
 
 }  // namespace quindarex::tray

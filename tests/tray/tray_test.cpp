@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "app_context/build_settings.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
 #include "desktop/headless/headless_services.hpp"
@@ -132,7 +133,7 @@ TEST_F(TrayTest, AppMenuHasFourSubmenusAndCheckForUpdatesEmitsOnce) {
     ASSERT_EQ(menu[0].items.size(), 11u);
     EXPECT_EQ(menu[0].items[0].kind, Kind::About);
     EXPECT_EQ(menu[0].items[0].about_name, "Quindarex");
-    EXPECT_EQ(menu[0].items[0].about_version, "1.0.5");
+    EXPECT_EQ(menu[0].items[0].about_version, build_settings::kVersion);
     EXPECT_EQ(menu[0].items[2].kind, Kind::Custom);
     EXPECT_EQ(menu[0].items[2].id, "check_updates");
     EXPECT_EQ(menu[0].items[2].text, "Check for Updates...");
