@@ -1,25 +1,13 @@
-import { useEffect, useRef, useState } from "react";
 import { copyText } from "../lib/clipboard";
 import { shortAddress } from "../lib/display/format";
 import { CheckIcon, CopyIcon } from "./icons";
+import { useTimedFlag } from "./useTimedMark";
 
 const COPIED_MS = 1500;
 
-function useCopiedMark(): [boolean, () => void] {
-  const [copied, setCopied] = useState(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
-  const mark = () => {
-    setCopied(true);
-    clearTimeout(timer.current);
-    timer.current = setTimeout(() => setCopied(false), COPIED_MS);
-  };
-  return [copied, mark];
-}
-
 // The whole address with a copy button; the check mark shows only once the clipboard took the text.
 export function CopyAddressRow({ address, label }: { address: string; label: string }) {
-  const [copied, mark] = useCopiedMark();
+  const [copied, mark] = useTimedFlag(COPIED_MS);
   return (
     <button
       type="button"
@@ -56,7 +44,7 @@ export function CopyAddressLine({
   address: string;
   copiedText?: string;
 }) {
-  const [copied, mark] = useCopiedMark();
+  const [copied, mark] = useTimedFlag(COPIED_MS);
   return (
     <button
       type="button"

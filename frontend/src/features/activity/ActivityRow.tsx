@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { CheckIcon, CopyIcon, ExternalLinkIcon } from "../../components/icons";
 import { PlatformBadge } from "../../components/PlatformBadge";
+import { useTimedFlag } from "../../components/useTimedMark";
 import {
   REASON_KEYS,
   assetOf,
@@ -73,9 +74,7 @@ function TokenPicture({ mint }: { mint: string }) {
 
 function CopyButton({ value }: { value: string }) {
   const { t } = useTranslation();
-  const [copied, setCopied] = useState(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
+  const [copied, markCopied] = useTimedFlag(1500);
   return (
     <button
       type="button"
@@ -84,9 +83,7 @@ function CopyButton({ value }: { value: string }) {
       onClick={(event) => {
         event.stopPropagation();
         void copyText(value);
-        setCopied(true);
-        clearTimeout(timer.current);
-        timer.current = setTimeout(() => setCopied(false), 1500);
+        markCopied();
       }}
       className="shrink-0 rounded p-0.5 text-muted-foreground hover:text-foreground"
     >

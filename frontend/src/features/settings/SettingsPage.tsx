@@ -17,6 +17,7 @@ import {
   TriangleAlertIcon,
 } from "../../components/icons";
 import { Switch } from "../../components/Switch";
+import { useTimedFlag } from "../../components/useTimedMark";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { Skeleton } from "../../components/ui/Skeleton";
@@ -81,20 +82,6 @@ function PageSkeleton() {
   );
 }
 
-function useFlag(ms: number): [boolean, () => void] {
-  const [on, setOn] = useState(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
-  return [
-    on,
-    () => {
-      clearTimeout(timer.current);
-      setOn(true);
-      timer.current = setTimeout(() => setOn(false), ms);
-    },
-  ];
-}
-
 // The dashboard's settings view: one copy of the settings read when it is shown, each control replacing one
 // key and sending the whole copy back. A save the backend refuses is shown, and the page then shows what the
 // backend holds.
@@ -109,8 +96,8 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
   const [errorCount] = useState(() => interfaceErrorLog.length);
   const [notificationStatus, setNotificationStatus] = useState<NotificationStatus>("authorized");
   const [keyShown, setKeyShown] = useState(false);
-  const [keyCopied, flagKeyCopied] = useFlag(COPIED_MS);
-  const [reportCopied, flagReportCopied] = useFlag(COPIED_MS);
+  const [keyCopied, flagKeyCopied] = useTimedFlag(COPIED_MS);
+  const [reportCopied, flagReportCopied] = useTimedFlag(COPIED_MS);
   const [rpcFocused, setRpcFocused] = useState(false);
   const [advanced, setAdvanced] = useState(false);
   const [tipDraft, setTipDraft] = useState<string | null>(null);

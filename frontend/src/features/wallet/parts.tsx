@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { ChevronDownIcon, CoinsIcon } from "../../components/icons";
 import { Card, CardContent } from "../../components/ui/Card";
+import { useTimedMark } from "../../components/useTimedMark";
 import { copyText } from "../../lib/clipboard";
 import { cn } from "../../lib/cn";
 import { shortAddress } from "../../lib/display/format";
@@ -9,14 +10,10 @@ export const COPIED_MS = 2_000;
 
 // A mark that shows for 2 s after a copy; a clipboard that refuses is ignored.
 export function useCopied(): [string | null, (text: string, mark?: string) => void] {
-  const [copied, setCopied] = useState<string | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  useEffect(() => () => clearTimeout(timer.current), []);
+  const [copied, show] = useTimedMark<string>(COPIED_MS);
   const copy = (text: string, mark = text) => {
     void copyText(text);
-    setCopied(mark);
-    clearTimeout(timer.current);
-    timer.current = setTimeout(() => setCopied(null), COPIED_MS);
+    show(mark);
   };
   return [copied, copy];
 }
