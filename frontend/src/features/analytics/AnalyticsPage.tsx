@@ -91,6 +91,31 @@ function FigureCard({
 
 const Unit = ({ text }: { text: string }) => <span className="ms-1 text-[13px] opacity-50">{text}</span>;
 
+// One trade's profit in SOL under its label, in the colour of its sign.
+function TradeFigure({
+  figure,
+  label,
+  value,
+  tone,
+}: {
+  figure: string;
+  label: string;
+  value: string;
+  tone: string;
+}) {
+  return (
+    <Card data-figure={figure}>
+      <CardContent className="flex flex-col gap-1 p-4">
+        <span className="text-[11px] tracking-wide text-muted-foreground uppercase">{label}</span>
+        <span className={cn("text-[17px] font-semibold", tone)} dir="ltr" data-figure-value="">
+          {value}
+          <Unit text="SOL" />
+        </span>
+      </CardContent>
+    </Card>
+  );
+}
+
 function Overview({ p }: { p: PeriodStats }) {
   const { t } = useTranslation();
   const closed = p.winning_trades + p.losing_trades;
@@ -182,30 +207,20 @@ function Overview({ p }: { p: PeriodStats }) {
       {(p.best_trade_profit_units !== null || p.worst_trade_profit_units !== null) && (
         <div className="grid grid-cols-2 gap-3">
           {p.best_trade_profit_units !== null && (
-            <Card data-figure="best">
-              <CardContent className="flex flex-col gap-1 p-4">
-                <span className="text-[11px] tracking-wide text-muted-foreground uppercase">
-                  {t("analytics.bestTrade")}
-                </span>
-                <span className="text-[17px] font-semibold text-positive" dir="ltr" data-figure-value="">
-                  {signedSol(p.best_trade_profit_units)}
-                  <Unit text="SOL" />
-                </span>
-              </CardContent>
-            </Card>
+            <TradeFigure
+              figure="best"
+              label={t("analytics.bestTrade")}
+              value={signedSol(p.best_trade_profit_units)}
+              tone="text-positive"
+            />
           )}
           {p.worst_trade_profit_units !== null && (
-            <Card data-figure="worst">
-              <CardContent className="flex flex-col gap-1 p-4">
-                <span className="text-[11px] tracking-wide text-muted-foreground uppercase">
-                  {t("analytics.worstTrade")}
-                </span>
-                <span className="text-[17px] font-semibold text-negative" dir="ltr" data-figure-value="">
-                  {formatSolUnits(p.worst_trade_profit_units)}
-                  <Unit text="SOL" />
-                </span>
-              </CardContent>
-            </Card>
+            <TradeFigure
+              figure="worst"
+              label={t("analytics.worstTrade")}
+              value={formatSolUnits(p.worst_trade_profit_units)}
+              tone="text-negative"
+            />
           )}
         </div>
       )}
