@@ -1,6 +1,7 @@
 // Whatever the maker's API answers to the account statistics requests, a body that reads as its record writes
-// back to a text that reads again, and writing that gives the same text; every other body is refused with the
-// one fixed text. The first byte picks the record.
+// back to a text that reads again, and writing that gives the same text; what it wrote is what a second reader
+// finds in the body, number for number; every other body is refused with the one fixed text. The first byte picks
+// the record.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include "commands/account/trade_history.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/check.hpp"
+#include "fuzz/second_reading.hpp"
 #include "maker_api/api.hpp"
 
 using quindarex::fuzz::check;
@@ -31,6 +33,7 @@ void round_trip(std::string_view body, std::string (*write)(const T&)) {
     auto again = quindarex::read_api_record<T>(written);
     check(again.ok(), "a written record does not read back", written);
     check(write(*again) == written, "a record read back writes differently", written);
+    quindarex::fuzz::same_json("", quindarex::fuzz::Json::parse(written), quindarex::fuzz::second_reading(body));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Whatever the maker's API answers, the error detail shown to the user is the answer's own "error" or
 // "message" text (which may be empty) or a short valid-UTF-8 head of the body, never empty; and a token search answer
-// reads into results that write and read back unchanged.
+// reads into results that write and read back unchanged, each as a second reader finds it in the answer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/check.hpp"
+#include "fuzz/second_reading.hpp"
 #include "maker_api/api.hpp"
 
 using quindarex::fuzz::check;
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string written = quindarex::swap::write_token_search_results(results);
         check(quindarex::swap::read_token_search_results(written) == results, "search results do not read back",
               written);
+        quindarex::fuzz::same_json("", quindarex::fuzz::Json::parse(written), quindarex::fuzz::second_reading(body));
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 //   type of one of its token's pairs, and a token is marked supported exactly when one of its pairs is;
 // - the DEX search keeps at most 20 results, those with the most liquidity, highest first;
 // - the SOL/USD price is the answer's "solana"."usd" number and a cached price answers without a request;
-// - pool candles come sorted by time, at most one per row, or the one fixed refusal;
+// - pool candles come sorted by time, one per row of six numbers with that row's numbers, or the one fixed refusal;
 // and the same body read twice writes the same text.
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include "core/json/parse.hpp"
 #include "fuzz/answer_client.hpp"
 #include "fuzz/check.hpp"
+#include "fuzz/second_reading.hpp"
 
 using quindarex::fuzz::check;
 namespace portfolio = quindarex::portfolio;
@@ -108,6 +109,33 @@ void sol_price(std::string_view input) {
     }
 }
 
+// A second reader's rows: every row of six numbers is one candle with those numbers, in the order of time.
+void candles_as_read_again(const std::vector<portfolio::OhlcvCandle>& read, const std::string& body) {
+    using quindarex::fuzz::Json;
+    const Json text = quindarex::fuzz::second_reading(body);
+    const Json* list = &text;
+    for (const char* key : {"data", "attributes", "ohlcv_list"}) {
+        list = list->is_object() ? quindarex::fuzz::member_of(*list, key) : nullptr;
+        if (list == nullptr || list->is_null()) return;
+    }
+    std::vector<portfolio::OhlcvCandle> rows;
+    for (const Json& row : *list) {
+        if (!row.is_array() || row.size() < 6) continue;
+        if (!std::all_of(row.begin(), row.begin() + 6, [](const Json& n) { return n.is_number(); })) continue;
+        rows.push_back({portfolio::saturating_time(row[0].get<double>()), row[1].get<double>(), row[2].get<double>(),
+                        row[3].get<double>(), row[4].get<double>(), row[5].get<double>()});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    check(rows.size() == read.size(), "candles for other rows than the answer's");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& a = read[i];
+        const auto& b = rows[i];
+        check(a.time == b.time && a.open == b.open && a.high == b.high && a.low == b.low && a.close == b.close &&
+                  a.volume == b.volume,
+              "a candle read differently", std::to_string(i));
+    }
+}
+
 void pool_candles(const std::string& body) {
     auto read = portfolio::read_gecko_candles(body);
     auto again = portfolio::read_gecko_candles(body);
@@ -137,6 +165,7 @@ void pool_candles(const std::string& body) {
     for (std::size_t i = 1; i < read->size(); ++i) {
         check((*read)[i - 1].time <= (*read)[i].time, "candles not sorted by time");
     }
+    candles_as_read_again(*read, body);
     std::string written = portfolio::write_candles(*read);
     check(json::parse(written).ok(), "written candles are not JSON", written);
     check(portfolio::write_candles(*again) == written, "the same answer read twice differs", written);

@@ -104,4 +104,50 @@ void same_optional(const std::string& path, const std::optional<M>& got, const J
     same_value(path, *got, *j);
 }
 
+// What a reader read, as its writer writes it, against the text it read: every member written is the text's own
+// member with the same value (integers exactly, other numbers to the same double, strings and booleans as they
+// stand, arrays item by item); a member the text lacks or holds as null may be written only as its empty form
+// (0, "", false, [], {} or null), the reader's default. Members the text holds and the writer leaves out are the
+// ones the reader does not read.
+inline bool is_empty_form(const Json& j) {
+    return j.is_null() || (j.is_number() && j.get<double>() == 0.0) ||
+           (j.is_string() && j.get_ref<const std::string&>().empty()) || (j.is_boolean() && !j.get<bool>()) ||
+           (j.is_array() && j.empty()) || (j.is_object() && j.empty());
+}
+
+inline void same_json(const std::string& path, const Json& written, const Json& text) {
+    if (written.is_object()) {
+        if (!text.is_object()) finding("an object read from another value", shown(path, text, written.dump()));
+        for (const auto& [name, value] : written.items()) {
+            const Json* held = member_of(text, name);
+            const std::string at = path + "." + name;
+            if (held == nullptr || held->is_null()) {
+                if (!is_empty_form(value)) finding("a value the text does not hold", at + ": read " + value.dump());
+                continue;
+            }
+            same_json(at, value, *held);
+        }
+    } else if (written.is_array()) {
+        if (!(text.is_array() && text.size() == written.size()))
+            finding("a list read with other items", shown(path, text, written.dump()));
+        for (std::size_t i = 0; i < written.size(); ++i)
+            same_json(path + "[" + std::to_string(i) + "]", written[i], text[i]);
+    } else if (written.is_number_integer() && text.is_number_float()) {
+        // A writer may write a whole double without its fraction; a fraction read away still shows.
+        same_double(path, written.get<double>(), text);
+    } else if (written.is_number_unsigned()) {
+        same_integer(path, written.get<std::uint64_t>(), text);
+    } else if (written.is_number_integer()) {
+        same_integer(path, written.get<std::int64_t>(), text);
+    } else if (written.is_number()) {
+        same_double(path, written.get<double>(), text);
+    } else if (written.is_string()) {
+        same_string(path, written.get_ref<const std::string&>(), text);
+    } else if (written.is_boolean()) {
+        same_bool(path, written.get<bool>(), text);
+    } else if (!text.is_null()) {
+        finding("a null read from a value", shown(path, text, "null"));
+    }
+}
+
 }  // namespace quindarex::fuzz
