@@ -55,6 +55,17 @@ std::string next_patch(const std::string& version) {
     return version.substr(0, dot + 1) + std::to_string(std::stoul(version.substr(dot + 1)) + 1);
 }
 
+// Every file under a folder with its bytes and mode bits: "unchanged" means equal snapshots.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        auto mode = std::to_string(static_cast<unsigned>(e.symlink_status().permissions()));
+        out[fs::relative(e.path(), dir).string()] =
+            mode + ":" + (e.is_regular_file() ? test::read_file(e.path()) : std::string("<dir>"));
+    }
+    return out;
+}
+
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -116,19 +127,9 @@ protected:
         ASSERT_EQ(
             test::run_program({"tar", "-czf", archive.string(), "--owner=0", "--group=0", "-C", stage.string(), "."}),
             0);
-        const std::string package = test::read_file(archive);
-        ASSERT_FALSE(package.empty());
-        const std::string manifest = json{
-            {"version", next_},
-            {"url", server_.url(kPackagePath)},
-            {"signature", test::base64_of(key_.sign(package, true, "timestamp:1765000000\tfile:next.tar.gz"))},
-            {"pub_date", "2026-12-01T00:00:00Z"},
-            {"notes", "Fixes"}}.dump();
-        {
-            std::lock_guard lk(m_);
-            answers_[kManifestPath] = test::ScriptedResponse::json(manifest);
-            answers_[kPackagePath] = test::ScriptedResponse::text(package);
-        }
+        package_ = test::read_file(archive);
+        ASSERT_FALSE(package_.empty());
+        offer(key_.sign(package_, true, "timestamp:1765000000\tfile:next.tar.gz"));
         server_.set_handler([this](const test::RecordedRequest& r) {
             std::lock_guard lk(m_);
             auto it = answers_.find(r.target);
@@ -166,6 +167,19 @@ protected:
         env_.push_back("LANGUAGE=en");
         env_.push_back("QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(test::refused_port()));
         env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
+    }
+
+    // The feed offers the next version's package with that signature.
+    void offer(const std::string& signature) {
+        const std::string manifest = json{
+            {"version", next_},
+            {"url", server_.url(kPackagePath)},
+            {"signature", test::base64_of(signature)},
+            {"pub_date", "2026-12-01T00:00:00Z"},
+            {"notes", "Fixes"}}.dump();
+        std::lock_guard lk(m_);
+        answers_[kManifestPath] = test::ScriptedResponse::json(manifest);
+        answers_[kPackagePath] = test::ScriptedResponse::text(package_);
     }
 
     std::size_t requests_for(const std::string& path) const {
@@ -216,6 +230,7 @@ return true;)JS");
     fs::path program_;
     std::string current_;
     std::string next_;
+    std::string package_;
     std::vector<std::string> env_;
 };
 
@@ -266,6 +281,39 @@ TEST_F(SelfUpdate, TheMenusCheckOffersTheNextVersionWhichReplacesTheInstalledCop
     EXPECT_TRUE(app.wait_until("window.__qxDialogStates.includes('up-to-date')", kStep)) << app.process().output();
     EXPECT_EQ(app.eval("return window.__qxDialogStates;"), json::array({"checking", "up-to-date"}));
     EXPECT_EQ(requests_for(kPackagePath), 1u);
+
+    (void)test::activate_app_action("quit");
+    auto ended = app.process().wait_exit(kStep);
+    ASSERT_TRUE(ended) << "Quit did not end the app";
+    EXPECT_EQ(*ended, 0);
+}
+
+TEST_F(SelfUpdate, APackageSignedWithAnotherKeyIsRefusedInTheDialogAndTheInstalledCopyStaysAsItWas) {
+    offer(test::SigningKey::make().sign(package_));
+    const auto before = snapshot(program_);
+    ProbeApp app(env_, {}, (prefix_ / "bin" / "quindarex-app").string());
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    unlock_to_settings(app);
+    if (HasFatalFailure()) return;
+    app.eval("window.__qxFirstDocument = true; return true;");
+
+    // The offer, from the dashboard's first look, is taken; the download is refused by its signature.
+    ASSERT_TRUE(app.wait_until(dialog_is("available"), kStep)) << app.process().output();
+    app.eval(press_dialog_button("available", "Install & Restart"));
+    ASSERT_TRUE(app.wait_until(dialog_is("failed"), kStep)) << app.process().output();
+    const std::string shown =
+        app.eval("return document.querySelector('[data-update-dialog=failed]').textContent;").get<std::string>();
+    EXPECT_NE(shown.find("Update failed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The update is signed with another key than this application trusts"), std::string::npos)
+        << shown;
+    EXPECT_EQ(requests_for(kPackagePath), 1u);
+
+    // The app did not restart, and the installed copy is byte for byte what it was, with nothing beside it.
+    EXPECT_EQ(app.eval("return window.__qxFirstDocument === true;"), true);
+    // Compared whole, not printed: the program is megabytes.
+    EXPECT_TRUE(snapshot(program_) == before);
+    EXPECT_EQ(entries_of(prefix_ / "lib"), std::vector<std::string>{"quindarex-app"});
+    EXPECT_EQ(shown_version(app), current_);
 
     (void)test::activate_app_action("quit");
     auto ended = app.process().wait_exit(kStep);
