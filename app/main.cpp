@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "assets/serve.hpp"
 #include "core/runtime/runtime.hpp"
@@ -29,10 +31,37 @@
 // Only the tests' build defines this too: there the app, like the headless host, takes its outside endpoints from
 // the file QUINDAREX_ENDPOINTS names. The shipped app compiles none of it, so no variable can redirect it.
 #ifdef QUINDAREX_TEST_ENDPOINTS
+#include "core/fs/read_file.hpp"
 #include "framework/endpoints.hpp"
+#include "tls/client_config.hpp"
 #endif
 
 using namespace quindarex;
+
+#ifdef QUINDAREX_TEST_ENDPOINTS
+namespace {
+
+// The update feed of the endpoints file: its manifest, a root its server's certificate chains to (trusted besides
+// the built-in ones, by a client of the updater's own), and the key its packages are signed with. What the file
+// leaves out stays as built.
+Result<void> point_updater(updater::UpdaterConfig& config, const EndpointOverrides& overrides,
+                           std::unique_ptr<tls::HttpClient>& client) {
+    if (overrides.update_url) config.endpoint = *overrides.update_url;
+    if (overrides.update_pubkey) {
+        QX_TRY(config.key, updater::parse_public_key(*overrides.update_pubkey));
+    }
+    if (overrides.update_ca_file) {
+        auto pem = read_file(*overrides.update_ca_file);
+        if (!pem.ok()) return err("update_ca_file: cannot read " + *overrides.update_ca_file + ": " + pem.error());
+        tls::ClientConfig c = tls::product_config();
+        c.anchors_pem += "\n" + *pem;
+        QX_TRY(client, tls::make_client(std::move(c)));
+    }
+    return ok();
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
 #ifdef QUINDAREX_PAGE_PROBE
@@ -97,7 +126,25 @@ int main(int argc, char** argv) {
         updater::installed_program_dir(std::filesystem::read_symlink("/proc/self/exe", exe_error));
     const std::string relaunch_path =
         program_dir ? (*program_dir / "bin" / std::string(updater::kProgramName)).string() : "/proc/self/exe";
-    hooks.restart = [relaunch_path] {
+#ifdef QUINDAREX_TEST_ENDPOINTS
+    // The test build answers the version its installed folder names, so that a test can make a newer package of
+    // this very program by its version file alone.
+    if (program_dir) {
+        auto named = updater::check_program_dir(*program_dir);
+        auto version = named.ok() ? SemVer::parse(*named) : Result<SemVer>(std::move(named).take_error());
+        if (!version.ok()) {
+            std::fprintf(stderr, "the installed program's version: %s\n", version.error().c_str());
+            return 2;
+        }
+        context.package.version = *version;
+    }
+#endif
+    std::function<void()> before_relaunch;
+#ifdef QUINDAREX_PAGE_PROBE
+    before_relaunch = [&page_probe] { page_probe.hand_over(); };
+#endif
+    hooks.restart = [relaunch_path, before_relaunch] {
+        if (before_relaunch) before_relaunch();
         // The new image registers afresh with the session once this one's connection is gone.
         std::string path = relaunch_path;
         char* args[] = {path.data(), nullptr};
@@ -134,6 +181,7 @@ int main(int argc, char** argv) {
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
     // Declared before the runtime, so that the runtime's threads end before the updater they may be running.
+    std::unique_ptr<tls::HttpClient> update_http;
     std::optional<updater::Updater> update_client;
     std::optional<updater::PageService> update_page;
     Runtime runtime;
@@ -145,7 +193,13 @@ int main(int argc, char** argv) {
             g_log("quindarex", G_LOG_LEVEL_WARNING, "updates are off: %s", config.error().c_str());
             break;
         }
-        update_client.emplace(std::move(config).value(), tls::client());
+#ifdef QUINDAREX_TEST_ENDPOINTS
+        if (auto pointed = point_updater(*config, *endpoints, update_http); !pointed.ok()) {
+            std::fprintf(stderr, "%s: %s\n", kEndpointsVariable, pointed.error().c_str());
+            return 2;
+        }
+#endif
+        update_client.emplace(std::move(config).value(), update_http ? *update_http : tls::client());
         update_page.emplace(*update_client, runtime.executor());
         update_service = &*update_page;
     }

@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Json j = fz::second_reading(text);
     check(j.is_object(), "endpoints read from no object", text);
     for (const auto& [key, value] : j.items()) {
-        static constexpr std::string_view known[] = {"stream_url", "stream_ca_file", "stream_pins",  "dexscreener",
-                                                     "jupiter",    "coingecko",      "geckoterminal"};
+        static constexpr std::string_view known[] = {"stream_url",     "stream_ca_file", "stream_pins",   "dexscreener",
+                                                     "jupiter",        "coingecko",      "geckoterminal", "update_url",
+                                                     "update_ca_file", "update_pubkey"};
         check(std::find(std::begin(known), std::end(known), key) != std::end(known), "an unknown member taken", key);
         (void)value;
     }
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     same_url("jupiter", read->jupiter, j, "https://", "http://");
     same_url("coingecko", read->coingecko, j, "https://", "http://");
     same_url("geckoterminal", read->geckoterminal, j, "https://", "http://");
+    same_url("update_url", read->update_url, j, "https://", "http://");
+    fz::same_optional("update_ca_file", read->update_ca_file, fz::member_of(j, "update_ca_file"));
+    fz::same_optional("update_pubkey", read->update_pubkey, fz::member_of(j, "update_pubkey"));
     const Json* pins = fz::member_of(j, "stream_pins");
     check((pins == nullptr) == !read->stream_pins.has_value(), "pins read where the text has none, or lost");
     if (pins != nullptr) {

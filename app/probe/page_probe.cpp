@@ -208,4 +208,6 @@ void PageProbe::start(std::function<WebKitWebView*()> view) {
     }).detach();
 }
 
+void PageProbe::hand_over() const { ::dup2(channel_->answers_fd, STDOUT_FILENO); }
+
 }  // namespace quindarex::probe

@@ -45,6 +45,9 @@ public:
     void hold_commands(CommandTable& table) const;
     // Starts reading requests; `view` answers the page's web view on the main thread, null while there is none.
     void start(std::function<WebKitWebView*()> view);
+    // Gives standard output back to the answers before the process runs a new image of the app (a relaunch), so
+    // that the new image's probe answers on the same stream.
+    void hand_over() const;
 
     struct Hold {
         std::chrono::milliseconds time{0};  // zero: until released

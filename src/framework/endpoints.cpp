@@ -53,6 +53,13 @@ Result<EndpointOverrides> parse_endpoint_overrides(const std::string& text) {
             auto pins = json::read<std::vector<std::string>>(value);
             if (!pins.ok()) return err("stream_pins: " + pins.error());
             out.stream_pins = std::move(pins).value();
+        } else if (key == "update_url") {
+            QX_TRY(std::string url, as_string(key));
+            QX_TRY_VOID(check_url(key, url, "https://", "http://"));
+            out.update_url = std::move(url);
+        } else if (key == "update_ca_file" || key == "update_pubkey") {
+            QX_TRY(std::string text, as_string(key));
+            (key == "update_ca_file" ? out.update_ca_file : out.update_pubkey) = std::move(text);
         } else {
             bool known = false;
             for (std::size_t i = 0; i < std::size(http_names); ++i) {

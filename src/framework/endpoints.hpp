@@ -19,6 +19,11 @@ struct EndpointOverrides {
     std::optional<std::string> jupiter;
     std::optional<std::string> coingecko;
     std::optional<std::string> geckoterminal;
+    // The update feed's manifest URL, a PEM certificate its client trusts besides the built-in roots, and the
+    // update-signing public key in the form of the build setting.
+    std::optional<std::string> update_url;
+    std::optional<std::string> update_ca_file;
+    std::optional<std::string> update_pubkey;
 };
 
 // The variable that names the overrides file.

@@ -13,7 +13,8 @@ namespace {
 TEST(EndpointOverrides, ReadsEveryMember) {
     auto r = parse_endpoint_overrides(R"({"stream_url":"wss://127.0.0.1:9443/v1/ws","stream_ca_file":"/tmp/ca.pem",
         "stream_pins":["a","b"],"dexscreener":"http://127.0.0.1:1","jupiter":"https://jup.example",
-        "coingecko":"http://localhost:2","geckoterminal":"http://[::1]:3/api/v2"})");
+        "coingecko":"http://localhost:2","geckoterminal":"http://[::1]:3/api/v2",
+        "update_url":"https://127.0.0.1:4/desktop/update.json","update_ca_file":"/tmp/feed.pem","update_pubkey":"a2V5"})");
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(*r->stream_url, "wss://127.0.0.1:9443/v1/ws");
     EXPECT_EQ(*r->stream_ca_file, "/tmp/ca.pem");
@@ -22,10 +23,14 @@ TEST(EndpointOverrides, ReadsEveryMember) {
     EXPECT_EQ(*r->jupiter, "https://jup.example");
     EXPECT_EQ(*r->coingecko, "http://localhost:2");
     EXPECT_EQ(*r->geckoterminal, "http://[::1]:3/api/v2");
+    EXPECT_EQ(*r->update_url, "https://127.0.0.1:4/desktop/update.json");
+    EXPECT_EQ(*r->update_ca_file, "/tmp/feed.pem");
+    EXPECT_EQ(*r->update_pubkey, "a2V5");
 
     auto empty = parse_endpoint_overrides("{}");
     ASSERT_TRUE(empty.ok());
-    EXPECT_FALSE(empty->stream_url || empty->stream_pins || empty->jupiter);
+    EXPECT_FALSE(empty->stream_url || empty->stream_pins || empty->jupiter || empty->update_url ||
+                 empty->update_ca_file || empty->update_pubkey);
 }
 
 TEST(EndpointOverrides, RefusesWhatWouldSilentlyMisdirect) {
@@ -43,6 +48,10 @@ TEST(EndpointOverrides, RefusesWhatWouldSilentlyMisdirect) {
          "jupiter: \"http://0x7f000001/\" must be a https:// URL, or http:// to localhost, 127.0.0.1 or [::1]"},
         {R"({"coingecko":"ftp://127.0.0.1/"})",
          "coingecko: \"ftp://127.0.0.1/\" must be a https:// URL, or http:// to localhost, 127.0.0.1 or [::1]"},
+        {R"({"update_url":"http://10.0.0.1/update.json"})",
+         "update_url: \"http://10.0.0.1/update.json\" must be a https:// URL, or http:// to localhost, 127.0.0.1 or "
+         "[::1]"},
+        {R"({"update_pubkey":["a"]})", "update_pubkey: invalid type: sequence, expected a string"},
         {R"({"stream_pins":"abc"})", "stream_pins: invalid type: string \"abc\", expected a sequence"},
         {R"({"stream_url":7})", "stream_url: invalid type: integer `7`, expected a string"},
         {R"({"stream_urls":"wss://x"})", "unknown member `stream_urls`"},

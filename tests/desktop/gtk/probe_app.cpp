@@ -13,16 +13,17 @@ namespace {
 bool is_mark_a(Rgb p) { return p.r > 245 && p.g < 10 && p.b > 120 && p.b < 136; }
 bool is_mark_b(Rgb p) { return p.r < 10 && p.g > 245 && p.b > 120 && p.b < 136; }
 
-std::vector<std::string> probe_argv(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{QX_APP_PROBE_BIN};
+std::vector<std::string> probe_argv(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program.empty() ? std::string(QX_APP_PROBE_BIN) : program};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
 }  // namespace
 
-ProbeApp::ProbeApp(const std::vector<std::string>& env, const std::vector<std::string>& args)
-    : process_(probe_argv(args), env, AppProcess::Streams::Separate) {}
+ProbeApp::ProbeApp(const std::vector<std::string>& env, const std::vector<std::string>& args,
+                   const std::string& program)
+    : process_(probe_argv(program, args), env, AppProcess::Streams::Separate) {}
 
 nlohmann::json ProbeApp::request(nlohmann::json message, std::chrono::milliseconds timeout) {
     const long id = ++next_id_;

@@ -33,8 +33,10 @@ public:
         bool ok() const { return value.has_value(); }
     };
 
-    // `args` follow the program name (deep links, for instance).
-    explicit ProbeApp(const std::vector<std::string>& env, const std::vector<std::string>& args = {});
+    // `args` follow the program name (deep links, for instance). The program is the test build in the build folder
+    // unless `program` names another copy of it, an installed one.
+    explicit ProbeApp(const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+                      const std::string& program = "");
 
     Answer ask(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     nlohmann::json eval(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(30));
