@@ -8,7 +8,7 @@ import {
   type Quote,
   type QuoteRequest,
   type QuoteState,
-} from "../../../../src/features/wallet/quote";
+} from "../../../src/lib/swapQuote";
 
 const request = (amount: bigint): QuoteRequest => ({
   inputMint: "in",
