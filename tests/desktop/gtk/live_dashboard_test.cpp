@@ -667,7 +667,7 @@ TEST_F(LiveDashboard, ASearchAnsweredByTheMarketServiceOpensACoinCardWhoseQuickB
     EXPECT_TRUE(std::any_of(searches.begin(), searches.end(),
                             [](const test::RecordedRequest& r) { return r.target == "/latest/dex/search?q=lantern"; }));
     ASSERT_TRUE(app.eval(kAnimationsEnded).get<bool>());
-    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-search-results-light-en.png", kStep));
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-search-live-light-en.png", kStep));
 
     // The card of the followed token: its pair from the token lookup, then a quick buy with the first amount.
     ASSERT_TRUE(app.eval(press_if_enabled("[data-result-row=\"" + followed + "\"]")).get<bool>());
@@ -696,7 +696,7 @@ TEST_F(LiveDashboard, ASearchAnsweredByTheMarketServiceOpensACoinCardWhoseQuickB
         << app.eval("return document.querySelector('[data-coin-card]')?.textContent ?? null;").dump();
     EXPECT_FALSE(rpc_.calls("getSignatureStatuses").empty());
     ASSERT_TRUE(app.eval(kAnimationsEnded).get<bool>());
-    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-coin-card-light-en.png", kStep));
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-coin-card-bought-light-en.png", kStep));
 
     frames_.close();
     (void)test::activate_app_action("quit");
