@@ -7,7 +7,9 @@ export function StatTile({ label, value, icon }: { label: string; value: string;
         {icon && <span className="inline-flex size-2.5 items-center">{icon}</span>}
         <span className="text-[9px] font-semibold tracking-wider uppercase">{label}</span>
       </div>
-      <div className="mt-1 text-[14px] font-semibold tabular-nums">{value}</div>
+      <div dir="auto" className="mt-1 text-[14px] font-semibold tabular-nums">
+        {value}
+      </div>
     </div>
   );
 }

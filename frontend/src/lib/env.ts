@@ -11,3 +11,6 @@ export const TOKEN_IMAGE_ORIGIN: string =
 // The name service's resolver proxy, answering "/resolve/<label>"; the content security policy admits it.
 export const SNS_RESOLVER_ORIGIN: string =
   import.meta.env.VITE_SNS_RESOLVER_ORIGIN || "https://sns-sdk-proxy.bonfida.workers.dev";
+// The market-data site whose token pages the coin card links to, opened in the system's browser.
+export const DEXSCREENER_ORIGIN: string =
+  import.meta.env.VITE_DEXSCREENER_ORIGIN || "https://dexscreener.com";

@@ -7,7 +7,7 @@ import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/On
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
-import { createPositionViews, DASHBOARD_VIEWS } from "./dashboardViews";
+import { createPositionViews, DASHBOARD_VIEWS, SEARCH_VIEWS } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
 import { WhatsNewDialog } from "./WhatsNewDialog";
@@ -42,7 +42,12 @@ function ScreenView({
       // The release notes open beside the dashboard.
       return (
         <>
-          <Dashboard onLock={onLocked} views={DASHBOARD_VIEWS} positionViews={positionViews} />
+          <Dashboard
+            onLock={onLocked}
+            views={DASHBOARD_VIEWS}
+            positionViews={positionViews}
+            searchViews={SEARCH_VIEWS}
+          />
           <WhatsNewDialog />
         </>
       );

@@ -1,12 +1,14 @@
 import { ActivityLogView } from "../features/activity/ActivityLogView";
 import { AnalyticsPage } from "../features/analytics/AnalyticsPage";
 import type { DashboardViews } from "../features/dashboard/Dashboard";
-import type { PositionViews } from "../features/dashboard/views";
+import type { PositionViews, SearchViews } from "../features/dashboard/views";
 import { ExitStrategyPage } from "../features/exit-strategy/ExitStrategyPage";
 import { MirrorView } from "../features/mirror/MirrorView";
 import { ExpandedPositionView } from "../features/positions/ExpandedPositionView";
 import { PositionStrategyOverrides } from "../features/positions/overrides";
 import { PositionDetail } from "../features/positions/PositionDetail";
+import { CoinCard } from "../features/search/CoinCard";
+import { SearchResults } from "../features/search/SearchResults";
 import { SettingsPage } from "../features/settings/SettingsPage";
 import { WalletPage } from "../features/wallet/WalletPage";
 import { positionKey } from "../lib/positions";
@@ -34,3 +36,9 @@ export function createPositionViews(): PositionViews {
     ),
   };
 }
+
+// The token search's results and the coin card of the token chosen from them; a card starts afresh per token.
+export const SEARCH_VIEWS: SearchViews = {
+  results: (props) => <SearchResults {...props} />,
+  coinCard: (props) => <CoinCard key={props.coin.mint} {...props} />,
+};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "state/app_config_json.hpp"
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
+#include "tests/desktop/gtk/dex_fake.hpp"
 #include "tests/desktop/gtk/fake_notification_daemon.hpp"
 #include "tests/desktop/gtk/maker_fake.hpp"
 #include "tests/desktop/gtk/private_bus.hpp"
@@ -632,6 +634,73 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     auto ended = app.process().wait_exit(kStep);
     ASSERT_TRUE(ended) << "Quit did not end the app";
     EXPECT_EQ(*ended, 0);
+}
+
+TEST_F(LiveDashboard, ASearchAnsweredByTheMarketServiceOpensACoinCardWhoseQuickBuyIsSignedAndConfirmed) {
+    market_.set_handler(test::dex_answer);
+    maker_.answer_buys(
+        test::unsigned_tx_b64(tx::Address::from(keypair_.pubkey()), tx::Address::from(Keypair::generate().pubkey())));
+    const std::string followed = test::kDexFollowed.mint;
+    const std::string card = "[data-coin-card=\"" + followed + "\"]";
+
+    ProbeApp app(env_);
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
+        << app.process().output();
+    app.answer_prices(150);
+    ASSERT_TRUE(app.eval(type_and_leave("#unlock-passphrase", kPassphrase)).get<bool>());
+    app.eval(
+        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
+        "b.click(); return true;");
+    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
+        << app.process().output();
+
+    // The title strip's search goes to the market service's pair search, which ranks by liquidity.
+    ASSERT_TRUE(app.eval(type_into("input[aria-label=Search]", "lantern")).get<bool>());
+    ASSERT_TRUE(app.wait_until("document.querySelectorAll('[data-result-row]').length === 2", kStep))
+        << app.process().output();
+    const json rows = app.eval(
+        "return [...document.querySelectorAll('[data-result-row]')].map((r) => "
+        "r.dataset.resultRow);");
+    EXPECT_EQ(rows, json::array({followed, test::kDexRisky.mint}));
+    const auto searches = market_.requests();
+    EXPECT_TRUE(std::any_of(searches.begin(), searches.end(),
+                            [](const test::RecordedRequest& r) { return r.target == "/latest/dex/search?q=lantern"; }));
+    ASSERT_TRUE(app.eval(kAnimationsEnded).get<bool>());
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-search-live-light-en.png", kStep));
+
+    // The card of the followed token: its pair from the token lookup, then a quick buy with the first amount.
+    ASSERT_TRUE(app.eval(press_if_enabled("[data-result-row=\"" + followed + "\"]")).get<bool>());
+    ASSERT_TRUE(app.wait_until(
+        "document.querySelector('" + card + "')?.textContent.includes(" + js_text(test::kDexFollowed.pair) + ")",
+        kStep))
+        << app.eval("return document.querySelector('[data-coin-card]')?.textContent ?? null;").dump();
+    const json amount = app.eval("return Number(document.querySelector('" + card +
+                                 " [data-quick-amount]')"
+                                 ".dataset.quickAmount);");
+    ASSERT_TRUE(app.eval(press_if_enabled(card + " [data-quick-amount]")).get<bool>());
+    auto buy = maker_.wait_for("POST", MakerFake::kBuyPath, kStep);
+    ASSERT_TRUE(buy) << app.process().output();
+    EXPECT_EQ(buy->header("x-api-key"), kApiKey);
+    const json body = json::parse(buy->body, nullptr, false);
+    EXPECT_EQ(body.value("mint", ""), followed) << buy->body;
+    EXPECT_EQ(body.value("amount", json()), amount) << buy->body;
+    EXPECT_EQ(body.value("input", ""), "SOL") << buy->body;
+    EXPECT_EQ(body.value("user_pubkey", ""), wallet_) << buy->body;
+    EXPECT_EQ(body.value("slippage_bps", json()), AppConfig::default_config().slippage_bps) << buy->body;
+    ASSERT_TRUE(test::eventually([&] { return !rpc_.submitted().empty(); }, kStep)) << app.process().output();
+    ASSERT_EQ(rpc_.submitted().size(), 1u);
+    EXPECT_TRUE(test::signature_verifies(rpc_.submitted()[0], 0, tx::Address::from(keypair_.pubkey())));
+    // Confirmed: the card says it was sent.
+    ASSERT_TRUE(app.wait_until("document.querySelector('" + card + " [data-buy-result=success]') !== null", kStep))
+        << app.eval("return document.querySelector('[data-coin-card]')?.textContent ?? null;").dump();
+    EXPECT_FALSE(rpc_.calls("getSignatureStatuses").empty());
+    ASSERT_TRUE(app.eval(kAnimationsEnded).get<bool>());
+    EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-coin-card-bought-light-en.png", kStep));
+
+    frames_.close();
+    (void)test::activate_app_action("quit");
+    ASSERT_TRUE(app.process().wait_exit(kStep)) << "Quit did not end the app";
 }
 
 }  // namespace

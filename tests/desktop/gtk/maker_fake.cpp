@@ -41,12 +41,21 @@ ScriptedResponse MakerFake::answer(const RecordedRequest& r) const {
         std::lock_guard<std::mutex> l(m_);
         if (!sell_tx_b64_.empty()) return ScriptedResponse::json(nlohmann::json{{"tx", sell_tx_b64_}}.dump());
     }
+    if (path == kBuyPath && r.method == "POST") {
+        std::lock_guard<std::mutex> l(m_);
+        if (!buy_tx_b64_.empty()) return ScriptedResponse::json(nlohmann::json{{"tx", buy_tx_b64_}}.dump());
+    }
     return ScriptedResponse::json(R"({"error":"Not found"})", 404);
 }
 
 void MakerFake::answer_sells(std::string unsigned_tx_b64) {
     std::lock_guard<std::mutex> l(m_);
     sell_tx_b64_ = std::move(unsigned_tx_b64);
+}
+
+void MakerFake::answer_buys(std::string unsigned_tx_b64) {
+    std::lock_guard<std::mutex> l(m_);
+    buy_tx_b64_ = std::move(unsigned_tx_b64);
 }
 
 std::optional<RecordedRequest> MakerFake::wait_for(const std::string& method, const std::string& path,

@@ -11,6 +11,7 @@
 
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
+#include "tests/desktop/gtk/dex_fake.hpp"
 #include "tests/desktop/gtk/probe_app.hpp"
 #include "tests/desktop/gtk/screen_pixels.hpp"
 #include "tests/desktop/gtk/x11_probe.hpp"
@@ -112,6 +113,8 @@ protected:
         // The wallet's balances come from a loopback JSON-RPC endpoint (entered on the RPC step); the market-data
         // services are a loopback server that knows no token.
         rpc_.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"result":{"context":{"slot":1},"value":2500000000}})");
+        // The market-data server knows two tokens, which the title strip's search finds.
+        market_.set_handler(test::dex_answer);
         test::write_file(endpoints,
                          json{{"stream_url", "ws://127.0.0.1:" + std::to_string(test::refused_port()) + "/v1/ws"},
                               {"dexscreener", market_.url()},
@@ -351,6 +354,36 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         app_->eval(script("return qx.press('[data-view=active]');"));
     }
 
+    // The token search's results, the coin card of the token whose market the stream service follows and that of
+    // the risky one; Escape then closes the card and the search.
+    void search_shots() {
+        app_->eval(script("return qx.type('[data-title-strip] input', 0, 'lantern');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelectorAll('[data-result-row]').length === 2", kStep))
+            << app_->process().output();
+        shots("search-results", Ground::Dashboard, false);
+        if (HasFatalFailure()) return;
+        const std::pair<int, std::string> cards[] = {
+            {0, "[data-quick-buy-row]"},
+            {1, "[data-notice=risky]"},
+        };
+        for (const auto& [row, ready] : cards) {
+            app_->eval(script("return qx.press('[data-result-row]', " + std::to_string(row) + ");"));
+            const std::string pair = row == 0 ? test::kDexFollowed.pair : test::kDexRisky.pair;
+            ASSERT_TRUE(app_->wait_until("document.querySelector('[data-coin-card] " + ready +
+                                             "') !== null && document.querySelector('[data-coin-card]')"
+                                             ".textContent.includes(" +
+                                             js_text(pair) + ")",
+                                         kStep))
+                << app_->eval("return document.querySelector('[data-coin-card]')?.textContent ?? null;").dump();
+            shots(row == 0 ? "coin-card" : "coin-card-risky", Ground::Dashboard, false);
+            if (HasFatalFailure()) return;
+            app_->eval(script("return qx.press('[data-coin-back]');"));
+            ASSERT_TRUE(app_->wait_until("document.querySelectorAll('[data-result-row]').length === 2", kStep));
+        }
+        app_->eval("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;");
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-search-results]') === null", kStep));
+    }
+
     test::FakeRpc rpc_;
     test::HttpServer market_;
     test::TempHome home_;
@@ -488,6 +521,8 @@ void ScreenSet::run(const Appearance& appearance) {
     if (HasFatalFailure()) return;
     strategy_shots();
     if (HasFatalFailure()) return;
+    search_shots();
+    if (HasFatalFailure()) return;
 
     // The unlock screen and the dashboard in the other languages, unlocking again after each new start of the page.
     for (const std::string language : {"ja", "ar"}) {
@@ -508,6 +543,8 @@ void ScreenSet::run(const Appearance& appearance) {
         view_shots();
         if (HasFatalFailure()) return;
         strategy_shots();
+        if (HasFatalFailure()) return;
+        search_shots();
         if (HasFatalFailure()) return;
     }
     quit();

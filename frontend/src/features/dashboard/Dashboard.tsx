@@ -13,7 +13,7 @@ import { InterimView } from "./InterimView";
 import { PortfolioLoader } from "./portfolioLoader";
 import { DashboardSession, type DashboardView } from "./session";
 import { UpdateDialog } from "./UpdateDialog";
-import type { PositionViews } from "./views";
+import type { PositionViews, SearchViews } from "./views";
 
 // What the dashboard hands a view the shell gives it for a sidebar entry: the live state it owns.
 export interface ViewContext {
@@ -40,10 +40,12 @@ export function Dashboard({
   onLock,
   views = {},
   positionViews = {},
+  searchViews = {},
 }: {
   onLock: () => void;
   views?: DashboardViews;
   positionViews?: PositionViews;
+  searchViews?: SearchViews;
 }) {
   const { t } = useTranslation();
   const [session] = useState(() => new DashboardSession(onLock));
@@ -92,8 +94,28 @@ export function Dashboard({
   const selected = state.selectedId !== null ? state.positions.get(state.selectedId) : undefined;
 
   let content;
-  if (state.searchQuery.trim() !== "") {
-    content = <InterimView name={t("interim.searchResults")} />;
+  if (state.selectedCoin !== null) {
+    content = searchViews.coinCard ? (
+      searchViews.coinCard({
+        coin: state.selectedCoin,
+        portfolio: holdings.portfolio,
+        onBack: () => session.selectCoin(null),
+        onSell: session.sellCoin,
+      })
+    ) : (
+      <InterimView name={state.selectedCoin.symbol} onClose={() => session.selectCoin(null)} />
+    );
+  } else if (state.searchQuery.trim() !== "") {
+    content = searchViews.results ? (
+      searchViews.results({
+        results: state.searchResults,
+        searching: state.searching,
+        query: state.searchQuery,
+        onSelect: session.selectCoin,
+      })
+    ) : (
+      <InterimView name={t("interim.searchResults")} />
+    );
   } else if (state.activeView === "active") {
     content = (
       <ActiveSplit
@@ -150,7 +172,7 @@ export function Dashboard({
         balances={state.balances}
         searchQuery={state.searchQuery}
         onSearchChange={session.setSearchQuery}
-        searching={false}
+        searching={state.searching}
       >
         {state.idleDisconnected && (
           <IdleBanner onReconnect={() => void session.connect()} onDismiss={session.dismissIdleDisconnect} />

@@ -1,4 +1,4 @@
-import type { EventName, Events, Int64 } from "../../bridge/contract";
+import type { EventName, Events, Int64, TokenSearchResult } from "../../bridge/contract";
 import { listenEvent, listenScoped, type EventMessage } from "../../bridge/events";
 import { invoke } from "../../bridge/invoke";
 import { FrontendBus } from "../../lib/bus";
@@ -15,6 +15,7 @@ import {
   type PositionStore,
 } from "./positionStore";
 import { INITIAL_FLAGS, nextFlags, type StreamFlags, type StreamTrigger } from "./streamFlags";
+import { INITIAL_SEARCH, TokenSearch, type SearchState } from "./tokenSearch";
 
 export const SIDEBAR_VIEWS = [
   "active",
@@ -32,12 +33,11 @@ export interface Balances {
   usd1_units: number;
 }
 
-export interface DashboardState extends StreamFlags {
+export interface DashboardState extends StreamFlags, SearchState {
   positions: PositionStore;
   activeView: DashboardView;
   selectedId: string | null;
   expanded: boolean;
-  searchQuery: string;
   walletPubkey: string | null;
   balances: Balances;
 }
@@ -64,7 +64,7 @@ export class DashboardSession {
     activeView: "active",
     selectedId: null,
     expanded: false,
-    searchQuery: "",
+    ...INITIAL_SEARCH,
     walletPubkey: null,
     balances: { sol_lamports: 0, usd1_units: 0 },
   };
@@ -75,6 +75,10 @@ export class DashboardSession {
   private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
   private balanceTimer: ReturnType<typeof setInterval> | undefined;
   private balanceRound = 0;
+  private readonly search = new TokenSearch(
+    (query) => invoke("search_tokens_dex", { query }),
+    (change) => this.update(change),
+  );
 
   constructor(private readonly onLock: () => void = () => {}) {}
 
@@ -134,6 +138,7 @@ export class DashboardSession {
     this.closed = true;
     clearTimeout(this.reconnectTimer);
     clearInterval(this.balanceTimer);
+    this.search.stop();
     this.releases.splice(0).forEach((release) => release());
   }
 
@@ -216,13 +221,22 @@ export class DashboardSession {
   select = (id: Int64 | null): void => this.update({ selectedId: id === null ? null : positionKey(id) });
   setExpanded = (expanded: boolean): void => this.update({ expanded });
   setView = (view: DashboardView): void => this.update({ activeView: view });
-  setSearchQuery = (query: string): void => this.update({ searchQuery: query });
+  setSearchQuery = (query: string): void => this.search.change(query);
+  selectCoin = (coin: TokenSearchResult | null): void => this.search.select(coin);
 
   // The sidebar's navigation also leaves the search.
-  navigate = (view: DashboardView): void => this.update({ activeView: view, searchQuery: "" });
+  navigate = (view: DashboardView): void => {
+    this.search.clear();
+    this.update({ activeView: view });
+  };
 
+  // Selling from the coin card leaves the search for the wallet, where the holding is sold.
+  sellCoin = (): void => this.navigate("wallet");
+
+  // One step back per press: the coin card, then the search, then the enlarged position.
   escape = (): void => {
-    if (this.current.searchQuery.trim() !== "") this.update({ searchQuery: "" });
+    if (this.current.selectedCoin !== null) this.search.select(null);
+    else if (this.current.searchQuery.trim() !== "") this.search.clear();
     else this.update({ expanded: false });
   };
 

@@ -42,7 +42,7 @@ import {
   type Quote,
   type QuoteRequest,
   type QuoteState,
-} from "./quote";
+} from "../../lib/swapQuote";
 import { initialWallet } from "./selection";
 import { useBalances } from "./useBalances";
 

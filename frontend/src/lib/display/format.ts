@@ -130,8 +130,9 @@ export function shortAddress(address: string, head: number, tail: number, separa
   return `${address.slice(0, head)}${separator}${address.slice(Math.max(0, address.length - tail))}`;
 }
 
+// A mint from a search answer is an outside text: it stays one segment of the image host's path.
 export function tokenImageUrl(mint: string): string {
-  return `${TOKEN_IMAGE_ORIGIN}/coin-image/${mint}`;
+  return `${TOKEN_IMAGE_ORIGIN}/coin-image/${encodeURIComponent(mint)}`;
 }
 
 export function cssVar(name: string, root: Element = document.documentElement): string {

@@ -334,18 +334,19 @@ describe("the dashboard on the live stream", () => {
       await page.keyboard.press("Meta+,");
       await page.waitForSelector('[data-screen="dashboard"][data-active-view="settings"]');
 
-      // The search box alone: blanks keep the view, text stands in for the results, Escape leaves it.
+      // The search box: blanks keep the view, text shows the results in its place, Escape leaves them.
       await page.locator('[data-view="active"]').click();
       const search = page.getByRole("textbox", { name: "Search" });
       await search.fill("   ");
       await page.getByRole("button", { name: "Clear search" }).waitFor();
       expect(await page.locator("[data-list-pane]").count()).toBe(1);
       await search.fill("bonk");
-      await page.locator("[data-interim-view]").getByRole("heading", { name: "Search Results" }).waitFor();
+      await page.locator("[data-search-results]").waitFor();
+      expect(await page.locator("[data-list-pane]").count()).toBe(0);
       await page.keyboard.press("Escape");
       await page.locator("[data-list-pane]").waitFor();
       expect(await search.inputValue()).toBe("");
-      expect(await count(app, "search_tokens_dex")).toBe(0);
+      expect(await page.locator("[data-search-results]").count()).toBe(0);
 
       await page.keyboard.press("Control+l");
       await page.waitForSelector('[data-screen="unlock"]');

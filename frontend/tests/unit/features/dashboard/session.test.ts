@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { TokenSearchResult } from "../../../../src/bridge/contract";
 import { DashboardSession, RECONNECT_DELAY_MS } from "../../../../src/features/dashboard/session";
 import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
@@ -313,5 +314,34 @@ describe("the dashboard's session", () => {
     await run.session.lock();
     expect(run.locked).toEqual([1]);
     run.close();
+  });
+  it("steps back one stage per Escape and leaves the search for the wallet on a sell", async () => {
+    vi.useFakeTimers();
+    const coin = { mint: "Bonk1", symbol: "BONK", name: "Bonk" } as TokenSearchResult;
+    const run = start({ search_tokens_dex: ok([coin]) });
+    await settled();
+    run.session.setSearchQuery("bonk");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(JSON.parse(run.shell.calls.find((c) => c.name === "search_tokens_dex")!.args)).toEqual({
+      query: "bonk",
+    });
+    expect(run.session.getState()).toMatchObject({ searchResults: [coin], searching: false });
+    run.session.selectCoin(coin);
+    run.session.escape();
+    expect(run.session.getState()).toMatchObject({ selectedCoin: null, searchQuery: "bonk" });
+    run.session.escape();
+    expect(run.session.getState()).toMatchObject({ searchQuery: "", searchResults: [] });
+
+    run.session.setSearchQuery("bonk");
+    await vi.advanceTimersByTimeAsync(300);
+    run.session.selectCoin(coin);
+    run.session.sellCoin();
+    expect(run.session.getState()).toMatchObject({
+      activeView: "wallet",
+      selectedCoin: null,
+      searchQuery: "",
+      searchResults: [],
+      searching: false,
+    });
   });
 });

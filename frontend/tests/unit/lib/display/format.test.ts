@@ -159,6 +159,9 @@ describe("addresses, images and colours", () => {
 
   it("fetches token images from the image host by mint", () => {
     expect(tokenImageUrl(mint)).toBe(`${TOKEN_IMAGE_ORIGIN}/coin-image/${mint}`);
+    expect(tokenImageUrl("../../admin?x=1#y")).toBe(
+      `${TOKEN_IMAGE_ORIGIN}/coin-image/..%2F..%2Fadmin%3Fx%3D1%23y`,
+    );
   });
 
   it("turns a theme colour into rgba", () => {

@@ -8,7 +8,7 @@ import {
   type Quote,
   type QuoteRequest,
   type QuoteState,
-} from "../../../../src/features/wallet/quote";
+} from "../../../src/lib/swapQuote";
 
 const request = (amount: bigint): QuoteRequest => ({
   inputMint: "in",
@@ -87,6 +87,25 @@ describe("the swap quote", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(run.failures).toHaveLength(1);
     expect(run.last()).toEqual({ quote: null, request: null, fetching: false });
+  });
+
+  it("waits the delay it is given", async () => {
+    vi.useFakeTimers();
+    const asked: QuoteRequest[] = [];
+    const s = new QuoteScheduler(
+      (r) => {
+        asked.push(r);
+        return new Promise<Quote>(() => {});
+      },
+      () => {},
+      () => {},
+      500,
+    );
+    s.set(request(3n));
+    await vi.advanceTimersByTimeAsync(499);
+    expect(asked).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(asked).toEqual([request(3n)]);
   });
 
   it("stops asking once disposed", async () => {

@@ -1,3 +1,4 @@
+// The wallet's swap waits 600 ms for its inputs to settle; the coin card's swap dialog waits 500 ms.
 export const QUOTE_DELAY_MS = 600;
 
 export type Quote = Record<string, unknown>;
@@ -29,8 +30,9 @@ export function sameRequest(a: QuoteRequest | null, b: QuoteRequest | null): boo
   );
 }
 
-// Asks for a quote 600 ms after the inputs settle. Every change drops the quote shown and the pending timer,
-// and an answer for inputs that are no longer current is dropped, so what is executed is what was shown.
+// Asks for a quote a delay after the inputs settle (600 ms unless told). Every change drops the quote shown and
+// the pending timer, and an answer for inputs that are no longer current is dropped, so what is executed is
+// what was shown.
 export class QuoteScheduler {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private latest = 0;
@@ -39,6 +41,7 @@ export class QuoteScheduler {
     private readonly fetchQuote: (request: QuoteRequest) => Promise<Quote>,
     private readonly onState: (state: QuoteState) => void,
     private readonly onFailure: (failure: unknown) => void,
+    private readonly delayMs: number = QUOTE_DELAY_MS,
   ) {}
 
   set(request: QuoteRequest | null): void {
@@ -58,7 +61,7 @@ export class QuoteScheduler {
           this.onState(NO_QUOTE);
         },
       );
-    }, QUOTE_DELAY_MS);
+    }, this.delayMs);
   }
 
   dispose(): void {
