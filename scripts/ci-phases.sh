@@ -15,10 +15,53 @@ phase() {
 "
   echo "== phase $name: $secs s"
   if [ "$status" -ne 0 ]; then
+    beside_stop
     phase_summary
     echo "== phase $name failed ($status)"
     exit "$status"
   fi
+}
+
+# beside NAME LOG COMMAND...: starts the command in the background at the lowest priority, in a process group of
+# its own, its output kept in LOG; the phases that follow run in the foreground meanwhile and take the processors
+# first whenever they want them. beside_wait waits for it, prints its output and records its wall time.
+QX_BESIDE_PID=""
+beside() {
+  QX_BESIDE_NAME=$1
+  QX_BESIDE_LOG=$2
+  shift 2
+  QX_BESIDE_START=$(date +%s)
+  rm -f "$QX_BESIDE_LOG.status"
+  setsid sh -c 'nice -n 19 "$@" >"$0" 2>&1; echo $? >"$0.status"' "$QX_BESIDE_LOG" "$@" &
+  QX_BESIDE_PID=$!
+  echo "== phase $QX_BESIDE_NAME started beside the next phases (its output: $QX_BESIDE_LOG)"
+}
+
+beside_wait() {
+  [ -n "$QX_BESIDE_PID" ] || return 0
+  waited=$(date +%s)
+  wait "$QX_BESIDE_PID" || true
+  QX_BESIDE_PID=""
+  status=$(cat "$QX_BESIDE_LOG.status" 2>/dev/null || echo 1)
+  cat "$QX_BESIDE_LOG"
+  end=$(date +%s)
+  QX_PHASES="$QX_PHASES$(printf '%-16s %6d s  (beside; %d s of it waited for)' "$QX_BESIDE_NAME" \
+    "$((end - QX_BESIDE_START))" "$((end - waited))")
+"
+  echo "== phase $QX_BESIDE_NAME: $((end - QX_BESIDE_START)) s"
+  if [ "$status" -ne 0 ]; then
+    phase_summary
+    echo "== phase $QX_BESIDE_NAME failed ($status)"
+    exit "$status"
+  fi
+}
+
+# Stops what runs beside when a foreground phase fails.
+beside_stop() {
+  [ -n "$QX_BESIDE_PID" ] || return 0
+  kill -TERM "-$QX_BESIDE_PID" 2>/dev/null || true
+  wait "$QX_BESIDE_PID" 2>/dev/null || true
+  QX_BESIDE_PID=""
 }
 
 # phase_summary [BUILD...]: the phase table, then the ten slowest tests of each build folder's last run.
