@@ -12,6 +12,7 @@ export function TokenAvatar({ mint, symbol, size = 56 }: { mint: string; symbol:
   if (failed) {
     return (
       <span
+        dir="auto"
         style={box}
         className="inline-flex items-center justify-center rounded-xl bg-foreground/5 text-[16px] font-semibold"
       >
