@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "tests/desktop/gtk/screen_pixels.hpp"
 #include "tests/desktop/gtk/x11_probe.hpp"
 #include "tests/support/http_server.hpp"
+#include "tests/support/stream_fake.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -49,7 +53,8 @@ constexpr Appearance kDark{"dark", true, {0x28, 0x2b, 0x33}};
 // Screens that stand on the theme's page; the sign-in step and the unlock screen stand on the animated backdrop.
 // What lies beside a screen's card: the theme's page, the animated backdrop, or, on the dashboard, the theme's
 // page under the sidebar (the content card fills the rest).
-enum class Ground { Theme, Backdrop, Dashboard };
+// The enlarged position stands over everything, on its own dark panel, so nothing of the page shows beside it.
+enum class Ground { Theme, Backdrop, Dashboard, Overlay };
 
 struct Size {
     int width, height;
@@ -82,6 +87,50 @@ const qx = {
 
 std::string script(const std::string& body) { return kPageHelpers + body; }
 
+// Frames for the stream service's newest connection. Each connection takes from a queue of its own: one the
+// client has left behind (a new start of the page connects again) cannot take a frame meant for its successor.
+class StreamFeed {
+public:
+    test::FakeStreamServer::Script script() {
+        return [this](test::FakeStreamConnection& c) {
+            if (!c.read_text()) return;
+            auto queue = std::make_shared<test::FrameQueue>();
+            {
+                std::lock_guard<std::mutex> l(m_);
+                if (current_) current_->close();
+                if (ended_) queue->close();
+                current_ = queue;
+            }
+            if (!c.send_text(test::FakeStreamServer::hello_ok_text())) return;
+            // The client counts a link as dead after two quiet keepalive periods: a quiet queue sends pings.
+            for (bool closed = false; !closed;) {
+                auto frame = queue->take_within(5s, closed);
+                if (frame ? !c.send_text(*frame) : !closed && !c.send_ping("idle")) return;
+            }
+            c.read_until_closed();
+        };
+    }
+
+    // False while no connection is there to take it.
+    bool push(std::string frame) {
+        std::lock_guard<std::mutex> l(m_);
+        if (!current_) return false;
+        current_->push(std::move(frame));
+        return true;
+    }
+
+    void end() {
+        std::lock_guard<std::mutex> l(m_);
+        ended_ = true;
+        if (current_) current_->close();
+    }
+
+private:
+    std::mutex m_;
+    std::shared_ptr<test::FrameQueue> current_;
+    bool ended_ = false;
+};
+
 std::string step_is(const std::string& name) {
     return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
 }
@@ -108,20 +157,20 @@ protected:
         env_.push_back("NO_AT_BRIDGE=1");
         env_.push_back("PATH=" + bin.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
         env_.push_back("QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(test::refused_port()));
-        // The dashboard connects to the stream service: a loopback port that refuses, so nothing leaves the machine.
+        // The dashboard connects to the stream service: a loopback fake of it, which sends what the test gives it.
+        stream_.set_default_script(feed_.script());
         const fs::path endpoints = home_.path() / "endpoints.json";
         // The wallet's balances come from a loopback JSON-RPC endpoint (entered on the RPC step); the market-data
         // services are a loopback server that knows no token.
         rpc_.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"result":{"context":{"slot":1},"value":2500000000}})");
         // The market-data server knows two tokens, which the title strip's search finds.
         market_.set_handler(test::dex_answer);
-        test::write_file(endpoints,
-                         json{{"stream_url", "ws://127.0.0.1:" + std::to_string(test::refused_port()) + "/v1/ws"},
-                              {"dexscreener", market_.url()},
-                              {"jupiter", market_.url()},
-                              {"coingecko", market_.url()},
-                              {"geckoterminal", market_.url()}}
-                             .dump());
+        test::write_file(endpoints, json{{"stream_url", stream_.url()},
+                                         {"dexscreener", market_.url()},
+                                         {"jupiter", market_.url()},
+                                         {"coingecko", market_.url()},
+                                         {"geckoterminal", market_.url()}}
+                                        .dump());
         env_.push_back("QUINDAREX_ENDPOINTS=" + endpoints.string());
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
@@ -219,7 +268,7 @@ protected:
             EXPECT_GT(bar, 10) << name << ": no menu bar above the page";
             EXPECT_GE(test::standing_out(png, 0, 0, size->width, bar, 90), 60)
                 << name << ": the menu bar's labels do not stand out from it";
-            if (ground == Ground::Backdrop) continue;
+            if (ground == Ground::Backdrop || ground == Ground::Overlay) continue;
             if (ground == Ground::Dashboard) {
                 // Below the sidebar's views, beside the content card; the sidebar stands at the right in a
                 // right-to-left page.
@@ -384,8 +433,184 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-search-results]') === null", kStep));
     }
 
+    void TearDown() override { feed_.end(); }
+
+    // The dashboard's page in another language, unlocked again after the new start of the page that takes it.
+    void unlock_in(const std::string& language) {
+        use_language(language, screen_is("unlock") + " && document.getElementById('unlock-passphrase') !== null");
+        if (HasFatalFailure()) return;
+        app_->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
+        app_->answer_prices(150);
+        app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+        ASSERT_TRUE(
+            app_->wait_until(screen_is("dashboard") + " && document.querySelector('[data-connected=true]')", kStep))
+            << app_->process().output();
+    }
+
+    // A position the stream service opened three minutes ago, with eight profit updates 15 s apart: eight points of
+    // its chart. The backend keeps it across new starts of the page, so it is opened once.
+    void open_position() {
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
+            << app_->process().output();
+        const json tracked = app_->eval("return await window.quindarex.invoke('get_positions');");
+        if (tracked.empty()) {
+            const json wallet = app_->eval("return await window.quindarex.invoke('get_wallet_pubkey');");
+            ASSERT_TRUE(wallet.is_string()) << wallet.dump();
+            const long now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+            ASSERT_TRUE(feed_.push(json{
+                {"type", "position_opened"},
+                {"wallet_pubkey", wallet},
+                {"position_id", kPositionId},
+                {"mint", "MintLnOwl1111111111111111111111111111111111"},
+                {"token_account", "TA61"},
+                {"tokens", 7'000'000},
+                {"entry_quote_units", 200'000'000},
+                {"token_name", "Lantern Owl"},
+                {"token_symbol", "LNOWL"},
+                {"opened_at_ms", now_ms - 3 * 60'000},
+                {"slot", 7}}.dump()))
+                << "no stream connection";
+            const long profits[] = {4'000'000, -6'000'000, 2'000'000,  12'000'000,
+                                    9'000'000, 21'000'000, 30'000'000, 45'000'000};
+            for (std::size_t i = 0; i < std::size(profits); ++i) {
+                feed_.push(json{{"type", "pnl_update"},
+                                {"position_id", kPositionId},
+                                {"profit_units", profits[i]},
+                                {"proceeds_units", 200'000'000 + profits[i]},
+                                {"server_time_ms", now_ms - 2 * 60'000 + static_cast<long>(i) * 15'000}}
+                               .dump());
+            }
+        }
+        ASSERT_TRUE(app_->wait_until(position_row() + "?.textContent.includes('+0.0450')", kStep))
+            << app_->eval("return " + position_row() + "?.textContent ?? null;").dump();
+    }
+
+    static std::string position_row() {
+        return "document.querySelector('[data-position-id=\"" + std::to_string(kPositionId) + "\"]')";
+    }
+    static std::string in_detail(const std::string& selector) {
+        return "[data-position-detail=\"" + std::to_string(kPositionId) + "\"] " + selector;
+    }
+
+    // The chart in the picture the last shots took at the large size draws its line in the theme's colour for a
+    // gain across most of its width.
+    void expect_chart_line(const std::string& screen, const std::string& chart) {
+        const json found = app_->eval(
+            "const b = document.querySelector(" + js_text(chart) +
+            ")?.getBoundingClientRect(); const c = getComputedStyle(document.documentElement)"
+            ".getPropertyValue('--positive').trim(); return b ? [b.left, b.top, b.right, b.bottom, c] : null;");
+        ASSERT_TRUE(found.is_array()) << screen << ": no chart at " << chart;
+        const std::string hex = found[4].get<std::string>();
+        ASSERT_EQ(hex.size(), 7u) << hex;
+        const test::Rgb rising{std::stoi(hex.substr(1, 2), nullptr, 16), std::stoi(hex.substr(3, 2), nullptr, 16),
+                               std::stoi(hex.substr(5, 2), nullptr, 16)};
+        const int bar = kLarge.height - app_->eval("return window.innerHeight;").get<int>();
+        const int x0 = static_cast<int>(found[0].get<double>()), x1 = static_cast<int>(found[2].get<double>());
+        const int y0 = static_cast<int>(found[1].get<double>()) + bar,
+                  y1 = static_cast<int>(found[3].get<double>()) + bar;
+        const fs::path png = fs::path(QX_ARTIFACTS_DIR) /
+                             ("real-" + screen + "-" + appearance_->name + "-" + language_ + kLarge.suffix + ".png");
+        const double line = test::share_near(png, x0, y0, x1, y1, rising, 24) * (x1 - x0) * (y1 - y0);
+        EXPECT_GT(line, (x1 - x0) * 0.6) << screen << ": the chart's line is not drawn in " << hex << " in " << png;
+    }
+
+    // The enlarged view's side column, below its Exit Now, is the panel's own colour in the picture the last shots
+    // took at the large size: nothing of the dashboard under the panel shows through it.
+    void expect_opaque_panel() {
+        const json found = app_->eval(
+            "const exit = document.querySelector('[data-expanded-view] [data-exit-now]').getBoundingClientRect();"
+            "const column = document.querySelector('[data-expanded-view] [data-exit-now]').parentElement"
+            ".parentElement.getBoundingClientRect(); return [column.left, exit.bottom, column.right, column.bottom];");
+        const int bar = kLarge.height - app_->eval("return window.innerHeight;").get<int>();
+        const int x0 = static_cast<int>(found[0].get<double>()) + 4, x1 = static_cast<int>(found[2].get<double>()) - 4;
+        const int y0 = static_cast<int>(found[1].get<double>()) + bar + 8;
+        const int y1 = static_cast<int>(found[3].get<double>()) + bar - 8;
+        ASSERT_GT(y1 - y0, 40) << found.dump();
+        const fs::path png = fs::path(QX_ARTIFACTS_DIR) / ("real-position-expanded-" + std::string(appearance_->name) +
+                                                           "-" + language_ + kLarge.suffix + ".png");
+        const double share = test::share_near(png, x0, y0, x1, y1, {19, 23, 34}, 3);
+        EXPECT_GT(share, 0.99) << "the dashboard shows through the enlarged view's panel (" << share
+                               << " of the band is the panel's colour) in " << png;
+    }
+
+    // The position's detail with its chart, then the position enlarged with trades the service reports while it is
+    // open, each pictured; then the list again, as before.
+    void position_shots() {
+        open_position();
+        if (HasFatalFailure()) return;
+        app_->eval(script("return qx.press('[data-position-id=\"" + std::to_string(kPositionId) + "\"]');"));
+        ASSERT_TRUE(app_->wait_until(
+            "document.querySelector(" + js_text(in_detail("[data-chart-points=\"8\"]")) + ") !== null", kStep))
+            << app_->eval("return document.querySelector('[data-detail-pane]')?.textContent ?? null;").dump();
+        // The opening's toast has gone: it would stand over the trade buttons.
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-toast-type]') === null", kStep));
+        shots("position-detail", Ground::Dashboard);
+        if (HasFatalFailure()) return;
+        expect_chart_line("position-detail", in_detail("[data-pnl-chart]"));
+
+        app_->eval(script("return qx.press(" + js_text(in_detail("[data-expand]")) + ");"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-expanded-view]') !== null", kStep));
+        const json wallet = app_->eval("return await window.quindarex.invoke('get_wallet_pubkey');");
+        const long now_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        const struct {
+            const char* side;
+            long tokens, quote;
+            bool signed_;
+        } ticks[] = {{"buy", 1'500'000'000, 123'456'789, true},
+                     {"sell", 420'000'000, 35'000'000, true},
+                     {"buy", 88'000'000, 7'250'000, false},
+                     {"sell", 2'750'000'000, 240'100'000, true},
+                     {"buy", 610'000, 51'000, true}};
+        for (std::size_t i = 0; i < std::size(ticks); ++i) {
+            feed_.push(json{{"type", "trade_tick"},
+                            {"position_id", kPositionId},
+                            {"time_ms", now_ms - 50'000 + static_cast<long>(i) * 10'000},
+                            {"side", ticks[i].side},
+                            {"token_amount", ticks[i].tokens},
+                            {"quote_amount", ticks[i].quote},
+                            {"price_quote", 82},
+                            {"maker", wallet},
+                            {"tx_signature", ticks[i].signed_ ? json("5VfYtrSig" + std::to_string(i) +
+                                                                     "xQ2mLp8RkT3wZ9nBcD4eF6gH7jK1aN2sU")
+                                                              : json(nullptr)}}
+                           .dump());
+        }
+        ASSERT_TRUE(app_->wait_until(
+            "document.querySelectorAll('[data-trade-row]').length === " + std::to_string(std::size(ticks)), kStep))
+            << app_->eval("return document.querySelector('[data-expanded-view]')?.textContent ?? null;").dump();
+        shots("position-expanded", Ground::Overlay);
+        if (HasFatalFailure()) return;
+        expect_chart_line("position-expanded", "[data-expanded-view] [data-pnl-chart]");
+        expect_opaque_panel();
+        if (HasFatalFailure()) return;
+
+        app_->eval(script("return qx.press('[data-close-expanded]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-expanded-view]') === null", kStep));
+        app_->eval(script("return qx.press(" + js_text(in_detail("[data-close-detail]")) + ");"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-position-detail]') === null", kStep));
+    }
+
+    // The position's screens in every language, from the one the page is in.
+    void position_set() {
+        position_shots();
+        for (const std::string language : {"en", "ja"}) {
+            if (HasFatalFailure()) return;
+            unlock_in(language);
+            if (HasFatalFailure()) return;
+            position_shots();
+        }
+    }
+
+    static constexpr int kPositionId = 61;
     test::FakeRpc rpc_;
     test::HttpServer market_;
+    // Outlives the stream fake, whose connections take from it until they end.
+    StreamFeed feed_;
+    test::FakeStreamServer stream_{nullptr};
     test::TempHome home_;
     std::unique_ptr<test::X11Probe> x_;
     std::unique_ptr<ProbeApp> app_;
@@ -547,6 +772,9 @@ void ScreenSet::run(const Appearance& appearance) {
         search_shots();
         if (HasFatalFailure()) return;
     }
+    // A position from the stream service: its detail and enlarged view, in Arabic first as the page stands now.
+    position_set();
+    if (HasFatalFailure()) return;
     quit();
 }
 

@@ -6,7 +6,8 @@ import { CrossIcon, ExternalLinkIcon } from "../../components/icons";
 import { PlatformBadge } from "../../components/PlatformBadge";
 import { PnlChart } from "../../components/PnlChart";
 import { CHART_LIBRARY_NOTICE } from "../../lib/attributions";
-import { formatAge, formatQuoteCompact, shortAddress, tokenImageUrl } from "../../lib/display/format";
+import { TokenAvatar } from "../../components/TokenAvatar";
+import { formatAge, formatQuoteCompact, shortAddress } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
 import { explorerTxUrl } from "../../lib/notifications";
 import type { PositionRecord } from "../../lib/positions";
@@ -31,9 +32,9 @@ const LINE = "#1e222d";
 const MUTED = "#787b86";
 const RISING = "#26a69a";
 const FALLING = "#ef5350";
-// Nearly opaque: where the web view draws no backdrop blur (software rendering), a thinner panel would show the
-// dashboard's text through it.
-const PANEL = "rgba(19, 23, 34, 0.92)";
+// Opaque: where the web view draws no backdrop blur (software rendering), even a nearly opaque panel shows the
+// dashboard's text through it, a ghost behind the figures.
+const PANEL = "rgb(19, 23, 34)";
 const GRID = "grid grid-cols-[80px_50px_1fr_1fr_1fr_40px] gap-2";
 
 // A link leaves through the system's opener; when that fails, a new browser window of the page takes it.
@@ -47,8 +48,8 @@ function Figure({ label, value, name }: { label: string; value: string; name: st
       <div className="text-[10px] font-semibold" style={{ color: MUTED }}>
         {label}
       </div>
-      <div dir="ltr" className="font-mono text-[12px] font-semibold text-white/80">
-        {value}
+      <div className="font-mono text-[12px] font-semibold text-white/80">
+        <span dir="ltr">{value}</span>
       </div>
     </div>
   );
@@ -64,18 +65,24 @@ function TradeRow({ trade, index, quote }: { trade: TradeTick; index: number; qu
       className={`${GRID} px-5 py-1 font-mono text-[12px] hover:bg-white/[0.02]`}
       style={{ color: MUTED, background: index % 2 === 1 ? "rgba(255,255,255,0.008)" : undefined }}
     >
-      <span dir="ltr">{tradeTime(trade.time_ms)}</span>
+      <span>
+        <span dir="ltr">{tradeTime(trade.time_ms)}</span>
+      </span>
       <span className="font-semibold" style={{ color: colour }} data-side={buy ? "buy" : "sell"}>
         {buy ? t("chartOverlay.buy") : t("chartOverlay.sell")}
       </span>
-      <span dir="ltr" className="text-end" data-trade-tokens="">
-        {tradeTokens(trade.token_amount, i18n.resolvedLanguage)}
+      <span className="text-end">
+        <span dir="ltr" data-trade-tokens="">
+          {tradeTokens(trade.token_amount, i18n.resolvedLanguage)}
+        </span>
       </span>
-      <span dir="ltr" className="text-end" style={{ color: colour }} data-trade-amount="">
-        {tradeAmount(trade.quote_amount, quote)}
+      <span className="text-end" style={{ color: colour }}>
+        <span dir="ltr" data-trade-amount="">
+          {tradeAmount(trade.quote_amount, quote)}
+        </span>
       </span>
-      <span dir="ltr" className="text-end text-[11px]" style={{ color: `${MUTED}60` }}>
-        {trade.maker ? shortAddress(trade.maker, 4, 3, "..") : ""}
+      <span className="text-end text-[11px]" style={{ color: `${MUTED}60` }}>
+        <span dir="ltr">{trade.maker ? shortAddress(trade.maker, 4, 3, "..") : ""}</span>
       </span>
       <span className="flex justify-end">
         {trade.tx_signature ? (
@@ -159,12 +166,7 @@ export function ExpandedPositionView({
           style={{ borderColor: LINE }}
           data-no-drag=""
         >
-          <img
-            src={tokenImageUrl(position.mint)}
-            alt={label}
-            draggable={false}
-            className="size-7 rounded-lg bg-white/5 object-cover"
-          />
+          <TokenAvatar mint={position.mint} symbol={position.token_symbol || position.mint} size={28} />
           <span dir="auto" className="text-[14px] font-semibold text-white/90">
             {label}
           </span>
@@ -198,11 +200,13 @@ export function ExpandedPositionView({
               <div className="text-[10px] font-semibold tracking-wider uppercase" style={{ color: MUTED }}>
                 {t("chartOverlay.unrealizedPnl")}
               </div>
-              <div dir="ltr" className="text-[14px]" style={{ color: tone }}>
-                <span className="font-mono text-[24px] font-semibold">{profitLine(figures)}</span> {quote}
+              <div className="text-[14px]" style={{ color: tone }} data-headline="">
+                <span dir="ltr">
+                  <span className="font-mono text-[24px] font-semibold">{profitLine(figures)}</span> {quote}
+                </span>
               </div>
-              <div dir="ltr" className="font-mono text-[14px] opacity-70" style={{ color: tone }}>
-                {percentText(figures)}
+              <div className="font-mono text-[14px] opacity-70" style={{ color: tone }}>
+                <span dir="ltr">{percentText(figures)}</span>
               </div>
             </div>
             <div
@@ -277,6 +281,7 @@ export function ExpandedPositionView({
             </span>
             <button
               type="button"
+              dir="ltr"
               data-chart-notice=""
               onClick={() => openOutside(CHART_LIBRARY_NOTICE.url)}
               className="ms-auto text-[9px] hover:underline"

@@ -6,7 +6,8 @@ import { CrossIcon, ExpandIcon, SlidersIcon } from "../../components/icons";
 import { PlatformBadge } from "../../components/PlatformBadge";
 import { PnlChart } from "../../components/PnlChart";
 import { cn } from "../../lib/cn";
-import { formatAge, formatQuoteCompact, shortAddress, tokenImageUrl } from "../../lib/display/format";
+import { TokenAvatar } from "../../components/TokenAvatar";
+import { formatAge, formatQuoteCompact, shortAddress } from "../../lib/display/format";
 import { positionKey, type PositionRecord } from "../../lib/positions";
 import { readSettings } from "./api";
 import { groupedNumber, percentText, positionFigures, profitLine, quoteAmount } from "./figures";
@@ -77,12 +78,9 @@ export function PositionDetail({
   return (
     <div className="slide-in flex h-full flex-col" data-position-detail={key}>
       <div className="flex items-start gap-3 px-5 pt-4 pb-2" data-no-drag="">
-        <img
-          src={tokenImageUrl(position.mint)}
-          alt=""
-          draggable={false}
-          className="size-9 shrink-0 rounded-[10px] bg-surface-2 object-cover"
-        />
+        <span className="shrink-0">
+          <TokenAvatar mint={position.mint} symbol={position.token_symbol || position.mint} size={36} />
+        </span>
         <div className="min-w-0 flex-1">
           <div className="flex min-w-0 items-center gap-1.5">
             <span dir="auto" className="truncate text-[14px] font-semibold">
@@ -145,11 +143,13 @@ export function PositionDetail({
       </div>
 
       <div className="px-5 pb-3">
-        <div className="flex items-baseline gap-1.5" dir="ltr">
-          <span className={cn("text-[28px] font-semibold tabular-nums", tone)} data-headline="">
+        <div className="flex items-baseline gap-1.5">
+          <span dir="ltr" className={cn("text-[28px] font-semibold tabular-nums", tone)} data-headline="">
             {profitLine(figures)}
           </span>
-          <span className="text-[12px] opacity-25">{quote}</span>
+          <span dir="ltr" className="text-[12px] opacity-25">
+            {quote}
+          </span>
         </div>
         <div className="flex items-center gap-2">
           <span dir="ltr" className={cn("text-[12px] tabular-nums opacity-60", tone)}>

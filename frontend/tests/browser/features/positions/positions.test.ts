@@ -2,7 +2,7 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ONBOARDED_STORAGE, ok } from "../../../support/fixtures";
 import { TOKEN_IMAGES, WALLET, dashboardFixtures, historyFrom, position } from "../../../support/positions";
-import { launchBrowser, openApp, type AppPage, type OpenOptions } from "../../harness";
+import { launchBrowser, misdirectedBlocks, openApp, type AppPage, type OpenOptions } from "../../harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -344,6 +344,90 @@ describe("the expanded position", () => {
       } finally {
         await app.context.close();
       }
+    }
+  });
+});
+
+describe("an Arabic page's position", () => {
+  it("stands its figures at the start side with their labels and shows a token without a picture by its letters", async () => {
+    // No token picture loads: every avatar falls back to the symbol's letters.
+    const app = await openDashboard({
+      colorScheme: "dark",
+      tokenImages: {},
+      storage: { ...ONBOARDED_STORAGE, "quindarex-lang": "ar" },
+    });
+    try {
+      const { page } = app;
+      expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+      const brokenImages = (root: string) =>
+        page.evaluate(
+          (root) =>
+            [...document.querySelectorAll<HTMLImageElement>(`${root} img`)].filter(
+              (img) => img.complete && img.naturalWidth === 0,
+            ).length,
+          root,
+        );
+      await select(app, 21);
+      const detail = page.locator('[data-position-detail="21"]');
+      await detail.getByText("UP", { exact: true }).waitFor();
+      expect(await brokenImages('[data-position-detail="21"]')).toBe(0);
+      // The headline begins the line, as the percentage under it does.
+      const headline = await page.evaluate(() => {
+        const figure = document.querySelector('[data-position-detail="21"] [data-headline]')!;
+        return [figure.getBoundingClientRect().right, figure.parentElement!.getBoundingClientRect().right];
+      });
+      expect(Math.abs(headline[0]! - headline[1]!)).toBeLessThan(2);
+
+      await page.locator("[data-expand]").click();
+      const view = page.locator('[data-expanded-view="21"]');
+      await expect
+        .poll(() =>
+          page.evaluate(() =>
+            (
+              window as unknown as { __fakeBridge: { listenerCount(e: string): number } }
+            ).__fakeBridge.listenerCount("trade-tick"),
+          ),
+        )
+        .toBe(1);
+      await app.emit("trade-tick", JSON.stringify(tick(21, 1)));
+      await view.locator("[data-trade-row]").first().waitFor();
+      await view.getByText("UP", { exact: true }).waitFor();
+      expect(await brokenImages("[data-expanded-view]")).toBe(0);
+      // Each heading and what stands under it share an edge: the time and side columns their start (the right
+      // in this page), the figures' columns their end (the left); a side figure and its label their start.
+      const misfits = await page.evaluate(() => {
+        const ink = (el: Element) => {
+          const range = document.createRange();
+          range.selectNodeContents(el);
+          return range.getBoundingClientRect();
+        };
+        const view = document.querySelector("[data-expanded-view]")!;
+        const heads = [...view.querySelector("[data-trade-rows]")!.previousElementSibling!.children];
+        const cells = [...view.querySelector("[data-trade-row]")!.children];
+        const out: string[] = [];
+        for (let i = 0; i < 5; i++) {
+          const [h, c] = [ink(heads[i]!), ink(cells[i]!)];
+          const apart = i < 2 ? Math.abs(h.right - c.right) : Math.abs(h.left - c.left);
+          if (apart > 2) out.push(`column ${i}: ${apart}px apart`);
+        }
+        for (const figure of view.querySelectorAll("[data-figure]")) {
+          const [label, value] = [...figure.children].map(ink);
+          if (Math.abs(label!.right - value!.right) > 2) out.push(`${figure.getAttribute("data-figure")}`);
+        }
+        const block = view.querySelector("[data-profit-block]")!;
+        const [title, figure] = [ink(block.children[0]!), ink(block.querySelector("[data-headline]")!)];
+        if (Math.abs(title.right - figure.right) > 2) out.push("headline");
+        return out;
+      });
+      expect(misfits).toEqual([]);
+      // Names, tickers and figures run left to right in the detail and the view over it.
+      expect(await misdirectedBlocks(page)).toEqual([]);
+      await app.settle();
+      await app.screenshot("position-expanded-dark-ar");
+      // The refused pictures are the only failures.
+      expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
+    } finally {
+      await app.context.close();
     }
   });
 });
