@@ -162,14 +162,13 @@ public:
         core_->items.clear();
     }
 
+    // Not a coroutine of its own: the wait is the caller's, so a value passes from the sender to the caller
+    // without an extra frame and the moves in and out of it.
     Task<std::optional<T>> recv() {
-        // Named, not a temporary of the co_await expression: GCC 12 may destroy such temporaries twice.
         detail::QueueCore<T>* core = core_.get();
         auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
-        std::optional<T> v = co_await asio::async_initiate<decltype(asio::use_awaitable),
-                                                           void(boost::system::error_code, std::optional<T>)>(
+        return asio::async_initiate<decltype(asio::use_awaitable), void(boost::system::error_code, std::optional<T>)>(
             initiation, asio::use_awaitable);
-        co_return v;
     }
 
     // How many values wait to be received.

@@ -33,12 +33,22 @@ void note_drop(std::atomic<std::uint64_t>& counter, const char* lane) {
 }  // namespace
 
 quindarex::Task<std::optional<StreamLanes::Message>> StreamLanes::next() {
+    // Named: GCC 12 mishandles a co_await inside a condition.
+    const bool waiting = co_await wait();
+    if (!waiting) co_return std::nullopt;
+    co_return take();
+}
+
+quindarex::Task<bool> StreamLanes::wait() {
     std::optional<char> token = co_await ready_.recv();
-    if (!token) co_return std::nullopt;
+    co_return token.has_value();
+}
+
+std::optional<StreamLanes::Message> StreamLanes::take() {
     std::optional<Message> m = priority_.try_recv();
     if (!m) m = low_.try_recv();
     if (!m) m = market_.try_recv();
-    co_return m;
+    return m;
 }
 
 quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> inbound, LaneSenders lanes) {
