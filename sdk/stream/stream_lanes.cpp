@@ -76,10 +76,12 @@ quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> in
 
 std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t capacity) {
     capacity = std::max<std::size_t>(1, capacity);
-    auto priority = quindarex::unbounded_queue<sp::ServerMessage>();
-    auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity);
-    auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity);
-    auto ready = quindarex::unbounded_queue<char>();
+    // The router hands each message on and waits again at once: the reader goes on on the router's thread.
+    constexpr auto kHandoff = quindarex::Handoff::after_sender;
+    auto priority = quindarex::unbounded_queue<sp::ServerMessage>(kHandoff);
+    auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);
+    auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);
+    auto ready = quindarex::unbounded_queue<char>(kHandoff);
     auto drops = std::make_shared<LaneDrops>();
     LaneSenders senders{std::move(priority.first), std::move(low.first), std::move(market.first),
                         std::move(ready.first), drops};
