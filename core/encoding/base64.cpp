@@ -91,6 +91,16 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+void base64_encode_groups(std::span<const std::uint8_t> bytes, char* out) {
+    for (std::size_t i = 0; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t w = (std::uint32_t(bytes[i]) << 16) | (std::uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
+        *out++ = kBase64Alphabet[w >> 18];
+        *out++ = kBase64Alphabet[(w >> 12) & 63];
+        *out++ = kBase64Alphabet[(w >> 6) & 63];
+        *out++ = kBase64Alphabet[w & 63];
+    }
+}
+
 Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     auto size = check(text);
     if (!size) return std::move(size).take_error();

@@ -14,6 +14,9 @@ namespace quindarex {
 
 // Standard padded base64 (RFC 4648, "+" and "/", "=" fill).
 std::string base64_encode(std::span<const std::uint8_t> bytes);
+// The text of whole three-byte groups (`bytes` a multiple of three long), four characters each, written to
+// `out`: for mending a stretch of a longer text in place.
+void base64_encode_groups(std::span<const std::uint8_t> bytes, char* out);
 
 // Strict decoding: only alphabet bytes, canonical "=" fill, no blanks, zero leftover bits, so every byte string
 // has exactly one accepted text. The error names the first fault: "Invalid symbol {byte}, offset {i}.",

@@ -326,7 +326,14 @@ private:
     bool parse_string(std::string& s) {
         // Room for the whole string up front, and never the in-object buffer of a short string: growing or moving
         // the text later would leave copies of it (a passphrase, say) behind in freed memory.
-        std::size_t end = i_ + 1;
+        std::size_t end = plain_run_end(i_ + 1);
+        if (end < t_.size() && t_[end] == '"') {
+            // Plain text up to the closing quote (nearly every string): one scan and one copy.
+            s.reserve(std::max<std::size_t>(end - i_, 16));
+            s.append(t_.data() + i_ + 1, end - i_ - 1);
+            i_ = end + 1;
+            return true;
+        }
         while (true) {
             end = plain_run_end(end);
             if (end >= t_.size() || t_[end] == '"') break;

@@ -2,6 +2,7 @@
 
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/defer.hpp>
 #include <boost/asio/dispatch.hpp>
 
 namespace quindarex {
@@ -14,7 +15,8 @@ void AsyncMutex::enqueue(H&& handler) {
         locked_ = true;
         lk.unlock();
         auto ex = asio::get_associated_executor(handler);
-        asio::post(ex, [h = std::move(handler)]() mutable { std::move(h)(boost::system::error_code{}); });
+        // The task that asked is about to wait: it goes on right after, on this thread, with no other woken.
+        asio::defer(ex, [h = std::move(handler)]() mutable { std::move(h)(boost::system::error_code{}); });
         return;
     }
     std::uint64_t id = next_id_++;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/defer.hpp>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -12,13 +13,19 @@ namespace quindarex {
 
 enum class SendStatus { Sent, Full, Closed };
 
+// Where a send resumes the waiting receiver. By default any runtime thread takes it up at once (another thread is
+// woken for it). `after_sender` runs it on the sending thread once the sender's current step is over, with no
+// thread woken: for a chain of tasks that each hand a value on and wait again at once, where waking a thread per
+// link costs more than the work. A sender that goes on with long work after sending must not use it.
+enum class Handoff { any_thread, after_sender };
+
 namespace detail {
 
 template <class T>
 struct QueueCore {
     using Handler = asio::any_completion_handler<void(boost::system::error_code, std::optional<T>)>;
 
-    explicit QueueCore(std::size_t cap) : capacity(cap) {}
+    QueueCore(std::size_t cap, Handoff h) : capacity(cap), handoff(h) {}
 
     SendStatus push(T v) {
         std::unique_lock lk(m);
@@ -46,9 +53,14 @@ struct QueueCore {
             items.pop_front();
         }
         lk.unlock();
-        asio::post(ex, [h = std::move(h), v = std::move(v)]() mutable {
+        auto resume = [h = std::move(h), v = std::move(v)]() mutable {
             std::move(h)(boost::system::error_code{}, std::move(v));
-        });
+        };
+        if (handoff == Handoff::after_sender) {
+            asio::defer(ex, std::move(resume));
+        } else {
+            asio::post(ex, std::move(resume));
+        }
     }
 
     template <class H>
@@ -62,7 +74,8 @@ struct QueueCore {
             }
             lk.unlock();
             auto ex = asio::get_associated_executor(handler);
-            asio::post(ex, [h = std::move(handler), v = std::move(v)]() mutable {
+            // The receiver is about to wait: it goes on right after, on this thread, with no other woken.
+            asio::defer(ex, [h = std::move(handler), v = std::move(v)]() mutable {
                 std::move(h)(boost::system::error_code{}, std::move(v));
             });
             return;
@@ -86,6 +99,7 @@ struct QueueCore {
 
     std::mutex m;
     std::size_t capacity;  // 0: unbounded
+    Handoff handoff;
     std::deque<T> items;
     bool closed = false;
     bool receiver_gone = false;
@@ -162,14 +176,13 @@ public:
         core_->items.clear();
     }
 
+    // Not a coroutine of its own: the wait is the caller's, so a value passes from the sender to the caller
+    // without an extra frame and the moves in and out of it.
     Task<std::optional<T>> recv() {
-        // Named, not a temporary of the co_await expression: GCC 12 may destroy such temporaries twice.
         detail::QueueCore<T>* core = core_.get();
         auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
-        std::optional<T> v = co_await asio::async_initiate<decltype(asio::use_awaitable),
-                                                           void(boost::system::error_code, std::optional<T>)>(
+        return asio::async_initiate<decltype(asio::use_awaitable), void(boost::system::error_code, std::optional<T>)>(
             initiation, asio::use_awaitable);
-        co_return v;
     }
 
     // How many values wait to be received.
@@ -192,14 +205,14 @@ private:
 };
 
 template <class T>
-std::pair<QueueSender<T>, QueueReceiver<T>> bounded_queue(std::size_t capacity) {
-    auto core = std::make_shared<detail::QueueCore<T>>(capacity);
+std::pair<QueueSender<T>, QueueReceiver<T>> bounded_queue(std::size_t capacity, Handoff handoff = Handoff::any_thread) {
+    auto core = std::make_shared<detail::QueueCore<T>>(capacity, handoff);
     return {QueueSender<T>(core), QueueReceiver<T>(core)};
 }
 
 template <class T>
-std::pair<QueueSender<T>, QueueReceiver<T>> unbounded_queue() {
-    return bounded_queue<T>(0);
+std::pair<QueueSender<T>, QueueReceiver<T>> unbounded_queue(Handoff handoff = Handoff::any_thread) {
+    return bounded_queue<T>(0, handoff);
 }
 
 }  // namespace quindarex

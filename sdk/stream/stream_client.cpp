@@ -42,7 +42,8 @@ Task<Result<StreamConnection>> StreamClient::connect(StreamConfigure configure) 
     if (!tls.ok()) co_return StreamClientError::websocket("TLS error: " + tls.error()).error();
 
     auto outbound = quindarex::unbounded_queue<ClientMessage>();
-    auto inbound = quindarex::unbounded_queue<ServerMessage>();
+    // The worker hands each message on and waits again at once.
+    auto inbound = quindarex::unbounded_queue<ServerMessage>(quindarex::Handoff::after_sender);
     auto status = quindarex::unbounded_queue<StreamConnectionStatus>();
     auto first = quindarex::bounded_queue<Result<void>>(1);
 

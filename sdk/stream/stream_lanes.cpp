@@ -33,12 +33,22 @@ void note_drop(std::atomic<std::uint64_t>& counter, const char* lane) {
 }  // namespace
 
 quindarex::Task<std::optional<StreamLanes::Message>> StreamLanes::next() {
+    // Named: GCC 12 mishandles a co_await inside a condition.
+    const bool waiting = co_await wait();
+    if (!waiting) co_return std::nullopt;
+    co_return take();
+}
+
+quindarex::Task<bool> StreamLanes::wait() {
     std::optional<char> token = co_await ready_.recv();
-    if (!token) co_return std::nullopt;
+    co_return token.has_value();
+}
+
+std::optional<StreamLanes::Message> StreamLanes::take() {
     std::optional<Message> m = priority_.try_recv();
     if (!m) m = low_.try_recv();
     if (!m) m = market_.try_recv();
-    co_return m;
+    return m;
 }
 
 quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> inbound, LaneSenders lanes) {
@@ -66,10 +76,12 @@ quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> in
 
 std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t capacity) {
     capacity = std::max<std::size_t>(1, capacity);
-    auto priority = quindarex::unbounded_queue<sp::ServerMessage>();
-    auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity);
-    auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity);
-    auto ready = quindarex::unbounded_queue<char>();
+    // The router hands each message on and waits again at once: the reader goes on on the router's thread.
+    constexpr auto kHandoff = quindarex::Handoff::after_sender;
+    auto priority = quindarex::unbounded_queue<sp::ServerMessage>(kHandoff);
+    auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);
+    auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);
+    auto ready = quindarex::unbounded_queue<char>(kHandoff);
     auto drops = std::make_shared<LaneDrops>();
     LaneSenders senders{std::move(priority.first), std::move(low.first), std::move(market.first),
                         std::move(ready.first), drops};

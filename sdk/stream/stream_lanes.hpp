@@ -43,6 +43,10 @@ public:
     // The priority lane's first message when it has one, else the low lane's, else the market lane's; none once
     // the router has ended and every lane is drained.
     quindarex::Task<std::optional<Message>> next();
+    // next() in two steps: wait() answers once a message waits (false once the router has ended and every lane
+    // is drained), and take() then hands over the message next() would have given, chosen at that moment.
+    quindarex::Task<bool> wait();
+    std::optional<Message> take();
     // How many messages wait in the lanes together.
     std::size_t waiting() const { return ready_.pending(); }
     const LaneDrops& drops() const { return *drops_; }

@@ -1,6 +1,7 @@
 #include "sdk/stream/stream_session.hpp"
 
 #include <mutex>
+#include <utility>
 
 #include "core/log/log.hpp"
 #include "sdk/stream/strategy_checks.hpp"
@@ -85,14 +86,30 @@ StreamSender StreamSession::sender() const {
 }
 
 Task<std::optional<SessionEvent>> StreamSession::next_event() {
-    std::optional<ServerMessage> m;
+    // Named: GCC 12 mishandles a co_await inside a condition.
+    const bool arrived = co_await wait_event();
+    if (!arrived) co_return std::nullopt;
+    co_return take_event();
+}
+
+Task<bool> StreamSession::wait_event() {
     if (auto* c = std::get_if<StreamConnection>(&receiver_)) {
-        m = co_await c->recv();
-    } else {
-        m = co_await std::get<StreamLanes>(receiver_).next();
+        arrived_ = co_await c->recv();
+        co_return arrived_.has_value();
     }
-    if (!m) co_return std::nullopt;
-    co_return apply_message(std::move(*m));
+    const bool waiting = co_await std::get<StreamLanes>(receiver_).wait();
+    co_return waiting;
+}
+
+std::optional<SessionEvent> StreamSession::take_event() {
+    std::optional<ServerMessage> m;
+    if (std::holds_alternative<StreamConnection>(receiver_)) {
+        m = std::exchange(arrived_, std::nullopt);
+    } else {
+        m = std::get<StreamLanes>(receiver_).take();
+    }
+    if (!m) return std::nullopt;
+    return apply_message(std::move(*m));
 }
 
 const PositionHandle* StreamSession::find_by_token_account(const std::string& token_account) const {
@@ -116,9 +133,12 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
         opened_at_[h.token_account] = now_();
         drop_deadline_task(h.token_account);
         if (deadline_timeout_sec_ != 0) arm_deadline_for(h.token_account);
-        quindarex::log::event(
-            Level::info, "session_position_opened",
-            {{"position_id", std::to_string(h.position_id)}, {"mint", h.mint}, {"tokens", std::to_string(h.tokens)}});
+        if (quindarex::log::enabled(Level::info)) {
+            quindarex::log::event(Level::info, "session_position_opened",
+                                  {{"position_id", std::to_string(h.position_id)},
+                                   {"mint", h.mint},
+                                   {"tokens", std::to_string(h.tokens)}});
+        }
         ev.kind = SessionEvent::Kind::PositionOpened;
         ev.handle = std::move(h);
     } else if (const auto* closed = std::get_if<sp::server::PositionClosed>(&message)) {
@@ -141,8 +161,10 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
             drop_deadline_task(*account);
             opened_at_.erase(*account);
         }
-        quindarex::log::event(Level::info, "session_position_closed",
-                              {{"position_id", std::to_string(closed->position_id)}});
+        if (quindarex::log::enabled(Level::info)) {
+            quindarex::log::event(Level::info, "session_position_closed",
+                                  {{"position_id", std::to_string(closed->position_id)}});
+        }
         ev.kind = SessionEvent::Kind::PositionClosed;
         ev.handle = std::move(removed);
     } else if (const auto* exit = std::get_if<sp::server::ExitSignalWithTx>(&message)) {
@@ -151,8 +173,10 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
         } else if (exit->token_account && !positions_.empty()) {
             if (const auto* h = find_by_token_account(*exit->token_account)) ev.handle = *h;
         }
-        quindarex::log::event(Level::info, "session_exit_signal_received",
-                              {{"position_id", std::to_string(exit->position_id)}});
+        if (quindarex::log::enabled(Level::info)) {
+            quindarex::log::event(Level::info, "session_exit_signal_received",
+                                  {{"position_id", std::to_string(exit->position_id)}});
+        }
         ev.kind = SessionEvent::Kind::ExitSignal;
     } else {
         std::optional<std::uint64_t> id;

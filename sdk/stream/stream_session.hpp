@@ -60,6 +60,11 @@ public:
 
     // The next message applied; none once the worker has ended.
     quindarex::Task<std::optional<SessionEvent>> next_event();
+    // next_event() in two steps, for a task that learns of an event on one side and handles it on another:
+    // wait_event() answers once a message has arrived (false once the worker has ended), take_event() applies
+    // it. Each take follows its own wait.
+    quindarex::Task<bool> wait_event();
+    std::optional<SessionEvent> take_event();
     SessionEvent apply_message(ServerMessage message);
 
     quindarex::Result<void> update_strategy(StrategyConfigMsg strategy);
@@ -90,6 +95,8 @@ private:
     const PositionHandle* find_by_token_account(const std::string& token_account) const;
 
     std::variant<StreamConnection, StreamLanes> receiver_;
+    // Without lanes: the message wait_event() received, until take_event().
+    std::optional<ServerMessage> arrived_;
     quindarex::Executor ex_;
     StrategyConfigMsg strategy_;
     std::unordered_map<std::uint64_t, PositionHandle> positions_;

@@ -148,7 +148,8 @@ private:
 
 Task<void> Worker::run() {
     quindarex::log::event(Level::debug, "stream_connecting");
-    auto events = quindarex::unbounded_queue<WorkerEvent>();
+    // Its senders (the reader, the timers, the outbound pump) each hand one event on and wait again at once.
+    auto events = quindarex::unbounded_queue<WorkerEvent>(quindarex::Handoff::after_sender);
     events_tx_ = std::move(events.first);
     events_rx_ = std::move(events.second);
     AbortOnExit pump{quindarex::spawn_abortable(ex_, pump_outbound(std::move(s_.outbound), events_tx_))};
@@ -284,19 +285,9 @@ Task<Outcome> Worker::run_connected(std::shared_ptr<WsConnection> conn, std::uin
             if (fe->connection != id) continue;
             Frame& f = fe->frame;
             switch (f.kind) {
-                case Frame::Kind::Text: {
-                    quindarex::log::event(Level::trace, "stream_raw_message", {{"raw", f.text}});
-                    auto parsed = parse_server_message(f.text);
-                    if (!parsed.ok()) {
-                        std::string raw = quindarex::log::enabled(Level::trace) ? f.text : "";
-                        quindarex::log::event(Level::warn, "stream_msg_parse_error",
-                                              {{"error", parsed.error()}, {"raw_message", raw}});
-                        break;
-                    }
-                    quindarex::log::event(Level::debug, "stream_server_msg", {{"msg_type", wire_tag(parsed.value())}});
-                    s_.inbound.try_send(std::move(parsed).value());
+                case Frame::Kind::Text:
+                    forward_text_frame(f.text, s_.inbound);
                     break;
-                }
                 case Frame::Kind::Binary:
                     co_return Outcome::Reconnect;
                 case Frame::Kind::Closed:
@@ -344,6 +335,18 @@ Task<bool> Worker::backoff(std::chrono::milliseconds delay) {
 }
 
 }  // namespace
+
+void forward_text_frame(const std::string& text, const quindarex::QueueSender<ServerMessage>& inbound) {
+    quindarex::log::event(Level::trace, "stream_raw_message", {{"raw", text}});
+    auto parsed = parse_server_message(text);
+    if (!parsed.ok()) {
+        const std::string_view raw = quindarex::log::enabled(Level::trace) ? std::string_view(text) : "";
+        quindarex::log::event(Level::warn, "stream_msg_parse_error", {{"error", parsed.error()}, {"raw_message", raw}});
+        return;
+    }
+    quindarex::log::event(Level::debug, "stream_server_msg", {{"msg_type", wire_tag(parsed.value())}});
+    inbound.try_send(std::move(parsed).value());
+}
 
 bool is_valid_header_value(std::string_view key) {
     for (char c : key) {

@@ -9,7 +9,10 @@
 
 namespace quindarex_sdk::tx {
 
-quindarex::Result<void> patch_sign_transaction_in_place(std::span<std::uint8_t> tx, const quindarex::Keypair& keypair) {
+namespace {
+
+// Signs the keypair's slot and answers where that slot starts.
+quindarex::Result<std::size_t> sign_slot_in_place(std::span<std::uint8_t> tx, const quindarex::Keypair& keypair) {
     const std::size_t len = tx.size();
     QX_TRY(ShortvecLen sigs, decode_shortvec_len(tx, 0));
     const std::uint64_t n = sigs.value;
@@ -59,6 +62,13 @@ quindarex::Result<void> patch_sign_transaction_in_place(std::span<std::uint8_t> 
     const std::size_t slot = c + 64 * static_cast<std::size_t>(i);
     if (slot + 64 > len) return quindarex::err("transaction is truncated (signature bytes)");
     keypair.sign_into(message, tx.data() + slot);
+    return slot;
+}
+
+}  // namespace
+
+quindarex::Result<void> patch_sign_transaction_in_place(std::span<std::uint8_t> tx, const quindarex::Keypair& keypair) {
+    QX_TRY_VOID(sign_slot_in_place(tx, keypair));
     return quindarex::ok();
 }
 
@@ -67,9 +77,17 @@ SubmitResult<std::string> sign_unsigned_tx_b64_fast(std::string_view unsigned_tx
     auto decoded = quindarex::base64_decode(unsigned_tx_b64);
     if (!decoded.ok()) return TxSubmitError::decode_unsigned_tx_b64(decoded.error());
     auto& buf = decoded.value();
-    auto patched = patch_sign_transaction_in_place(buf, keypair);
-    if (!patched.ok()) return TxSubmitError::deserialize_unsigned_tx(patched.error());
-    return quindarex::base64_encode(buf);
+    auto slot = sign_slot_in_place(buf, keypair);
+    if (!slot.ok()) return TxSubmitError::deserialize_unsigned_tx(slot.error());
+    // The strict decoding accepted the one text of these bytes, so only the characters of the three-byte groups
+    // the signature touches change: those are written anew over a copy of the text.
+    const std::size_t first = *slot / 3;
+    const std::size_t end = (*slot + 64 + 2) / 3;
+    if (3 * end > buf.size()) return quindarex::base64_encode(buf);
+    std::string out(unsigned_tx_b64);
+    quindarex::base64_encode_groups(std::span<const std::uint8_t>(buf).subspan(3 * first, 3 * (end - first)),
+                                    out.data() + 4 * first);
+    return out;
 }
 
 }  // namespace quindarex_sdk::tx

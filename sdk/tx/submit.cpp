@@ -8,14 +8,34 @@ namespace quindarex_sdk::tx {
 
 std::string summarize_body(std::string_view text) { return quindarex::first_chars(quindarex::utf8_lossy(text), 220); }
 
-nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
-    nlohmann::json options = {{"encoding", "base64"}, {"skipPreflight", true}, {"maxRetries", rpc_options ? 3 : 0}};
-    if (rpc_options) options["preflightCommitment"] = "processed";
-    return {{"jsonrpc", "2.0"},
-            {"id", 1},
-            {"method", "sendTransaction"},
-            {"params", nlohmann::json::array({std::string(signed_tx_b64), std::move(options)})}};
+std::string send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
+    // Written out whole rather than built as a document: the exit road sends this once per exit, and the text
+    // is fixed but for the transaction.
+    std::string body;
+    body.reserve(signed_tx_b64.size() + 128);
+    body += R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[)";
+    quindarex::json::append_escaped(body, signed_tx_b64);
+    body += rpc_options
+                ? R"(,{"encoding":"base64","maxRetries":3,"preflightCommitment":"processed","skipPreflight":true}]})"
+                : R"(,{"encoding":"base64","maxRetries":0,"skipPreflight":true}]})";
+    return body;
 }
+
+namespace {
+
+// The signature of an answer that is an object with one string "result" and no "error"; none for any other
+// answer, which the caller then reads in full.
+const std::string* plain_signature(const quindarex::json::Value& v) {
+    if (!v.is_object()) return nullptr;
+    const quindarex::json::Value* result = nullptr;
+    for (const auto& [key, value] : v.members()) {
+        if (key == "error" || (key == "result" && result)) return nullptr;
+        if (key == "result") result = &value;
+    }
+    return result && result->is_string() ? &result->as_string() : nullptr;
+}
+
+}  // namespace
 
 std::string send_error_kind(const quindarex::tls::TransportError& error) {
     switch (error.cause) {
@@ -49,7 +69,7 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
     req.url = std::move(endpoint);
     req.headers.emplace_back("content-type", "application/json");
     for (auto& h : extra_headers) req.headers.push_back(std::move(h));
-    req.body = quindarex::json::dump(send_transaction_body(signed_tx_b64, rpc_options));
+    req.body = send_transaction_body(signed_tx_b64, rpc_options);
 
     auto sent = co_await client.send(std::move(req));
     if (!sent.ok()) {
@@ -66,6 +86,7 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
     }
     auto parsed = quindarex::json::parse(body);
     if (!parsed.ok()) co_return TxSubmitError::decode_response(label, parsed.error(), summarize_body(body));
+    if (const std::string* signature = plain_signature(parsed.value())) co_return *signature;
     nlohmann::json v = quindarex::json::to_nlohmann(parsed.value());
     if (v.is_object()) {
         if (auto it = v.find("error"); it != v.end())

@@ -13,9 +13,9 @@
 
 namespace quindarex_sdk::tx {
 
-// The sendTransaction request body, keys sorted; the RPC options add a preflight commitment and ask the
-// node for three rebroadcasts, the fast senders for none.
-nlohmann::json send_transaction_body(std::string_view signed_tx_b64, bool rpc_options);
+// The sendTransaction request body as sent, keys sorted; the RPC options add a preflight commitment and ask
+// the node for three rebroadcasts, the fast senders for none.
+std::string send_transaction_body(std::string_view signed_tx_b64, bool rpc_options);
 
 // One sendTransaction attempt to the target; the signature exactly as the endpoint returned it.
 quindarex::Task<SubmitResult<std::string>> send_transaction_b64_to(quindarex::tls::HttpClient& client,

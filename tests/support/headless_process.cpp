@@ -128,6 +128,11 @@ std::vector<std::string> HeadlessProcess::lines() {
     return lines_;
 }
 
+bool HeadlessProcess::wait_for_lines(std::size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock lk(m_);
+    return cv_.wait_for(lk, timeout, [&] { return lines_.size() >= n || eof_; }) && lines_.size() >= n;
+}
+
 int HeadlessProcess::finish(std::chrono::milliseconds timeout) {
     if (status_) return *status_;
     if (in_fd_ >= 0) {

@@ -14,6 +14,7 @@
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
 #include "sdk/stream/wallet_proof.hpp"
+#include "tls/client.hpp"
 #include "tls/http_status.hpp"
 
 namespace quindarex {
@@ -108,7 +109,7 @@ Task<CommandAnswer> connect_stream(CommandContext& ctx, const CommandCall&) {
     Executor strand = asio::make_strand(ctx.executor);
     platform::App* app = ctx.platform ? ctx.platform->app : nullptr;
     AbortHandle abort = spawn_abortable(strand, run_session_loop(app, ctx.state, std::move(session), std::move(status),
-                                                                 std::move(command_rx), session_id));
+                                                                 std::move(command_rx), session_id, tls::client()));
 
     std::optional<ss::StreamHandle> old;
     {

@@ -77,14 +77,16 @@ Task<void> exit_failure(const std::string& text) {
 }
 
 // One submission, no retry; the signature, or none once the failure is logged.
-Task<std::optional<std::string>> send_exit(SignedExit exit) {
-    const std::string label(exit.target.label());
-    auto sent = co_await tx::send_transaction_b64_to(tls::client(), exit.target, std::move(exit.tx_b64));
+Task<std::optional<std::string>> send_exit(tls::HttpClient& http, SignedExit exit) {
+    auto sent = co_await tx::send_transaction_b64_to(http, exit.target, std::move(exit.tx_b64));
+    const std::string_view label = exit.target.label();
     if (!sent.ok()) {
-        co_await exit_failure("Failed to submit exit tx via " + label + ": " + sent.error().text());
+        co_await exit_failure("Failed to submit exit tx via " + std::string(label) + ": " + sent.error().text());
         co_return std::nullopt;
     }
-    exit_log(log::Level::info, "Exit tx submitted via " + label + ": " + sent.value());
+    if (log::enabled(log::Level::info)) {
+        exit_log(log::Level::info, "Exit tx submitted via " + std::string(label) + ": " + sent.value());
+    }
     co_return std::move(sent).value();
 }
 
@@ -99,8 +101,8 @@ void report_exit(platform::App* app, std::uint64_t id, const server::ExitSignalW
 
 }  // namespace
 
-Task<void> handle_exit_signal(platform::App* app, const SharedStatePtr& state, const Executor& ex,
-                              const ss::SessionEvent& ev) {
+Task<void> handle_exit_signal(platform::App* app, tls::HttpClient& http, const SharedStatePtr& state,
+                              const Executor& ex, const ss::SessionEvent& ev) {
     const auto* m = std::get_if<server::ExitSignalWithTx>(&ev.message);
     if (!m || !ev.handle) co_return;
     const std::uint64_t id = ev.handle->position_id;
@@ -116,7 +118,7 @@ Task<void> handle_exit_signal(platform::App* app, const SharedStatePtr& state, c
 
     std::optional<std::string> signature;
     if (prepared->ok()) {
-        signature = co_await send_exit(std::move(*prepared).value());
+        signature = co_await send_exit(http, std::move(*prepared).value());
     } else {
         co_await exit_failure(prepared->error());
     }

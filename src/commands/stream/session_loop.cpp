@@ -26,7 +26,7 @@ struct StatusItem {
     StreamConnectionStatus status;
 };
 struct EventItem {
-    std::optional<SessionEvent> event;  // none: the worker has ended
+    bool ended = false;  // the worker has ended; otherwise an event waits in the session
 };
 struct CommandItem {
     std::optional<SessionCommand> command;  // none: the command queue is closed
@@ -61,14 +61,15 @@ Task<void> pump_commands(QueueReceiver<SessionCommand> rx, QueueSender<LoopItem>
     }
 }
 
-// Fetches the next event only once the loop has handled the previous one, so the lanes keep their priority
-// order and the bounded lane its back-pressure.
+// Waits for the next event only once the loop has handled the previous one, so the lanes keep their priority
+// order and the bounded lane its back-pressure. Only the news travels: the loop takes the event from the session
+// itself, so a message is not moved through one more queue.
 Task<void> pump_events(std::shared_ptr<ss::StreamSession> session, QueueReceiver<int> handled,
                        QueueSender<LoopItem> out) {
     for (;;) {
-        std::optional<SessionEvent> ev = co_await session->next_event();
-        const bool ended = !ev.has_value();
-        out.try_send(EventItem{std::move(ev)});
+        const bool arrived = co_await session->wait_event();
+        const bool ended = !arrived;
+        out.try_send(EventItem{ended});
         if (ended) co_return;
         std::optional<int> go = co_await handled.recv();
         if (!go) co_return;
@@ -79,6 +80,7 @@ void diag(log::Level level, const std::string& text) { log::event(level, "stream
 
 struct LoopEnv {
     platform::App* app;
+    tls::HttpClient* http;
     SharedStatePtr state;
     Executor ex;
 
@@ -153,7 +155,7 @@ Task<void> handle_event(const LoopEnv& env, const SessionEvent& ev) {
             co_await handle_position_closed(env, ev);
             break;
         case K::ExitSignal:
-            co_await handle_exit_signal(env.app, env.state, env.ex, ev);
+            co_await handle_exit_signal(env.app, *env.http, env.state, env.ex, ev);
             break;
         case K::PnlUpdate:
             co_await handle_pnl_update(env, ev);
@@ -191,11 +193,15 @@ Task<bool> clear_own_handle(const SharedStatePtr& state, std::uint64_t session_i
 
 Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::shared_ptr<ss::StreamSession> session,
                             std::optional<QueueReceiver<StreamConnectionStatus>> status,
-                            QueueReceiver<SessionCommand> commands, std::uint64_t session_id) {
+                            QueueReceiver<SessionCommand> commands, std::uint64_t session_id, tls::HttpClient& http) {
     Executor ex = co_await asio::this_coro::executor;
-    LoopEnv env{app, state, ex};
-    auto [items_tx, items_rx] = unbounded_queue<LoopItem>();
-    auto [handled_tx, handled_rx] = unbounded_queue<int>();
+    LoopEnv env{app, &http, state, ex};
+    // The helpers and the loop each hand one item on and wait again at once, so the next link runs on the same
+    // thread without waking another. The hand-offs that remain are structural: the worker owns the socket on its
+    // strand, the router splits its messages into lanes so an exit never queues behind price updates, and the
+    // loop merges three sources without ever cancelling a wait.
+    auto [items_tx, items_rx] = unbounded_queue<LoopItem>(Handoff::after_sender);
+    auto [handled_tx, handled_rx] = unbounded_queue<int>(Handoff::after_sender);
     {
         HelperTasks helpers;
         if (status) helpers.handles.push_back(spawn_abortable(ex, pump_status(std::move(*status), items_tx)));
@@ -213,14 +219,14 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                 if (!c->command) break;
                 apply_command(*session, *c->command);
             } else {
-                auto& e = std::get<EventItem>(*item);
-                if (!e.event) break;
+                if (std::get<EventItem>(*item).ended) break;
+                std::optional<SessionEvent> event = session->take_event();
                 // Handled to its end, an exit's submission included, before the next event of any position: the
                 // interface hears the stream's events in the order the service sent them, so the balance-update
                 // of a wallet and the events of its other positions that follow an exit never overtake its
                 // exit-signal; a submission is one HTTP call that never waits for confirmation. A second exit
                 // of the same position thus finds the first's mark gone and is sent, not skipped.
-                co_await handle_event(env, *e.event);
+                if (event) co_await handle_event(env, *event);
                 handled_tx.try_send(0);
             }
         }

@@ -66,9 +66,10 @@ protected:
         auto status_rx = session->take_status_receiver();
         session->enable_lanes(64);
         auto [command_tx, command_rx] = bounded_queue<ss::SessionCommand>(ss::kSessionCommandCapacity);
-        AbortHandle abort = spawn_abortable(asio::make_strand(rt.executor()),
-                                            run_session_loop(&services.app(), state, std::move(session),
-                                                             std::move(status_rx), std::move(command_rx), session_id));
+        AbortHandle abort =
+            spawn_abortable(asio::make_strand(rt.executor()),
+                            run_session_loop(&services.app(), state, std::move(session), std::move(status_rx),
+                                             std::move(command_rx), session_id, tls::client()));
         ss::StreamHandle handle{std::move(sender), abort, std::move(command_tx), session_id};
         with_state([&](AppState& s) { s.stream_handle.emplace(std::move(handle)); });
     }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/json/write.hpp"
 #include "tests/sdk/tx/tx_fixtures.hpp"
 #include "tests/support/http_server.hpp"
 #include "tls/client_config.hpp"
@@ -47,6 +48,21 @@ TEST(SendTransaction, SendsEachTargetsExactRequest) {
         std::vector<std::pair<std::string, std::string>> headers = {{"content-type", "application/json"}};
         headers.insert(headers.end(), c.extra.begin(), c.extra.end());
         EXPECT_EQ(req.headers, headers);
+    }
+}
+
+TEST(SendTransaction, TheBodyIsTheSortedJsonOfTheRequest) {
+    // Built as a document and written by the general writer: the text the body must equal, escapes included.
+    for (const std::string& tx : {std::string("AQID"), std::string("q\"b\\s\x01") + "\xC3\xA9"}) {
+        for (const bool rpc : {true, false}) {
+            nlohmann::json options = {{"encoding", "base64"}, {"skipPreflight", true}, {"maxRetries", rpc ? 3 : 0}};
+            if (rpc) options["preflightCommitment"] = "processed";
+            const nlohmann::json doc = {{"jsonrpc", "2.0"},
+                                        {"id", 1},
+                                        {"method", "sendTransaction"},
+                                        {"params", nlohmann::json::array({tx, options})}};
+            EXPECT_EQ(send_transaction_body(tx, rpc), quindarex::json::dump(doc)) << tx << " rpc=" << rpc;
+        }
     }
 }
 

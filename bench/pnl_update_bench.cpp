@@ -1,0 +1,181 @@
+// The update road as the product runs it: the headless host, connected to a stand-in stream service on
+// 127.0.0.1 and tracking many positions, takes one pnl_update frame at a time and prints its pnl-update line.
+// What the host's process spends on one update is compared with what decoding the frame once costs here, the
+// two sides alternating. The cost must not grow with the number of tracked positions.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bench/paired_ratio.hpp"
+#include "stream_protocol/server_message.hpp"
+#include "tests/support/headless_process.hpp"
+#include "tests/support/http_server.hpp"
+#include "tests/support/stream_fake.hpp"
+#include "tests/support/temp_home.hpp"
+
+namespace {
+
+namespace qb = quindarex::bench;
+namespace sp = quindarex::stream_protocol;
+namespace test = quindarex::test;
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "update road bench: %s\n", what.c_str());
+    std::abort();
+}
+
+// The CPU time all threads of a process have used so far, in nanoseconds (the scheduler's own account).
+double process_cpu_ns(pid_t pid) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) fail("cannot read " + dir);
+    double total = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+        double run_ns = 0;
+        if (in >> run_ns) total += run_ns;
+    }
+    closedir(d);
+    return total;
+}
+
+std::string opened_frame(std::uint64_t id, const std::string& wallet) {
+    sp::server::PositionOpened m;
+    m.position_id = id;
+    m.wallet_pubkey = wallet;
+    m.mint = "7GCihgDB8fe6KNjn2MYtkzZcRjQy3t9GHdC8uHYmW2hr";
+    m.token_account = "TokenAccount" + std::to_string(id);
+    m.tokens = 1234567890123;
+    m.entry_quote_units = 250000000;
+    m.token_symbol = "BENCH";
+    m.token_decimals = 6;
+    return sp::encode_server_message(sp::ServerMessage(m));
+}
+
+std::string pnl_frame(std::uint64_t id, std::uint64_t at) {
+    sp::server::PnlUpdate m;
+    m.position_id = id;
+    m.profit_units = -15000000 + static_cast<std::int64_t>(at % 1000);
+    m.proceeds_units = 235000000;
+    m.server_time_ms = 1765843200000 + at;
+    m.token_price_quote = 1834;
+    m.market_cap_quote = 51234567890;
+    return sp::encode_server_message(sp::ServerMessage(m));
+}
+
+// A host with `positions` tracked positions of its one unlocked wallet.
+class UpdateRoad {
+public:
+    explicit UpdateRoad(std::size_t positions) {
+        stream_.set_default_script([this](test::FakeStreamConnection& c) {
+            if (!c.read_text()) return;
+            c.send_text(test::FakeStreamServer::hello_ok_text());
+            while (auto frame = outbox_.take()) c.send_text(*frame);
+            c.read_until_closed();
+        });
+        const auto endpoints = home_.path() / "endpoints.json";
+        std::ofstream(endpoints) << json{{"stream_url", stream_.url()}}.dump();
+        host_ = std::make_unique<test::HeadlessProcess>(std::vector<std::string>{
+            "HOME=" + home_.path().string(), "XDG_DATA_HOME=" + (home_.path() / "share").string(),
+            "QUINDAREX_API_BASE=" + api_.url(), "QUINDAREX_ENDPOINTS=" + endpoints.string()});
+        const json wallet = host_->call("generate_wallet", {{"passphrase", "correct horse"}});
+        if (!wallet.contains("ok")) fail("generate_wallet: " + wallet.dump());
+        json cfg = host_->call("get_config")["ok"];
+        cfg["api_key"] = "stream-key";
+        cfg["wallet_pubkeys"] = json::array({wallet["ok"]});
+        if (!host_->call("save_config", {{"config", cfg}}).contains("ok")) fail("save_config");
+        const json connected = host_->call("connect_stream");
+        if (!connected.contains("ok")) fail("connect_stream: " + connected.dump());
+        for (std::size_t id = 1; id <= positions; ++id) {
+            outbox_.push(opened_frame(id, wallet["ok"].get<std::string>()));
+        }
+        if (!host_->wait_for_lines(host_->lines().size() + positions)) fail("the positions did not open");
+        const json open = host_->call("get_positions");
+        if (!open.contains("ok") || open["ok"].size() != positions) fail("get_positions: " + open.dump());
+        positions_ = positions;
+    }
+    ~UpdateRoad() {
+        outbox_.close();
+        host_.reset();
+    }
+
+    // Sends one update of each position in turn and waits for its line; answers the host's CPU time per update.
+    double updates(int n) {
+        std::vector<std::string> frames;
+        frames.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            frames.push_back(pnl_frame(next_ % positions_ + 1, next_));
+            ++next_;
+        }
+        std::size_t seen = host_->lines().size();
+        const double t0 = process_cpu_ns(host_->pid());
+        for (auto& f : frames) {
+            outbox_.push(std::move(f));
+            if (!host_->wait_for_lines(++seen)) fail("no pnl-update line");
+        }
+        return (process_cpu_ns(host_->pid()) - t0) / n;
+    }
+
+    pid_t host_pid() const { return host_->pid(); }
+
+    // Whether the last line is the pnl-update of the last frame sent.
+    bool last_line_is_update() {
+        const auto lines = host_->lines();
+        const json j = json::parse(lines.back(), nullptr, false);
+        return j.is_object() && j.value("event", "") == "pnl-update" &&
+               j["payload"]["position_id"] == (next_ - 1) % positions_ + 1;
+    }
+
+private:
+    test::TempHome home_;
+    test::HttpServer api_;
+    test::FakeStreamServer stream_{nullptr};
+    test::FrameQueue outbox_;
+    std::unique_ptr<test::HeadlessProcess> host_;
+    std::size_t positions_ = 0;
+    std::uint64_t next_ = 0;
+};
+
+void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
+    const auto positions = static_cast<std::size_t>(state.range(0));
+    UpdateRoad road(positions);
+    road.updates(50);
+    // For a profiler or strace to attach to the host for the measured updates.
+    std::fprintf(stderr, "host pid %d\n", static_cast<int>(road.host_pid()));
+    if (!road.last_line_is_update()) fail("the host's last line is not the update sent");
+    const std::string frame = pnl_frame(1, 7);
+    constexpr int kReps = 20;
+    for (auto _ : state) {
+        qb::PairedRounds rounds;
+        for (int r = 0; r < 60; ++r) {
+            auto decode = [&] {
+                const double t0 = qb::ThreadCpuClock::now_ns();
+                for (int i = 0; i < kReps * 50; ++i) benchmark::DoNotOptimize(sp::decode_server_message(frame));
+                return (qb::ThreadCpuClock::now_ns() - t0) / (kReps * 50);
+            };
+            double host = 0, one = 0;
+            if (r % 2 == 0) {
+                host = road.updates(kReps);
+                one = decode();
+            } else {
+                one = decode();
+                host = road.updates(kReps);
+            }
+            rounds.add(host, one);
+        }
+        qb::report(state, rounds.result(), "host_update", "decode", 40);
+    }
+    if (!road.last_line_is_update()) fail("the host's last line is not the update sent");
+    state.counters["positions"] = static_cast<double>(positions);
+}
+BENCHMARK(BM_PnlUpdateThroughHostOverOneDecode)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
