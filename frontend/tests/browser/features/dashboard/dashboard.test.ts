@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { PositionInfo } from "../../../../src/bridge/contract";
 import ar from "../../../../src/i18n/locales/ar.json";
 import { ONBOARDED_STORAGE, configReply, ok } from "../../../support/fixtures";
+import { WALLET, mintOf, position } from "../../../support/positions";
 import {
   PRICE_API_ORIGIN,
   launchBrowser,
@@ -20,7 +21,6 @@ afterAll(async () => {
   await browser?.close();
 });
 
-const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 const STREAM_EVENTS = [
   "position-opened",
   "position-closed",
@@ -31,28 +31,6 @@ const STREAM_EVENTS = [
   "stream-error",
   "exit-signal-failed",
 ];
-
-function mintOf(id: number): string {
-  return `Mint${id}xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZ`;
-}
-
-function position(id: number, members: Partial<PositionInfo>): PositionInfo {
-  return {
-    position_id: id,
-    token_account: `Acct${id}`,
-    wallet_pubkey: WALLET,
-    mint: mintOf(id),
-    tokens: 1_000_000,
-    entry_quote_units: 1_000_000_000,
-    current_profit_units: 0,
-    current_proceeds_units: 1_000_000_000,
-    last_update_ms: 0,
-    pnl_history: [],
-    watched: false,
-    quote_asset: "SOL",
-    ...members,
-  };
-}
 
 const history = (...profits: number[]) =>
   profits.map((profit_units, i) => ({
