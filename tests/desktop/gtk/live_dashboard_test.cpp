@@ -172,14 +172,11 @@ protected:
     std::vector<std::string> env_;
 };
 
-TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAndLeaves) {
-    ProbeApp app(env_);
-    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+// Unlocks the app's page with the test's passphrase and waits for the connected dashboard.
+void unlock(ProbeApp& app) {
     ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
         << app.process().output();
     app.answer_prices(150);
-    EXPECT_EQ(app.eval("return document.documentElement.lang;"), "en");
-
     app.eval(R"JS(
 const field = document.getElementById('unlock-passphrase');
 field.focus();
@@ -192,6 +189,14 @@ return true;)JS");
         "b.click(); return true;");
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
         << app.process().output();
+}
+
+TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAndLeaves) {
+    ProbeApp app(env_);
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    unlock(app);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(app.eval("return document.documentElement.lang;"), "en");
 
     // The connection registered the unlocked wallet with the maker's API and configured the service with it.
     auto registration = maker_.wait_for("POST", MakerFake::kRegisterPath, kStep);
@@ -414,25 +419,6 @@ TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSi
     EXPECT_EQ(saved[0].value("txSignature", ""), sent.signatures[0].to_base58());
     EXPECT_EQ(saved[0].value("walletPubkey", ""), wallet_);
     EXPECT_EQ(saved[0].value("transferAmount", ""), "0.123456789");
-}
-
-// Unlocks the app's page with the test's passphrase and waits for the connected dashboard.
-void unlock(ProbeApp& app) {
-    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
-        << app.process().output();
-    app.answer_prices(150);
-    app.eval(R"JS(
-const field = document.getElementById('unlock-passphrase');
-field.focus();
-Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )JS" +
-             js_text(kPassphrase) + R"JS();
-field.dispatchEvent(new Event('input', { bubbles: true }));
-return true;)JS");
-    app.eval(
-        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
-        "b.click(); return true;");
-    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
-        << app.process().output();
 }
 
 TEST_F(LiveDashboard, TradesStayInTheActivityFileAcrossALockRightAfterAndARestart) {
