@@ -16,10 +16,15 @@ phase() {
   echo "== phase $name: $secs s"
   if [ "$status" -ne 0 ]; then
     beside_stop
-    phase_summary
-    echo "== phase $name failed ($status)"
-    exit "$status"
+    phase_failed "$name" "$status"
   fi
+}
+
+# phase_failed NAME STATUS: the table so far, then the phase that failed; stops the run with its status.
+phase_failed() {
+  phase_summary
+  echo "== phase $1 failed ($2)"
+  exit "$2"
 }
 
 # beside NAME LOG COMMAND...: starts the command in the background at the lowest priority, in a process group of
@@ -50,9 +55,7 @@ beside_wait() {
 "
   echo "== phase $QX_BESIDE_NAME: $((end - QX_BESIDE_START)) s"
   if [ "$status" -ne 0 ]; then
-    phase_summary
-    echo "== phase $QX_BESIDE_NAME failed ($status)"
-    exit "$status"
+    phase_failed "$QX_BESIDE_NAME" "$status"
   fi
 }
 
