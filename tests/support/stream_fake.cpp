@@ -338,6 +338,43 @@ std::optional<std::string> FrameQueue::take_within(std::chrono::milliseconds lim
     return frame;
 }
 
+StreamFeed::StreamFeed()
+    : StreamFeed([](FakeStreamConnection& c, const std::string& frame) { return c.send_text(frame); }) {}
+
+StreamFeed::StreamFeed(Sender sender) : sender_(std::move(sender)) {}
+
+std::function<void(FakeStreamConnection&)> StreamFeed::script() {
+    return [this](FakeStreamConnection& c) {
+        if (!c.read_text()) return;
+        auto queue = std::make_shared<FrameQueue>();
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (current_) current_->close();
+            if (ended_) queue->close();
+            current_ = queue;
+        }
+        if (!c.send_text(FakeStreamServer::hello_ok_text())) return;
+        for (bool closed = false; !closed;) {
+            auto frame = queue->take_within(std::chrono::seconds(5), closed);
+            if (frame ? !sender_(c, *frame) : !closed && !c.send_ping("idle")) return;
+        }
+        c.read_until_closed();
+    };
+}
+
+bool StreamFeed::push(std::string frame) {
+    std::lock_guard<std::mutex> l(m_);
+    if (!current_) return false;
+    current_->push(std::move(frame));
+    return true;
+}
+
+void StreamFeed::end() {
+    std::lock_guard<std::mutex> l(m_);
+    ended_ = true;
+    if (current_) current_->close();
+}
+
 void FakeStreamServer::hello_then_read(FakeStreamConnection& c) {
     if (!c.read_text()) return;
     c.send_text(hello_ok_text());

@@ -60,6 +60,34 @@ private:
     bool closed_ = false;
 };
 
+// Frames for the stream service's newest connection. Each connection takes from a queue of its own, so one the
+// client has left behind (a reconnect, a new start of the page) cannot take a frame meant for its successor.
+// Each connection reads the client's hello, answers hello_ok and then sends what is pushed, with a ping whenever
+// the feed stays quiet for 5 s (the client counts a link as dead after two quiet keepalive periods).
+class StreamFeed {
+public:
+    // How a connection passes one pushed frame on; false ends the connection. Sends the text as it is unless
+    // the feed is made with another.
+    using Sender = std::function<bool(FakeStreamConnection&, const std::string&)>;
+
+    StreamFeed();
+    explicit StreamFeed(Sender sender);
+
+    // The script for FakeStreamServer::set_default_script; the feed must outlive the server's connections.
+    std::function<void(FakeStreamConnection&)> script();
+    // False while no connection is there to take it.
+    bool push(std::string frame);
+    // Ends the newest connection's queue and every later one's: once drained, the connection reads until the
+    // client goes away.
+    void end();
+
+private:
+    Sender sender_;
+    std::mutex m_;
+    std::shared_ptr<FrameQueue> current_;
+    bool ended_ = false;
+};
+
 // What the fake saw of one upgrade request.
 struct UpgradeRecord {
     std::string target;

@@ -112,20 +112,7 @@ protected:
         home_.write(".quindarex-app/config.json", config_to_file_text(config));
         rpc_.set_answer("getBalance", R"({"jsonrpc":"2.0","id":1,"result":{"context":{"slot":1},"value":2500000000}})");
 
-        stream_.set_default_script([this](test::FakeStreamConnection& c) {
-            if (!c.read_text()) return;
-            c.send_text(test::FakeStreamServer::hello_ok_text());
-            // The client counts a link as dead after two quiet keepalive periods: a quiet queue sends pings.
-            for (bool closed = false; !closed;) {
-                auto frame = frames_.take_within(5s, closed);
-                if (frame && *frame == kAwaitStrategyUpdate) {
-                    if (!read_strategy_update(c)) return;
-                    continue;
-                }
-                if (frame ? !c.send_text(*frame) : !closed && !c.send_ping("idle")) return;
-            }
-            c.read_until_closed();
-        });
+        stream_.set_default_script(frames_.script());
         const fs::path ca = home_.path() / "stream-root.pem";
         test::write_file(ca, stream_identity_.root.cert_pem);
         const fs::path endpoints = home_.path() / "endpoints.json";
@@ -148,7 +135,7 @@ protected:
         fs::create_directories(QX_ARTIFACTS_DIR);
     }
 
-    void TearDown() override { frames_.close(); }
+    void TearDown() override { frames_.end(); }
 
     std::string frame(json message) const {
         message["wallet_pubkey"] = wallet_;
@@ -162,7 +149,9 @@ protected:
     test::FakeRpc rpc_;
     test::HttpServer market_;
     // Outlives the stream fake, whose connections take from it until they end.
-    test::FrameQueue frames_;
+    test::StreamFeed frames_{[](test::FakeStreamConnection& c, const std::string& frame) {
+        return frame == kAwaitStrategyUpdate ? read_strategy_update(c) : c.send_text(frame);
+    }};
     StreamIdentity stream_identity_;
     test::TlsIdentity tls_ = stream_identity_.identity();
     test::FakeStreamServer stream_{&tls_};
@@ -214,16 +203,16 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
     const auto now_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    frames_.push(frame({{"type", "position_opened"},
-                        {"position_id", 41},
-                        {"mint", "MintLnCat1111111111111111111111111111111111"},
-                        {"token_account", "TA41"},
-                        {"tokens", 5'000'000},
-                        {"entry_quote_units", 100'000'000},
-                        {"token_name", "Lantern Cat"},
-                        {"token_symbol", "LNCAT"},
-                        {"opened_at_ms", now_ms - 4 * 60'000},
-                        {"slot", 7}}));
+    ASSERT_TRUE(frames_.push(frame({{"type", "position_opened"},
+                                    {"position_id", 41},
+                                    {"mint", "MintLnCat1111111111111111111111111111111111"},
+                                    {"token_account", "TA41"},
+                                    {"tokens", 5'000'000},
+                                    {"entry_quote_units", 100'000'000},
+                                    {"token_name", "Lantern Cat"},
+                                    {"token_symbol", "LNCAT"},
+                                    {"opened_at_ms", now_ms - 4 * 60'000},
+                                    {"slot", 7}})));
     ASSERT_TRUE(app.wait_until(row_of(41) + " !== null", kStep)) << app.process().output();
     EXPECT_TRUE(app.wait_until(page_showed("Position $LNCAT opened"), kStep));
 
@@ -231,12 +220,12 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
     const std::vector<std::pair<long, long>> pnl = {
         {-3'000'000, 97'000'000}, {12'500'000, 112'500'000}, {42'000'000, 142'000'000}};
     for (std::size_t i = 0; i < pnl.size(); ++i) {
-        frames_.push(json{{"type", "pnl_update"},
-                          {"position_id", 41},
-                          {"profit_units", pnl[i].first},
-                          {"proceeds_units", pnl[i].second},
-                          {"server_time_ms", now_ms - 60'000 + static_cast<long>(i) * 20'000}}
-                         .dump());
+        ASSERT_TRUE(frames_.push(json{{"type", "pnl_update"},
+                                      {"position_id", 41},
+                                      {"profit_units", pnl[i].first},
+                                      {"proceeds_units", pnl[i].second},
+                                      {"server_time_ms", now_ms - 60'000 + static_cast<long>(i) * 20'000}}
+                                     .dump()));
     }
     ASSERT_TRUE(app.wait_until(row_of(41) + "?.querySelector('[data-profit]')?.textContent === '+0.0420+42.0%'", kStep))
         << app.eval("return " + row_of(41) + "?.textContent ?? null;").dump();
@@ -261,16 +250,16 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
     const std::string unsigned_b64 =
         test::unsigned_tx_b64(tx::Address::from(keypair_.pubkey()), tx::Address::from(Keypair::generate().pubkey()));
     const auto unsigned_bytes = *base64_decode(unsigned_b64);
-    frames_.push(frame({{"type", "exit_signal_with_tx"},
-                        {"session_id", 7},
-                        {"position_id", 41},
-                        {"mint", "MintLnCat1111111111111111111111111111111111"},
-                        {"token_account", "TA41"},
-                        {"position_tokens", 5'000'000},
-                        {"profit_units", 42'000'000},
-                        {"reason", "take_profit"},
-                        {"triggered_at_ms", now_ms},
-                        {"unsigned_tx_b64", unsigned_b64}}));
+    ASSERT_TRUE(frames_.push(frame({{"type", "exit_signal_with_tx"},
+                                    {"session_id", 7},
+                                    {"position_id", 41},
+                                    {"mint", "MintLnCat1111111111111111111111111111111111"},
+                                    {"token_account", "TA41"},
+                                    {"position_tokens", 5'000'000},
+                                    {"profit_units", 42'000'000},
+                                    {"reason", "take_profit"},
+                                    {"triggered_at_ms", now_ms},
+                                    {"unsigned_tx_b64", unsigned_b64}})));
     ASSERT_TRUE(test::eventually([&] { return !rpc_.calls("sendTransaction").empty(); }, kStep))
         << app.process().output();
     const auto sends = rpc_.calls("sendTransaction");
@@ -294,17 +283,17 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
     EXPECT_TRUE(app.wait_until(page_showed("$LNCAT closed with +0.0420 SOL profit"), kStep));
 
     // The service reports the position closed: its row leaves the page.
-    frames_.push(frame({{"type", "position_closed"},
-                        {"position_id", 41},
-                        {"mint", "MintLnCat1111111111111111111111111111111111"},
-                        {"reason", "take_profit"},
-                        {"slot", 9}}));
+    ASSERT_TRUE(frames_.push(frame({{"type", "position_closed"},
+                                    {"position_id", 41},
+                                    {"mint", "MintLnCat1111111111111111111111111111111111"},
+                                    {"reason", "take_profit"},
+                                    {"slot", 9}})));
     ASSERT_TRUE(app.wait_until(row_of(41) + " === null", kStep));
     EXPECT_TRUE(app.wait_until("document.querySelector('[data-empty-positions]') !== null", kStep));
     EXPECT_EQ(app.eval("return await window.quindarex.invoke('get_positions');"), json::array());
     EXPECT_EQ(rpc_.calls("sendTransaction").size(), 1u);
 
-    frames_.close();
+    frames_.end();
     (void)test::activate_app_action("quit");
     auto ended = app.process().wait_exit(kStep);
     ASSERT_TRUE(ended) << "Quit did not end the app";
@@ -408,7 +397,7 @@ TEST_F(LiveDashboard, TheWalletShowsTheRpcBalanceAndSendsSolThatTheRpcReceivesSi
         const json saved = saved_activity();
         return saved.is_array() && saved.size() == 1;
     })) << test::read_file(activity);
-    frames_.close();
+    frames_.end();
     (void)test::activate_app_action("quit");
     auto ended = app.process().wait_exit(kStep);
     ASSERT_TRUE(ended) << "Quit did not end the app";
@@ -429,20 +418,20 @@ TEST_F(LiveDashboard, TradesStayInTheActivityFileAcrossALockRightAfterAndARestar
         unlock(app);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(app.wait_until("document.querySelector('[data-empty-positions]') !== null", kStep));
-        frames_.push(frame({{"type", "position_opened"},
-                            {"position_id", 52},
-                            {"mint", "MintLnCat1111111111111111111111111111111111"},
-                            {"token_account", "TA52"},
-                            {"tokens", 5'000'000},
-                            {"entry_quote_units", 100'000'000},
-                            {"token_symbol", "LNCAT"},
-                            {"slot", 7}}));
+        ASSERT_TRUE(frames_.push(frame({{"type", "position_opened"},
+                                        {"position_id", 52},
+                                        {"mint", "MintLnCat1111111111111111111111111111111111"},
+                                        {"token_account", "TA52"},
+                                        {"tokens", 5'000'000},
+                                        {"entry_quote_units", 100'000'000},
+                                        {"token_symbol", "LNCAT"},
+                                        {"slot", 7}})));
         ASSERT_TRUE(app.wait_until(row_of(52) + " !== null", kStep)) << app.process().output();
-        frames_.push(frame({{"type", "position_closed"},
-                            {"position_id", 52},
-                            {"mint", "MintLnCat1111111111111111111111111111111111"},
-                            {"reason", "stop_loss"},
-                            {"slot", 8}}));
+        ASSERT_TRUE(frames_.push(frame({{"type", "position_closed"},
+                                        {"position_id", 52},
+                                        {"mint", "MintLnCat1111111111111111111111111111111111"},
+                                        {"reason", "stop_loss"},
+                                        {"slot", 8}})));
         ASSERT_TRUE(app.wait_until(row_of(52) + " === null", kStep));
         // The user locks the app at once, well inside the second the log waits before it saves.
         app.eval(
@@ -486,7 +475,7 @@ TEST_F(LiveDashboard, TradesStayInTheActivityFileAcrossALockRightAfterAndARestar
               json::array({"sell", "buy"}));
     const fs::path png = fs::path(QX_ARTIFACTS_DIR) / "real-activity-after-restart-light-en.png";
     EXPECT_TRUE(again.screenshot(png, kStep)) << "the screen never showed the activity view in " << png;
-    frames_.close();
+    frames_.end();
     (void)test::activate_app_action("quit");
     ASSERT_TRUE(again.process().wait_exit(kStep)) << "Quit did not end the app";
 }
@@ -527,25 +516,25 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     const auto now_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    frames_.push(frame({{"type", "position_opened"},
-                        {"position_id", 51},
-                        {"mint", mint},
-                        {"token_account", "TA51"},
-                        {"tokens", 7'000'000},
-                        {"entry_quote_units", 200'000'000},
-                        {"token_name", "Lantern Fox"},
-                        {"token_symbol", "LNFOX"},
-                        {"opened_at_ms", now_ms - 2 * 60'000},
-                        {"slot", 7}}));
+    ASSERT_TRUE(frames_.push(frame({{"type", "position_opened"},
+                                    {"position_id", 51},
+                                    {"mint", mint},
+                                    {"token_account", "TA51"},
+                                    {"tokens", 7'000'000},
+                                    {"entry_quote_units", 200'000'000},
+                                    {"token_name", "Lantern Fox"},
+                                    {"token_symbol", "LNFOX"},
+                                    {"opened_at_ms", now_ms - 2 * 60'000},
+                                    {"slot", 7}})));
     // Four updates 15 s apart: four points of the chart.
     const std::vector<long> profits = {10'000'000, -8'000'000, 30'000'000, 45'000'000};
     for (std::size_t i = 0; i < profits.size(); ++i) {
-        frames_.push(json{{"type", "pnl_update"},
-                          {"position_id", 51},
-                          {"profit_units", profits[i]},
-                          {"proceeds_units", 200'000'000 + profits[i]},
-                          {"server_time_ms", now_ms - 60'000 + static_cast<long>(i) * 15'000}}
-                         .dump());
+        ASSERT_TRUE(frames_.push(json{{"type", "pnl_update"},
+                                      {"position_id", 51},
+                                      {"profit_units", profits[i]},
+                                      {"proceeds_units", 200'000'000 + profits[i]},
+                                      {"server_time_ms", now_ms - 60'000 + static_cast<long>(i) * 15'000}}
+                                     .dump()));
     }
     ASSERT_TRUE(app.wait_until(row_of(51) + "?.textContent.includes('+0.0450')", kStep))
         << app.eval("return " + row_of(51) + "?.textContent ?? null;").dump();
@@ -567,7 +556,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-position-detail-light-en.png", kStep));
     ASSERT_TRUE(app.eval(press_if_enabled("[data-position-detail=\"51\"] [data-expand]")).get<bool>());
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-expanded-view=\"51\"]') !== null", kStep));
-    frames_.push(json{
+    ASSERT_TRUE(frames_.push(json{
         {"type", "trade_tick"},
         {"position_id", 51},
         {"time_ms", now_ms},
@@ -577,7 +566,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
         {"price_quote", 82},
         {"maker", wallet_},
         {"tx_signature",
-         nullptr}}.dump());
+         nullptr}}.dump()));
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-trade-row]')?.textContent.includes('1.5B')", kStep))
         << app.eval("return document.querySelector('[data-expanded-view]')?.textContent ?? null;").dump();
     EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-position-expanded-light-en.png", kStep));
@@ -600,7 +589,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     // The exit strategy editor: a new stop loss reaches the running session as its strategy update.
     ASSERT_TRUE(app.eval(press_if_enabled("[data-sidebar] [data-view=\"exit-strategy\"]")).get<bool>());
     ASSERT_TRUE(app.wait_until("document.getElementById('stop-loss') !== null", kStep));
-    frames_.push(kAwaitStrategyUpdate);
+    ASSERT_TRUE(frames_.push(kAwaitStrategyUpdate));
     ASSERT_TRUE(app.eval(type_and_leave("#stop-loss", "7.5")).get<bool>());
     auto strategy_update = [&]() -> std::optional<json> {
         for (const auto& text : stream_.frames()) {
@@ -615,7 +604,7 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
     const json saved = json::parse(test::read_file(home_.config_dir() / "config.json"), nullptr, false);
     EXPECT_EQ(saved["strategy"].value("stop_loss_pct", 0.0), 7.5) << saved.dump();
 
-    frames_.close();
+    frames_.end();
     (void)test::activate_app_action("quit");
     auto ended = app.process().wait_exit(kStep);
     ASSERT_TRUE(ended) << "Quit did not end the app";
@@ -684,7 +673,7 @@ TEST_F(LiveDashboard, ASearchAnsweredByTheMarketServiceOpensACoinCardWhoseQuickB
     ASSERT_TRUE(app.eval(kAnimationsEnded).get<bool>());
     EXPECT_TRUE(app.screenshot(fs::path(QX_ARTIFACTS_DIR) / "real-coin-card-bought-light-en.png", kStep));
 
-    frames_.close();
+    frames_.end();
     (void)test::activate_app_action("quit");
     ASSERT_TRUE(app.process().wait_exit(kStep)) << "Quit did not end the app";
 }

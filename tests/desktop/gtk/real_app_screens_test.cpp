@@ -87,50 +87,6 @@ const qx = {
 
 std::string script(const std::string& body) { return kPageHelpers + body; }
 
-// Frames for the stream service's newest connection. Each connection takes from a queue of its own: one the
-// client has left behind (a new start of the page connects again) cannot take a frame meant for its successor.
-class StreamFeed {
-public:
-    test::FakeStreamServer::Script script() {
-        return [this](test::FakeStreamConnection& c) {
-            if (!c.read_text()) return;
-            auto queue = std::make_shared<test::FrameQueue>();
-            {
-                std::lock_guard<std::mutex> l(m_);
-                if (current_) current_->close();
-                if (ended_) queue->close();
-                current_ = queue;
-            }
-            if (!c.send_text(test::FakeStreamServer::hello_ok_text())) return;
-            // The client counts a link as dead after two quiet keepalive periods: a quiet queue sends pings.
-            for (bool closed = false; !closed;) {
-                auto frame = queue->take_within(5s, closed);
-                if (frame ? !c.send_text(*frame) : !closed && !c.send_ping("idle")) return;
-            }
-            c.read_until_closed();
-        };
-    }
-
-    // False while no connection is there to take it.
-    bool push(std::string frame) {
-        std::lock_guard<std::mutex> l(m_);
-        if (!current_) return false;
-        current_->push(std::move(frame));
-        return true;
-    }
-
-    void end() {
-        std::lock_guard<std::mutex> l(m_);
-        ended_ = true;
-        if (current_) current_->close();
-    }
-
-private:
-    std::mutex m_;
-    std::shared_ptr<test::FrameQueue> current_;
-    bool ended_ = false;
-};
-
 std::string step_is(const std::string& name) {
     return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
 }
@@ -609,7 +565,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     test::FakeRpc rpc_;
     test::HttpServer market_;
     // Outlives the stream fake, whose connections take from it until they end.
-    StreamFeed feed_;
+    test::StreamFeed feed_;
     test::FakeStreamServer stream_{nullptr};
     test::TempHome home_;
     std::unique_ptr<test::X11Probe> x_;

@@ -75,6 +75,9 @@ export class DashboardSession {
   private reconnectTimer: ReturnType<typeof setTimeout> | undefined;
   private balanceTimer: ReturnType<typeof setInterval> | undefined;
   private balanceRound = 0;
+  // The stream's changes to the positions while a snapshot of them is on its way: the snapshot may have been
+  // taken before some of them, so each is applied again over it.
+  private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
   private readonly search = new TokenSearch(
     (query) => invoke("search_tokens_dex", { query }),
     (change) => this.update(change),
@@ -106,6 +109,7 @@ export class DashboardSession {
   }
 
   private positions(change: (store: PositionStore) => PositionStore): void {
+    this.sinceSnapshot?.push(change);
     const next = change(this.current.positions);
     if (next !== this.current.positions) this.update({ positions: next });
   }
@@ -178,9 +182,14 @@ export class DashboardSession {
     try {
       await invoke("connect_stream");
       this.flags({ kind: "connected" });
+      this.sinceSnapshot = [];
       const positions = await invoke("get_positions");
-      this.update({ positions: storeFromPositions(Array.isArray(positions) ? positions : []) });
+      const changes = this.sinceSnapshot ?? [];
+      this.sinceSnapshot = null;
+      const snapshot = storeFromPositions(Array.isArray(positions) ? positions : []);
+      this.update({ positions: changes.reduce((store, change) => change(store), snapshot) });
     } catch (failure) {
+      this.sinceSnapshot = null;
       const text = failureText(failure);
       recordError("stream", `Connection failed: ${text}`, failure);
       this.flags({ kind: "connect-failed", error: text });

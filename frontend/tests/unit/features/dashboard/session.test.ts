@@ -3,7 +3,7 @@ import type { TokenSearchResult } from "../../../../src/bridge/contract";
 import { DashboardSession, RECONNECT_DELAY_MS } from "../../../../src/features/dashboard/session";
 import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
-import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
+import { HOLD, installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
 import { configReply, ok, refuse } from "../../../support/fixtures";
 
 const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
@@ -162,6 +162,46 @@ describe("the dashboard's session", () => {
     );
     await vi.advanceTimersByTimeAsync(60_000);
     expect(count(run.names(), "connect_stream")).toBe(2);
+    run.close();
+  });
+
+  it("keeps what the stream changed while the positions were being read over the answer, older or not", async () => {
+    vi.useFakeTimers();
+    const info = (id: number) => ({
+      position_id: id,
+      token_account: "a",
+      wallet_pubkey: WALLET,
+      mint: `m${id}`,
+      tokens: 1,
+      entry_quote_units: 1,
+      current_profit_units: 0,
+      current_proceeds_units: 1,
+      last_update_ms: 0,
+      pnl_history: [],
+      watched: false,
+      quote_asset: "SOL",
+    });
+    const run = start({ get_positions: HOLD });
+    await settled();
+    expect(run.shell.heldCount("get_positions")).toBe(1);
+    // While the snapshot is on its way: 9 opens and moves, 7 (in the snapshot, read before) closes.
+    run.shell.emit("position-opened", JSON.stringify({ ...info(9), pnl_history: undefined }));
+    run.shell.emit(
+      "pnl-update",
+      JSON.stringify({ position_id: 9, profit_units: 45, proceeds_units: 46, server_time_ms: 1_000 }),
+    );
+    run.shell.emit("position-closed", JSON.stringify({ position_id: 7, mint: "m7", reason: "manual" }));
+    run.shell.release("get_positions", ok([info(7), info(8)]));
+    await settled();
+    const positions = run.session.getState().positions;
+    expect([...positions.keys()]).toEqual(["8", "9"]);
+    expect(positions.get("9")).toMatchObject({ current_profit_units: 45, pnl_history: [{ time_ms: 1_000 }] });
+    // Once the snapshot is in, a change is applied once.
+    run.shell.emit(
+      "pnl-update",
+      JSON.stringify({ position_id: 9, profit_units: 50, proceeds_units: 51, server_time_ms: 2_000 }),
+    );
+    expect(run.session.getState().positions.get("9")?.pnl_history).toHaveLength(2);
     run.close();
   });
 
