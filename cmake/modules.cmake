@@ -1,3 +1,13 @@
+# The tests' own code is optimised less than the product's (-O1 where the build asks for -O2): it is a fifth
+# quicker to compile and runs fast enough; the product's modules that the tests link keep the build's level,
+# so what the tests exercise is the code that ships.
+function(qx_test_code target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  endif()
+endfunction()
+
 # A module is one static library built from every .cpp under its folder.
 # Usage: qx_add_module(NAME name DIR folder [DEPS targets...])
 function(qx_add_module)
@@ -11,9 +21,13 @@ function(qx_add_module)
     set(scope INTERFACE)
   else()
     add_library(${M_NAME} STATIC ${srcs})
+    qx_precompile(${M_NAME} qx_pch_module)
     set(scope PUBLIC)
   endif()
   target_link_libraries(${M_NAME} ${scope} ${M_DEPS})
+  if(M_DIR MATCHES "^tests/")
+    qx_test_code(${M_NAME})
+  endif()
   # The backend's modules also include from src/ ("state/app_state.hpp"); the layers below never see that root.
   if(M_DIR MATCHES "^src/")
     target_include_directories(${M_NAME} ${scope} ${CMAKE_SOURCE_DIR}/src)
@@ -32,6 +46,8 @@ function(qx_add_test)
   endif()
   add_executable(${T_NAME} ${srcs})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} qx_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  qx_precompile(${T_NAME} qx_pch_test)
+  qx_test_code(${T_NAME})
   set(tests ${T_NAME})
   if(T_SUITES_APART)
     qx_test_suites(suites ${srcs})
