@@ -5,8 +5,7 @@ import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
 import { HOLD, installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
 import { configReply, ok, refuse } from "../../../support/fixtures";
-
-const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
+import { WALLET, mintOf, position } from "../../../support/positions";
 
 // Sessions still open when a test ends early are closed after it, so none hears the next test's events.
 const running: (() => void)[] = [];
@@ -88,22 +87,7 @@ describe("the dashboard's session", () => {
   it("pauses and resumes both ways, keeping the positions and not loading them again", async () => {
     vi.useFakeTimers();
     const run = start({
-      get_positions: ok([
-        {
-          position_id: 4,
-          token_account: "a",
-          wallet_pubkey: WALLET,
-          mint: "m",
-          tokens: 1,
-          entry_quote_units: 1,
-          current_profit_units: 0,
-          current_proceeds_units: 1,
-          last_update_ms: 0,
-          pnl_history: [],
-          watched: false,
-          quote_asset: "SOL",
-        },
-      ]),
+      get_positions: ok([position(4, {})]),
     });
     await settled();
     run.shell.emit("tray-pause-toggle");
@@ -167,31 +151,17 @@ describe("the dashboard's session", () => {
 
   it("keeps what the stream changed while the positions were being read over the answer, older or not", async () => {
     vi.useFakeTimers();
-    const info = (id: number) => ({
-      position_id: id,
-      token_account: "a",
-      wallet_pubkey: WALLET,
-      mint: `m${id}`,
-      tokens: 1,
-      entry_quote_units: 1,
-      current_profit_units: 0,
-      current_proceeds_units: 1,
-      last_update_ms: 0,
-      pnl_history: [],
-      watched: false,
-      quote_asset: "SOL",
-    });
     const run = start({ get_positions: HOLD });
     await settled();
     expect(run.shell.heldCount("get_positions")).toBe(1);
     // While the snapshot is on its way: 9 opens and moves, 7 (in the snapshot, read before) closes.
-    run.shell.emit("position-opened", JSON.stringify({ ...info(9), pnl_history: undefined }));
+    run.shell.emit("position-opened", JSON.stringify({ ...position(9, {}), pnl_history: undefined }));
     run.shell.emit(
       "pnl-update",
       JSON.stringify({ position_id: 9, profit_units: 45, proceeds_units: 46, server_time_ms: 1_000 }),
     );
-    run.shell.emit("position-closed", JSON.stringify({ position_id: 7, mint: "m7", reason: "manual" }));
-    run.shell.release("get_positions", ok([info(7), info(8)]));
+    run.shell.emit("position-closed", JSON.stringify({ position_id: 7, mint: mintOf(7), reason: "manual" }));
+    run.shell.release("get_positions", ok([position(7, {}), position(8, {})]));
     await settled();
     const positions = run.session.getState().positions;
     expect([...positions.keys()]).toEqual(["8", "9"]);
