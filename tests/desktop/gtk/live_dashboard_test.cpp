@@ -501,15 +501,8 @@ TEST_F(LiveDashboard, ExitNowFromTheDetailSellsThePositionAndAnEditedStrategyRea
 
     ProbeApp app(env_);
     ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
-    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
-        << app.process().output();
-    app.answer_prices(150);
-    ASSERT_TRUE(app.eval(type_and_leave("#unlock-passphrase", kPassphrase)).get<bool>());
-    app.eval(
-        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
-        "b.click(); return true;");
-    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
-        << app.process().output();
+    unlock(app);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(stream_.wait_for_frames(1, kStep));
     app.eval(kRecordSeenTexts);
 
@@ -620,15 +613,8 @@ TEST_F(LiveDashboard, ASearchAnsweredByTheMarketServiceOpensACoinCardWhoseQuickB
 
     ProbeApp app(env_);
     ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
-    ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
-        << app.process().output();
-    app.answer_prices(150);
-    ASSERT_TRUE(app.eval(type_and_leave("#unlock-passphrase", kPassphrase)).get<bool>());
-    app.eval(
-        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
-        "b.click(); return true;");
-    ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
-        << app.process().output();
+    unlock(app);
+    if (HasFatalFailure()) return;
 
     // The title strip's search goes to the market service's pair search, which ranks by liquidity.
     ASSERT_TRUE(app.eval(type_into("input[aria-label=Search]", "lantern")).get<bool>());
