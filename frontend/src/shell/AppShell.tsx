@@ -1,16 +1,18 @@
-import { useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
-import { Dashboard } from "../features/dashboard/Dashboard";
-import type { PositionViews } from "../features/dashboard/views";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
+import { PositionStrategyOverrides } from "../features/positions/overrides";
 import { UnlockScreen } from "../features/unlock/UnlockScreen";
 import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
-import { createPositionViews, DASHBOARD_VIEWS, SEARCH_VIEWS } from "./dashboardViews";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
-import { WhatsNewDialog } from "./WhatsNewDialog";
+
+// The dashboard and its views are fetched on demand: fetching starts once a launch screen is up, so an unlock
+// rarely finds it still on its way, and the loading view stands in if it does.
+const loadDashboardScreen = () => import("./DashboardScreen");
+const DashboardScreen = lazy(loadDashboardScreen);
 
 function ScreenView({
   screen,
@@ -18,14 +20,14 @@ function ScreenView({
   setScreen,
   onUnlocked,
   onLocked,
-  positionViews,
+  overrides,
 }: {
   screen: Screen;
   initialStep: OnboardingStep;
   setScreen: (screen: Screen) => void;
   onUnlocked: () => void;
   onLocked: () => void;
-  positionViews: PositionViews;
+  overrides: PositionStrategyOverrides;
 }) {
   switch (screen) {
     case "loading":
@@ -39,17 +41,10 @@ function ScreenView({
     case "unlock":
       return <UnlockScreen onUnlocked={onUnlocked} />;
     case "dashboard":
-      // The release notes open beside the dashboard.
       return (
-        <>
-          <Dashboard
-            onLock={onLocked}
-            views={DASHBOARD_VIEWS}
-            positionViews={positionViews}
-            searchViews={SEARCH_VIEWS}
-          />
-          <WhatsNewDialog />
-        </>
+        <Suspense fallback={<LoadingView />}>
+          <DashboardScreen onLock={onLocked} overrides={overrides} />
+        </Suspense>
       );
   }
 }
@@ -57,7 +52,8 @@ function ScreenView({
 export function AppShell() {
   const [screen, setScreen] = useState<Screen>("loading");
   const [initialStep, setInitialStep] = useState<OnboardingStep>("api-key");
-  const [positionViews] = useState(createPositionViews);
+  // Made once per page: the per-position strategies must outlive a lock and a new unlock.
+  const [overrides] = useState(() => new PositionStrategyOverrides());
   const autoLockMinutes = useRef(0);
   const started = useRef(false);
 
@@ -69,6 +65,12 @@ export function AppShell() {
       setScreen(decision.screen);
     });
   }, []);
+
+  useEffect(() => {
+    if (screen === "loading") return;
+    // A chunk that cannot load now is asked for again when the dashboard opens, and fails there visibly.
+    loadDashboardScreen().catch(() => {});
+  }, [screen]);
 
   const afterUnlock = () => {
     void screenAfterUnlock().then((next) => {
@@ -108,7 +110,7 @@ export function AppShell() {
         setScreen={setScreen}
         onUnlocked={afterUnlock}
         onLocked={() => setScreen((s) => (s === "dashboard" ? "unlock" : s))}
-        positionViews={positionViews}
+        overrides={overrides}
       />
       <ToastArea />
     </>

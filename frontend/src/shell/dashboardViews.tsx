@@ -5,7 +5,7 @@ import type { PositionViews, SearchViews } from "../features/dashboard/views";
 import { ExitStrategyPage } from "../features/exit-strategy/ExitStrategyPage";
 import { MirrorView } from "../features/mirror/MirrorView";
 import { ExpandedPositionView } from "../features/positions/ExpandedPositionView";
-import { PositionStrategyOverrides } from "../features/positions/overrides";
+import type { PositionStrategyOverrides } from "../features/positions/overrides";
 import { PositionDetail } from "../features/positions/PositionDetail";
 import { CoinCard } from "../features/search/CoinCard";
 import { SearchResults } from "../features/search/SearchResults";
@@ -24,9 +24,9 @@ export const DASHBOARD_VIEWS: DashboardViews = {
   wallet: (context) => <WalletPage {...context} />,
 };
 
-// Made once per page: the per-position strategies must outlive a lock and a new unlock.
-export function createPositionViews(): PositionViews {
-  const overrides = new PositionStrategyOverrides();
+// The per-position strategies come from the shell, which keeps them for the page: they must outlive a lock and a
+// new unlock.
+export function createPositionViews(overrides: PositionStrategyOverrides): PositionViews {
   return {
     detail: ({ position, onExpand, onClose }) => (
       <PositionDetail position={position} overrides={overrides} onExpand={onExpand} onClose={onClose} />
