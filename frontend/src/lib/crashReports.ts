@@ -1,4 +1,4 @@
-import * as Sentry from "@sentry/browser";
+import type * as SentryBrowser from "@sentry/browser";
 import type { ErrorEvent, Event } from "@sentry/browser";
 import type { AppConfig } from "../bridge/contract";
 import { scrubMessage } from "./scrub";
@@ -10,7 +10,9 @@ let disabled = false;
 let gate: "pending" | "open" | "closed" = "pending";
 const held: Array<() => void> = [];
 const HELD_LIMIT = 50;
-let active = false;
+// The client is a chunk of its own, fetched once a DSN starts it: the first screen does not wait for it. Reports
+// made before it has loaded wait on this promise and go out in the order they were made.
+let client: Promise<typeof SentryBrowser | null> | null = null;
 
 export function crashReportsDisabled(): boolean {
   return disabled;
@@ -60,7 +62,7 @@ export function settleCrashReports(): void {
   if (gate === "pending") setCrashReportsDisabled(disabled);
 }
 
-type Transport = ReturnType<typeof Sentry.makeFetchTransport>;
+type Transport = ReturnType<typeof SentryBrowser.makeFetchTransport>;
 type SendResult = Awaited<ReturnType<Transport["send"]>>;
 const SENT: SendResult = {};
 
@@ -115,40 +117,49 @@ export function crashReportRelease(appVersion: string): string {
 
 // Started once when the page loads; an empty DSN leaves the client off entirely.
 export function initCrashReports({ dsn, appVersion }: CrashReportSettings): boolean {
-  if (!dsn || active) return active;
-  Sentry.init({
-    dsn,
-    environment: "production",
-    release: crashReportRelease(appVersion),
-    tracesSampleRate: 0.2,
-    integrations: [Sentry.browserTracingIntegration()],
-    transport: (options) => gatedTransport(Sentry.makeFetchTransport(options)),
-    beforeSend: filterReport,
-    beforeSendTransaction: (event) => (disabled ? null : scrubEvent(event)),
-    beforeBreadcrumb: (crumb) => {
-      if (crumb.message) crumb.message = scrubMessage(crumb.message);
-      scrubStrings(crumb.data);
-      return crumb;
+  if (!dsn || client) return client !== null;
+  client = import("@sentry/browser").then(
+    (Sentry) => {
+      Sentry.init({
+        dsn,
+        environment: "production",
+        release: crashReportRelease(appVersion),
+        tracesSampleRate: 0.2,
+        integrations: [Sentry.browserTracingIntegration()],
+        transport: (options) => gatedTransport(Sentry.makeFetchTransport(options)),
+        beforeSend: filterReport,
+        beforeSendTransaction: (event) => (disabled ? null : scrubEvent(event)),
+        beforeBreadcrumb: (crumb) => {
+          if (crumb.message) crumb.message = scrubMessage(crumb.message);
+          scrubStrings(crumb.data);
+          return crumb;
+        },
+      });
+      return Sentry;
     },
-  });
-  active = true;
+    // A client that cannot load sends nothing; the page goes on without it.
+    () => null,
+  );
   return true;
 }
 
+function capture(send: (Sentry: typeof SentryBrowser) => void): void {
+  void client?.then((Sentry) => {
+    if (!Sentry) return;
+    try {
+      send(Sentry);
+    } catch {
+      // A failing report is swallowed.
+    }
+  });
+}
+
 export function reportError(error: Error, source: string, message: string): void {
-  if (!active || disabled) return;
-  try {
-    Sentry.captureException(error, { tags: { source }, extra: { message } });
-  } catch {
-    // A failing report is swallowed.
-  }
+  if (!client || disabled) return;
+  capture((Sentry) => Sentry.captureException(error, { tags: { source }, extra: { message } }));
 }
 
 export function reportRenderFailure(error: unknown): void {
-  if (!active) return;
-  try {
-    Sentry.captureException(error);
-  } catch {
-    // A failing report is swallowed.
-  }
+  if (!client) return;
+  capture((Sentry) => Sentry.captureException(error));
 }
