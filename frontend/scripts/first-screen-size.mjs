@@ -70,10 +70,14 @@ async function buildPage(root, outDir, inline) {
   const html = readFileSync(join(outDir, "index.html"), "utf8");
   const files = firstScreenFiles(manifest);
   for (const css of pageStylesheets(html)) if (!files.includes(css)) files.push(css);
-  return files.map((file) => {
+  const weigh = (file) => {
     const bytes = readFileSync(join(outDir, file));
     return { file, raw: bytes.length, brotli: brotliSize(bytes) };
-  });
+  };
+  const lazy = [...new Set(Object.values(manifest).map((chunk) => chunk.file))]
+    .filter((file) => file.endsWith(".js") && !files.includes(file))
+    .sort();
+  return { first: files.map(weigh), lazy: lazy.map(weigh) };
 }
 
 const MINIMAL_HTML = `<!doctype html>
@@ -164,9 +168,10 @@ async function main() {
     const appConfig = await resolveConfig({ root: FRONTEND }, "build", "production", "production");
     const app = await buildPage(FRONTEND, join(work, "app-dist"), {});
     const minimal = await buildMinimal(work, appConfig);
-    printFiles("first screen of the interface", app);
-    printFiles("minimal Vite + React + TypeScript page", minimal);
-    const ratio = sum(app) / sum(minimal);
+    printFiles("first screen of the interface", app.first);
+    printFiles("loaded on demand, not counted", app.lazy);
+    printFiles("minimal Vite + React + TypeScript page", minimal.first);
+    const ratio = sum(app.first) / sum(minimal.first);
     const verdict = ratio <= GOAL ? "within the goal" : "OVER the goal";
     console.log(`ratio ${ratio.toFixed(2)} (goal at most ${GOAL}): ${verdict}`);
   } finally {
