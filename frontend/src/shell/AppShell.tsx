@@ -68,7 +68,7 @@ export function AppShell() {
 
   useEffect(() => {
     if (screen === "loading") return;
-    // A chunk that cannot load now is asked for again when the dashboard opens, and fails there visibly.
+    // Only a head start: a chunk that cannot load shows its failure where the dashboard opens, not here.
     loadDashboardScreen().catch(() => {});
   }, [screen]);
 
