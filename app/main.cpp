@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "assets/serve.hpp"
 #include "core/runtime/runtime.hpp"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     // The context comes first so that a second launch can hand over to the running instance before it touches
     // the settings or the wallets.
     AppContext context = build_context_on_thread(assets::compiled_asset_store());
+    // The pinned TLS client (its roots, the transfer library's set-up) takes tens of milliseconds that the updater
+    // below would wait for before the window opens: it is built beside the registration with the session and
+    // GTK's start instead. A second launch that hands over waits for it at its exit.
+    std::jthread build_tls([] { (void)tls::client(); });
     const WindowConfig& main_window = context.config.main_window();
     // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
     // the desktop's task switcher.

@@ -311,10 +311,13 @@ void GtkPlatformApp::on_activate(GApplication*, gpointer self) {
     a->shell_ = std::make_unique<WebShell>(a->shell_options_);
     a->shell_->set_call_handler(a->calls_);
     a->window_ = std::make_unique<GtkMainWindow>(a->app_, a->window_config_, a->state_file_, *a->shell_);
+    // The page's load starts while the view is still hidden: its process then begins the navigation before it sets
+    // up the drawing of a shown view, and the setup and the showing run beside its start. No message of the page
+    // is handled before this callback returns, so the page still finds the setup done.
+    a->shell_->load();
     if (a->setup_) a->setup_();
     (void)a->window_->show();
     (void)a->window_->set_focus();
-    a->shell_->load();
 }
 
 void GtkPlatformApp::on_open(GApplication* app, GFile** files, gint n, const gchar*, gpointer self) {
