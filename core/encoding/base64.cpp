@@ -68,6 +68,33 @@ void decode_checked(std::string_view text, std::uint8_t* out) {
     }
 }
 
+// Decodes and checks in one pass when the text is sound: every group but the last holds alphabet bytes only
+// (a fault or a fill byte there shows as a negative table entry), and the last group passes check() alone.
+// Answers false for any other text, which then takes check() whole for its failure text.
+bool decode_sound(std::string_view text, std::vector<std::uint8_t>& out) {
+    const std::size_t n = text.size();
+    if (n == 0 || n % 4 != 0) return false;
+    const std::string_view last = text.substr(n - 4);
+    auto tail = check(last);
+    if (!tail) return false;
+    out.resize((n - 4) / 4 * 3 + *tail);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t* o = out.data();
+    int faults = 0;
+    for (std::size_t i = 0; i + 4 < n; i += 4) {
+        const int a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]], d = kDecode.v[p[i + 3]];
+        faults |= a | b | c | d;
+        const auto w = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                       (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+        *o++ = static_cast<std::uint8_t>(w >> 16);
+        *o++ = static_cast<std::uint8_t>(w >> 8);
+        *o++ = static_cast<std::uint8_t>(w);
+    }
+    if (faults < 0) return false;
+    decode_checked(last, o);
+    return true;
+}
+
 }  // namespace
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
@@ -102,6 +129,8 @@ void base64_encode_groups(std::span<const std::uint8_t> bytes, char* out) {
 }
 
 Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+    std::vector<std::uint8_t> decoded;
+    if (decode_sound(text, decoded)) return decoded;
     auto size = check(text);
     if (!size) return std::move(size).take_error();
     std::vector<std::uint8_t> out(*size);
