@@ -14,13 +14,17 @@ std::string summarize_body(std::string_view text) { return quindarex::first_char
 std::string send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
     // Written out whole rather than built as a document: the exit road sends this once per exit, and the text
     // is fixed but for the transaction.
+    constexpr std::string_view head = R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[)";
+    const std::string_view tail =
+        rpc_options
+            ? R"(,{"encoding":"base64","maxRetries":3,"preflightCommitment":"processed","skipPreflight":true}]})"
+            : R"(,{"encoding":"base64","maxRetries":0,"skipPreflight":true}]})";
+    // Room for the whole text at once (a base64 transaction needs no escape): it is never moved while written.
     std::string body;
-    body.reserve(signed_tx_b64.size() + 128);
-    body += R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[)";
+    body.reserve(head.size() + signed_tx_b64.size() + 2 + tail.size());
+    body += head;
     quindarex::json::append_escaped(body, signed_tx_b64);
-    body += rpc_options
-                ? R"(,{"encoding":"base64","maxRetries":3,"preflightCommitment":"processed","skipPreflight":true}]})"
-                : R"(,{"encoding":"base64","maxRetries":0,"skipPreflight":true}]})";
+    body += tail;
     return body;
 }
 
