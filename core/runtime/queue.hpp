@@ -46,7 +46,8 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
     void wake(std::unique_lock<std::mutex>& lk) {
         if (!waiter) return;
         Handler h = std::move(*waiter);
-        Executor ex = waiter_ex;
+        // Moved, not copied: an executor that holds a strand is copied onto the heap.
+        Executor ex = std::move(waiter_ex);
         waiter.reset();
         hand_over_front();
         lk.unlock();
