@@ -1,5 +1,6 @@
-// Decoding any text must not crash, a decoded message must survive writing and reading back unchanged, and
-// every member it holds must be what nlohmann reads in the same text. The members' names, types and presence
+// Decoding any text must not crash, a decoded message must survive writing and reading back unchanged, the
+// direct reader of the plain form must read what the general (tree) reader reads, and every member a message
+// holds must be what nlohmann reads in the same text. The members' names, types and presence
 // rules come from the wire records' field tables; the values come from nlohmann's reading alone, so a number
 // the decoder reads wrong (a wrap, a truncation) shows even when it reads it wrong the same way every time.
 #include <cstddef>
@@ -105,11 +106,32 @@ void same_message(const sp::ServerMessage& msg, std::string_view text) {
         msg);
 }
 
+// The direct reader answers only for texts the general one reads to the same message; decode_server_message()
+// answers what the general one does, message or failure text.
+void same_as_general(std::string_view text, const quindarex::Result<sp::ServerMessage>& decoded) {
+    auto general = sp::decode_server_message_general(text);
+    sp::ServerMessage direct;
+    if (sp::decode_server_message_direct(text, direct)) {
+        check(general.ok(),
+              "the direct reader took a text the general one refuses: " +
+                  (general.ok() ? std::string() : general.error()),
+              text);
+        check(direct == *general, "the direct reader read another message than the general one", text);
+    }
+    check(decoded.ok() == general.ok(), "the decoder and the general reader disagree on a text", text);
+    if (general.ok()) {
+        check(*decoded == *general, "the decoder read another message than the general reader", text);
+    } else {
+        check(decoded.error() == general.error(), "the decoder words a failure unlike the general reader", text);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text = fz::as_text(data, size);
     auto first = sp::decode_server_message(text);
+    same_as_general(text, first);
     if (!first.ok()) {
         check(!first.error().empty(), "empty failure text", text);
         return 0;

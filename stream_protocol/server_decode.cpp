@@ -62,6 +62,12 @@ Error at(std::string message, json::Position p) { return err(json::SyntaxError{s
 }  // namespace
 
 Result<ServerMessage> decode_server_message(std::string_view text) {
+    ServerMessage m;
+    if (decode_server_message_direct(text, m)) return m;
+    return decode_server_message_general(text);
+}
+
+Result<ServerMessage> decode_server_message_general(std::string_view text) {
     // The tag is judged the moment it is read, so a bad tag wins over anything behind it.
     std::optional<std::size_t> tag;
     json::ParseOptions options;

@@ -145,6 +145,14 @@ using ServerMessage = std::variant<server::HelloOk, server::Pong, server::Error,
 // "json error: "); keeps no state.
 Result<ServerMessage> decode_server_message(std::string_view text);
 
+// The two readings decode_server_message() makes. The direct one reads the plain form the service writes
+// (an object led by its tag, members the variant knows, each once, strings without escapes or multi-byte
+// characters, integers, no floating-point member) straight into `out` without building a tree, and answers
+// false for any other text, `out` then left in some state; where it answers true, the general one (the
+// tree reader, which judges every text and words every failure) reads the same message.
+bool decode_server_message_direct(std::string_view text, ServerMessage& out);
+Result<ServerMessage> decode_server_message_general(std::string_view text);
+
 // Compact, declared order, optional members not given and a false `watched` left out.
 std::string encode_server_message(const ServerMessage& msg);
 

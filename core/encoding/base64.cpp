@@ -68,6 +68,48 @@ void decode_checked(std::string_view text, std::uint8_t* out) {
     }
 }
 
+// The 24 bits each symbol adds to its group at each of the four places, and kFault (which no sum of valid
+// entries holds) for a byte outside the alphabet: one lookup and one OR a symbol.
+constexpr std::uint32_t kFault = 0x80000000u;
+struct PlacedTable {
+    std::uint32_t v[4][256];
+    constexpr PlacedTable() : v() {
+        for (int place = 0; place < 4; ++place) {
+            for (int c = 0; c < 256; ++c) {
+                const int d = kDecode.v[c];
+                v[place][c] = d < 0 ? kFault : static_cast<std::uint32_t>(d) << (18 - 6 * place);
+            }
+        }
+    }
+};
+constexpr PlacedTable kPlaced;
+
+// Decodes and checks in one pass when the text is sound: every group but the last holds alphabet bytes only
+// (a fault or a fill byte there shows as a negative table entry), and the last group passes check() alone.
+// Answers false for any other text, which then takes check() whole for its failure text.
+bool decode_sound(std::string_view text, std::vector<std::uint8_t>& out) {
+    const std::size_t n = text.size();
+    if (n == 0 || n % 4 != 0) return false;
+    const std::string_view last = text.substr(n - 4);
+    auto tail = check(last);
+    if (!tail) return false;
+    out.resize((n - 4) / 4 * 3 + *tail);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::uint8_t* o = out.data();
+    std::uint32_t faults = 0;
+    for (std::size_t i = 0; i + 4 < n; i += 4) {
+        const std::uint32_t w =
+            kPlaced.v[0][p[i]] | kPlaced.v[1][p[i + 1]] | kPlaced.v[2][p[i + 2]] | kPlaced.v[3][p[i + 3]];
+        faults |= w;
+        *o++ = static_cast<std::uint8_t>(w >> 16);
+        *o++ = static_cast<std::uint8_t>(w >> 8);
+        *o++ = static_cast<std::uint8_t>(w);
+    }
+    if (faults & kFault) return false;
+    decode_checked(last, o);
+    return true;
+}
+
 }  // namespace
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
@@ -102,6 +144,8 @@ void base64_encode_groups(std::span<const std::uint8_t> bytes, char* out) {
 }
 
 Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+    std::vector<std::uint8_t> decoded;
+    if (decode_sound(text, decoded)) return decoded;
     auto size = check(text);
     if (!size) return std::move(size).take_error();
     std::vector<std::uint8_t> out(*size);

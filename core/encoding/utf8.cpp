@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quindarex {
@@ -59,17 +60,28 @@ bool is_valid_utf8(std::string_view s) {
 std::string utf8_lossy(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    std::size_t i = 0, bad = 0;
+    // Well-formed stretches are copied in one piece each; ASCII is passed eight bytes a step.
+    std::size_t i = 0, run = 0, bad = 0;
     while (i < s.size()) {
+        if (s.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         std::size_t n = sequence_at(s, i, bad);
         if (n == 0) {
+            out.append(s.substr(run, i - run));
             out += "\xEF\xBF\xBD";
             i += bad;
+            run = i;
         } else {
-            out.append(s.substr(i, n));
             i += n;
         }
     }
+    out.append(s.substr(run));
     return out;
 }
 

@@ -306,20 +306,7 @@ private:
     // The offset of the first byte at or after `from` that is not plain string content.
     std::size_t plain_run_end(std::size_t from) const {
         const char* const begin = t_.data();
-        const char* p = begin + from;
-        const char* const end = begin + t_.size();
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word_has_special(word, true)) break;
-            p += 8;
-        }
-        while (p < end) {
-            const auto b = static_cast<unsigned char>(*p);
-            if (b < 0x20 || b == '"' || b == '\\' || b >= 0x80) break;
-            ++p;
-        }
-        return static_cast<std::size_t>(p - begin);
+        return static_cast<std::size_t>(plain_run(begin + from, begin + t_.size(), true) - begin);
     }
 
     // Plain runs between escapes are checked in place and copied in one piece each.

@@ -69,14 +69,8 @@ void append_escaped(std::string& out, std::string_view s) {
     std::size_t run = 0;
     std::size_t i = 0;
     while (i < s.size()) {
-        if (s.size() - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, s.data() + i, sizeof word);
-            if (!word_has_special(word, false)) {
-                i += 8;
-                continue;
-            }
-        }
+        i = static_cast<std::size_t>(plain_run(s.data() + i, s.data() + s.size(), false) - s.data());
+        if (i == s.size()) break;
         const auto c = static_cast<unsigned char>(s[i]);
         ++i;
         if (c >= 0x20 && c != '"' && c != '\\') continue;

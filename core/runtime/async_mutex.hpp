@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 
 #include "core/runtime/asio.hpp"
 
@@ -81,6 +82,12 @@ public:
     Task<Ref> lock() {
         auto g = co_await mutex_.lock();
         co_return Ref(std::move(g), &value_);
+    }
+    // The lock only when it is free at once (no task waits for a free lock, so none is overtaken): a task on a
+    // hot path takes it without the trip through its executor that lock() makes.
+    std::optional<Ref> try_lock() {
+        if (!mutex_.try_lock()) return std::nullopt;
+        return Ref(AsyncMutex::Guard(&mutex_), &value_);
     }
 
     // For code that runs before the value is shared (start-up) and for tests.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "core/runtime/asio.hpp"
 
@@ -22,12 +23,12 @@ enum class Handoff { any_thread, after_sender };
 namespace detail {
 
 template <class T>
-struct QueueCore {
+struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
     using Handler = asio::any_completion_handler<void(boost::system::error_code, std::optional<T>)>;
 
     QueueCore(std::size_t cap, Handoff h) : capacity(cap), handoff(h) {}
 
-    SendStatus push(T v) {
+    SendStatus push(T&& v) {
         std::unique_lock lk(m);
         if (closed || receiver_gone) return SendStatus::Closed;
         if (capacity != 0 && items.size() >= capacity) return SendStatus::Full;
@@ -45,16 +46,13 @@ struct QueueCore {
     void wake(std::unique_lock<std::mutex>& lk) {
         if (!waiter) return;
         Handler h = std::move(*waiter);
-        Executor ex = waiter_ex;
+        // Moved, not copied: an executor that holds a strand is copied onto the heap.
+        Executor ex = std::move(waiter_ex);
         waiter.reset();
-        std::optional<T> v;
-        if (!items.empty()) {
-            v = std::move(items.front());
-            items.pop_front();
-        }
+        hand_over_front();
         lk.unlock();
-        auto resume = [h = std::move(h), v = std::move(v)]() mutable {
-            std::move(h)(boost::system::error_code{}, std::move(v));
+        auto resume = [h = std::move(h), core = this->shared_from_this()]() mutable {
+            std::move(h)(boost::system::error_code{}, core->take_handed());
         };
         if (handoff == Handoff::after_sender) {
             asio::defer(ex, std::move(resume));
@@ -67,16 +65,12 @@ struct QueueCore {
     void receive(H&& handler) {
         std::unique_lock lk(m);
         if (!items.empty() || closed) {
-            std::optional<T> v;
-            if (!items.empty()) {
-                v = std::move(items.front());
-                items.pop_front();
-            }
+            hand_over_front();
             lk.unlock();
             auto ex = asio::get_associated_executor(handler);
             // The receiver is about to wait: it goes on right after, on this thread, with no other woken.
-            asio::defer(ex, [h = std::move(handler), v = std::move(v)]() mutable {
-                std::move(h)(boost::system::error_code{}, std::move(v));
+            asio::defer(ex, [h = std::move(handler), core = this->shared_from_this()]() mutable {
+                std::move(h)(boost::system::error_code{}, core->take_handed());
             });
             return;
         }
@@ -97,6 +91,19 @@ struct QueueCore {
         }
     }
 
+    // The value on its way to the receiver waits here rather than inside the resumption, which the executor
+    // moves about before running it: a large message is moved once into place and once out. One consumer
+    // waits at a time, so one place is enough. Called under the lock.
+    void hand_over_front() {
+        if (items.empty()) return;
+        handed.emplace(std::move(items.front()));
+        items.pop_front();
+    }
+    std::optional<T> take_handed() {
+        std::lock_guard lk(m);
+        return std::exchange(handed, std::nullopt);
+    }
+
     std::mutex m;
     std::size_t capacity;  // 0: unbounded
     Handoff handoff;
@@ -106,6 +113,7 @@ struct QueueCore {
     std::size_t senders = 0;
     std::optional<Handler> waiter;
     Executor waiter_ex;
+    std::optional<T> handed;
 };
 
 }  // namespace detail

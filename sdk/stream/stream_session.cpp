@@ -102,12 +102,10 @@ Task<bool> StreamSession::wait_event() {
 }
 
 std::optional<SessionEvent> StreamSession::take_event() {
-    std::optional<ServerMessage> m;
-    if (std::holds_alternative<StreamConnection>(receiver_)) {
-        m = std::exchange(arrived_, std::nullopt);
-    } else {
-        m = std::get<StreamLanes>(receiver_).take();
-    }
+    // Made in place from either source: a message is moved no more often than it must be.
+    std::optional<ServerMessage> m = std::holds_alternative<StreamConnection>(receiver_)
+                                         ? std::exchange(arrived_, std::nullopt)
+                                         : std::get<StreamLanes>(receiver_).take();
     if (!m) return std::nullopt;
     return apply_message(std::move(*m));
 }

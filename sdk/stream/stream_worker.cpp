@@ -338,14 +338,21 @@ Task<bool> Worker::backoff(std::chrono::milliseconds delay) {
 
 void forward_text_frame(const std::string& text, const quindarex::QueueSender<ServerMessage>& inbound) {
     quindarex::log::event(Level::trace, "stream_raw_message", {{"raw", text}});
-    auto parsed = parse_server_message(text);
-    if (!parsed.ok()) {
-        const std::string_view raw = quindarex::log::enabled(Level::trace) ? std::string_view(text) : "";
-        quindarex::log::event(Level::warn, "stream_msg_parse_error", {{"error", parsed.error()}, {"raw_message", raw}});
-        return;
+    // The plain form the service writes is read straight into the message that goes on; any other text takes
+    // the general reading, which also words the failure.
+    ServerMessage m;
+    if (!sp::decode_server_message_direct(text, m)) {
+        auto parsed = parse_server_message(text);
+        if (!parsed.ok()) {
+            const std::string_view raw = quindarex::log::enabled(Level::trace) ? std::string_view(text) : "";
+            quindarex::log::event(Level::warn, "stream_msg_parse_error",
+                                  {{"error", parsed.error()}, {"raw_message", raw}});
+            return;
+        }
+        m = std::move(parsed).value();
     }
-    quindarex::log::event(Level::debug, "stream_server_msg", {{"msg_type", wire_tag(parsed.value())}});
-    inbound.try_send(std::move(parsed).value());
+    quindarex::log::event(Level::debug, "stream_server_msg", {{"msg_type", wire_tag(m)}});
+    inbound.try_send(std::move(m));
 }
 
 bool is_valid_header_value(std::string_view key) {

@@ -1,7 +1,10 @@
 #include "sdk/tx/submit.hpp"
 
+#include <optional>
+
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
+#include "core/json/plain_bytes.hpp"
 #include "core/json/write.hpp"
 
 namespace quindarex_sdk::tx {
@@ -11,13 +14,17 @@ std::string summarize_body(std::string_view text) { return quindarex::first_char
 std::string send_transaction_body(std::string_view signed_tx_b64, bool rpc_options) {
     // Written out whole rather than built as a document: the exit road sends this once per exit, and the text
     // is fixed but for the transaction.
+    constexpr std::string_view head = R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[)";
+    const std::string_view tail =
+        rpc_options
+            ? R"(,{"encoding":"base64","maxRetries":3,"preflightCommitment":"processed","skipPreflight":true}]})"
+            : R"(,{"encoding":"base64","maxRetries":0,"skipPreflight":true}]})";
+    // Room for the whole text at once (a base64 transaction needs no escape): it is never moved while written.
     std::string body;
-    body.reserve(signed_tx_b64.size() + 128);
-    body += R"({"id":1,"jsonrpc":"2.0","method":"sendTransaction","params":[)";
+    body.reserve(head.size() + signed_tx_b64.size() + 2 + tail.size());
+    body += head;
     quindarex::json::append_escaped(body, signed_tx_b64);
-    body += rpc_options
-                ? R"(,{"encoding":"base64","maxRetries":3,"preflightCommitment":"processed","skipPreflight":true}]})"
-                : R"(,{"encoding":"base64","maxRetries":0,"skipPreflight":true}]})";
+    body += tail;
     return body;
 }
 
@@ -33,6 +40,74 @@ const std::string* plain_signature(const quindarex::json::Value& v) {
         if (key == "result") result = &value;
     }
     return result && result->is_string() ? &result->as_string() : nullptr;
+}
+
+// The signature of the answer nearly every node gives, read without a tree: one object whose keys and string
+// values are printable ASCII without escapes, whose other values are strings, integers, true, false or null,
+// with one string "result" and no "error". None for any other text, which is then read in full; where this
+// answers, that reading finds the same signature.
+std::optional<std::string_view> plain_answer_signature(std::string_view t) {
+    std::size_t i = 0;
+    auto skip_ws = [&] {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    };
+    auto take = [&](char c) {
+        if (i >= t.size() || t[i] != c) return false;
+        ++i;
+        return true;
+    };
+    auto plain_string = [&](std::string_view& out) {
+        if (!take('"')) return false;
+        const char* const begin = t.data() + i;
+        const char* const end = t.data() + t.size();
+        const char* const p = quindarex::json::plain_run(begin, end, true);
+        if (p == end || *p != '"') return false;
+        out = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        i = static_cast<std::size_t>(p - t.data()) + 1;
+        return true;
+    };
+    auto other_value = [&] {
+        std::string_view ignored;
+        if (i < t.size() && t[i] == '"') return plain_string(ignored);
+        for (std::string_view word : {"null", "true", "false"}) {
+            if (t.substr(i, word.size()) == word) {
+                i += word.size();
+                return true;
+            }
+        }
+        take('-');
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        // What follows a number must end it: a fraction or an exponent fails the separator check after it.
+        return i > start && (t[start] != '0' || i - start == 1);
+    };
+    std::optional<std::string_view> result;
+    skip_ws();
+    if (!take('{')) return std::nullopt;
+    skip_ws();
+    if (take('}')) return std::nullopt;
+    while (true) {
+        std::string_view key;
+        skip_ws();
+        if (!plain_string(key)) return std::nullopt;
+        skip_ws();
+        if (!take(':')) return std::nullopt;
+        skip_ws();
+        if (key == "error") return std::nullopt;
+        if (key == "result") {
+            std::string_view sig;
+            if (result || !plain_string(sig)) return std::nullopt;
+            result = sig;
+        } else if (!other_value()) {
+            return std::nullopt;
+        }
+        skip_ws();
+        if (take('}')) break;
+        if (!take(',')) return std::nullopt;
+    }
+    skip_ws();
+    if (i != t.size()) return std::nullopt;
+    return result;
 }
 
 }  // namespace
@@ -80,6 +155,9 @@ quindarex::Task<SubmitResult<std::string>> send_transaction_b64(
         co_return TxSubmitError::request_send(label, send_error_kind(f), f.text);
     }
     const auto& resp = sent.value();
+    if (resp.status >= 200 && resp.status <= 299) {
+        if (auto signature = plain_answer_signature(resp.body)) co_return std::string(*signature);
+    }
     std::string body = quindarex::utf8_lossy(resp.body);
     if (resp.status < 200 || resp.status > 299) {
         co_return TxSubmitError::http_status(label, static_cast<std::uint16_t>(resp.status), summarize_body(body));

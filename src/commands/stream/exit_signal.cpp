@@ -110,10 +110,12 @@ Task<void> handle_exit_signal(platform::App* app, tls::HttpClient& http, const S
     std::optional<swap::SellMark> mark;
     std::optional<Result<SignedExit>> prepared;
     {
-        auto st = co_await state->lock();
-        mark = claim_position(*st, state, ex, id);
+        // A free lock is taken at once: the exit does not wait its turn on the executor for it.
+        std::optional<Locked<AppState>::Ref> st = state->try_lock();
+        if (!st) st.emplace(co_await state->lock());
+        mark = claim_position(**st, state, ex, id);
         if (!mark) co_return;
-        prepared.emplace(prepare_exit(*st, *m));
+        prepared.emplace(prepare_exit(**st, *m));
     }
 
     std::optional<std::string> signature;

@@ -199,6 +199,39 @@ TEST(SendTransactionLoopback, TurnsEveryAnswerIntoItsVariant) {
     EXPECT_EQ(srv.request_count(), std::size(cases));
 }
 
+// The usual answer is read without a tree; every other form of a successful answer reaches the same signature
+// through the full reading.
+TEST(SendTransactionLoopback, ReadsTheSignatureOfEveryFormOfASuccessfulAnswer) {
+    struct Case {
+        const char* answer;
+        bool json;  // false: no JSON at all, which no reading takes a signature from
+    };
+    const Case cases[] = {
+        {R"({"jsonrpc":"2.0","result":"5xSig","id":1})", true},
+        {" {\n\"result\" : \"5xSig\" ,\t\"id\" : -0 , \"ok\":true,\"no\":false,\"none\":null }\r\n", true},
+        {R"({"id":1,"context":{"slot":5},"result":"5xSig"})", true},
+        {R"({"result":"5x\u0053ig","id":1})", true},
+        {"{\"note\":\"\xc3\xa9\",\"result\":\"5xSig\"}", true},
+        {R"({"id":1.5,"result":"5xSig"})", true},
+        {R"({"id":01,"result":"5xSig"})", false},
+        {R"({"result":"5xSig"} x)", false},
+    };
+    HttpServer srv;
+    auto client = loopback_client(srv);
+    for (const auto& c : cases) {
+        srv.push(ScriptedResponse::json(c.answer));
+        auto r = quindarex::test::run_task(
+            send_transaction_b64_to(*client, SendTarget::helius_sender(), "AA==", loopback_hosts(srv)));
+        if (!c.json) {
+            ASSERT_FALSE(r.ok()) << c.answer;
+            EXPECT_EQ(r.error().kind(), TxSubmitError::Kind::DecodeResponse) << c.answer;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << c.answer << " -> " << r.error().text();
+        EXPECT_EQ(r.value(), "5xSig") << c.answer;
+    }
+}
+
 TEST(SendTransactionLoopback, ARefusedConnectionIsASendFailureOfKindConnect) {
     std::string url = "http://127.0.0.1:" + std::to_string(quindarex::test::refused_port()) + "/";
     HttpServer unused;
