@@ -67,9 +67,10 @@ int run_headless(std::FILE* in, std::FILE* out) {
     PlatformServices platform = services.services();
 
     (void)build_context_on_thread();
-    Dispatcher dispatcher(CommandContext{state, &platform, runtime.executor(),
-                                         std::make_shared<const EndpointOverrides>(std::move(endpoints).value())},
-                          build_command_table());
+    CommandContext context{state, &platform, runtime.executor(),
+                           std::make_shared<const EndpointOverrides>(std::move(endpoints).value())};
+    context.stream_executor = runtime.serial_executor();
+    Dispatcher dispatcher(std::move(context), build_command_table());
     if (auto setup = run_setup(platform, runtime.executor(), prepared.tray_flag); !setup.ok()) {
         std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
         return 1;

@@ -229,6 +229,7 @@ int main(int argc, char** argv) {
     page_probe.start([&app]() -> WebKitWebView* { return app.main_window() ? app.shell().view() : nullptr; });
 #endif
     CommandContext command_context{state, &platform, runtime.executor()};
+    command_context.stream_executor = runtime.serial_executor();
 #ifdef QUINDAREX_TEST_ENDPOINTS
     command_context.endpoints = std::make_shared<const EndpointOverrides>(std::move(endpoints).value());
 #endif

@@ -97,7 +97,8 @@ public:
         for (std::size_t id = 1; id <= positions; ++id) {
             outbox_.push(opened_frame(id, wallet["ok"].get<std::string>()));
         }
-        if (!host_->wait_for_lines(host_->lines().size() + positions)) fail("the positions did not open");
+        // Counted by their events: the stream-status line may come before or after them.
+        if (!wait_for_events("position-opened", positions)) fail("the positions did not open");
         const json open = host_->call("get_positions");
         if (!open.contains("ok") || open["ok"].size() != positions) fail("get_positions: " + open.dump());
         positions_ = positions;
@@ -125,6 +126,20 @@ public:
     }
 
     pid_t host_pid() const { return host_->pid(); }
+
+    // Waits until the host has printed `n` lines of the event.
+    bool wait_for_events(const std::string& event, std::size_t n) {
+        while (true) {
+            std::size_t found = 0;
+            const auto lines = host_->lines();
+            for (const auto& l : lines) {
+                const json j = json::parse(l, nullptr, false);
+                if (j.is_object() && j.value("event", "") == event) ++found;
+            }
+            if (found >= n) return true;
+            if (!host_->wait_for_lines(lines.size() + 1)) return false;
+        }
+    }
 
     // Whether the last line is the pnl-update of the last frame sent.
     bool last_line_is_update() {

@@ -39,6 +39,8 @@ void AsyncMutex::enqueue(H&& handler) {
 }
 
 Task<AsyncMutex::Guard> AsyncMutex::lock() {
+    // A free lock is taken without a wait, so the task goes on in the same step.
+    if (try_lock()) co_return Guard(this);
     co_await asio::async_initiate<decltype(asio::use_awaitable), void(boost::system::error_code)>(
         [this](auto handler) { enqueue(std::move(handler)); }, asio::use_awaitable);
     co_return Guard(this);

@@ -2,6 +2,7 @@
 
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/defer.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,10 +16,12 @@ namespace quindarex {
 enum class SendStatus { Sent, Full, Closed };
 
 // Where a send resumes the waiting receiver. By default any runtime thread takes it up at once (another thread is
-// woken for it). `after_sender` runs it on the sending thread once the sender's current step is over, with no
-// thread woken: for a chain of tasks that each hand a value on and wait again at once, where waking a thread per
-// link costs more than the work. A sender that goes on with long work after sending must not use it.
-enum class Handoff { any_thread, after_sender };
+// woken for it). `in_sender` runs it inside the send, on the sending thread, when the receiver's executor allows
+// that there (a receiver on a strand busy elsewhere, or on another context, runs there later): the send returns
+// once the receiver waits again. For a chain of tasks that each hand a value on and wait again at once, where
+// waking a thread or a round through the event loop per link costs more than the work. The sender must not hold
+// a lock the receiver may take, and must expect the receiver's step to have run when the send returns.
+enum class Handoff { any_thread, in_sender };
 
 namespace detail {
 
@@ -54,8 +57,8 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
         auto resume = [h = std::move(h), core = this->shared_from_this()]() mutable {
             std::move(h)(boost::system::error_code{}, core->take_handed());
         };
-        if (handoff == Handoff::after_sender) {
-            asio::defer(ex, std::move(resume));
+        if (handoff == Handoff::in_sender) {
+            asio::dispatch(ex, std::move(resume));
         } else {
             asio::post(ex, std::move(resume));
         }
@@ -68,7 +71,8 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
             hand_over_front();
             lk.unlock();
             auto ex = asio::get_associated_executor(handler);
-            // The receiver is about to wait: it goes on right after, on this thread, with no other woken.
+            // The receiver is about to wait: it goes on right after, on this thread, with no other woken. Not
+            // inline: a receiver that drains a backlog would otherwise nest one call deeper per value.
             asio::defer(ex, [h = std::move(handler), core = this->shared_from_this()]() mutable {
                 std::move(h)(boost::system::error_code{}, core->take_handed());
             });

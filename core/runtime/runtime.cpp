@@ -2,22 +2,28 @@
 
 namespace quindarex {
 
-Runtime::Runtime(unsigned threads) : work_(asio::make_work_guard(io_)) {
+Runtime::Runtime(unsigned threads)
+    : work_(asio::make_work_guard(io_)), serial_work_(asio::make_work_guard(serial_io_)) {
     if (threads == 0) threads = std::max(4u, std::thread::hardware_concurrency());
-    threads_.reserve(threads);
-    running_ = threads;
+    threads_.reserve(threads + 1);
+    running_ = threads + 1;
     for (unsigned i = 0; i < threads; ++i) {
         threads_.emplace_back([this] {
             io_.run();
             --running_;
         });
     }
+    threads_.emplace_back([this] {
+        serial_io_.run();
+        --running_;
+    });
 }
 
 Runtime::~Runtime() { stop(); }
 
 void Runtime::stop() {
     work_.reset();
+    serial_work_.reset();
     // What is under way (a log write, a call away on a thread of its own) gets a moment to finish, so that
     // nothing completes into a runtime that is gone (the notification waits are bounded by 3 s); whatever still
     // waits after that is dropped.
@@ -26,6 +32,7 @@ void Runtime::stop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     io_.stop();
+    serial_io_.stop();
     for (auto& t : threads_) {
         if (t.joinable()) t.join();
     }

@@ -12,7 +12,8 @@
 
 namespace quindarex {
 
-// The multi-threaded runtime on which every command and background task runs.
+// The multi-threaded runtime on which every command and background task runs, and beside it one thread with a
+// context of its own.
 class Runtime {
 public:
     explicit Runtime(unsigned threads = 0);
@@ -22,13 +23,22 @@ public:
 
     Executor executor() { return io_.get_executor(); }
     asio::io_context& context() { return io_; }
+    // The context of the one thread: for a chain of tasks that hand each value on to the next (the stream's), which
+    // on the shared threads would wake another thread per link and per socket event. Nothing that blocks runs here.
+    Executor serial_executor() { return serial_io_.get_executor(); }
 
-    // Lets the work under way finish (waiting at most five seconds), then stops and joins the worker threads.
+    // Lets the work under way on both contexts finish (waiting at most five seconds), then stops them and joins
+    // their threads.
     void stop();
 
 private:
+    using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
+
     asio::io_context io_;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+    // One thread runs it: the hint spares the context the hand-offs it makes for several.
+    asio::io_context serial_io_{1};
+    std::optional<WorkGuard> work_;
+    std::optional<WorkGuard> serial_work_;
     std::vector<std::thread> threads_;
     std::atomic<unsigned> running_{0};
 };

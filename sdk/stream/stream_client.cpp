@@ -34,6 +34,11 @@ std::string StreamClient::endpoint() const {
 }
 
 Task<Result<StreamConnection>> StreamClient::connect(StreamConfigure configure) const {
+    quindarex::Executor ex = co_await asio::this_coro::executor;
+    co_return co_await connect(std::move(configure), asio::make_strand(ex));
+}
+
+Task<Result<StreamConnection>> StreamClient::connect(StreamConfigure configure, quindarex::Executor ex) const {
     QX_CO_TRY_VOID(validate_strategy_thresholds(configure.strategy, configure.deadline_timeout_sec));
 
     // Without pins the connection still gets the standard chain and host-name check: never an unchecked peer.
@@ -43,7 +48,7 @@ Task<Result<StreamConnection>> StreamClient::connect(StreamConfigure configure) 
 
     auto outbound = quindarex::unbounded_queue<ClientMessage>();
     // The worker hands each message on and waits again at once.
-    auto inbound = quindarex::unbounded_queue<ServerMessage>(quindarex::Handoff::after_sender);
+    auto inbound = quindarex::unbounded_queue<ServerMessage>(quindarex::Handoff::in_sender);
     auto status = quindarex::unbounded_queue<StreamConnectionStatus>();
     auto first = quindarex::bounded_queue<Result<void>>(1);
 
@@ -56,9 +61,7 @@ Task<Result<StreamConnection>> StreamClient::connect(StreamConfigure configure) 
                       std::move(inbound.first),
                       std::move(first.first),
                       timing_};
-    quindarex::Executor ex = co_await asio::this_coro::executor;
-    quindarex::Executor strand = asio::make_strand(ex);
-    quindarex::spawn_detached(strand, stream_connection_worker(std::move(setup)));
+    quindarex::spawn_detached(ex, stream_connection_worker(std::move(setup)));
 
     std::optional<Result<void>> result = co_await first.second.recv();
     if (!result) co_return StreamClientError::protocol("stream worker stopped before initial connect").error();

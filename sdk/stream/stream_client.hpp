@@ -111,8 +111,12 @@ public:
     std::string endpoint() const;
 
     // Checks the strategy, starts the worker and waits for its first hello_ok or its first failure; a failed
-    // first connection is not retried. On success the inbound queue already holds that hello_ok.
+    // first connection is not retried. On success the inbound queue already holds that hello_ok. The worker and
+    // the connection's tasks run on `on`, which must run one step at a time (a strand, or a context that one
+    // thread runs); by default on a strand of the caller's executor.
     quindarex::Task<quindarex::Result<StreamConnection>> connect(StreamConfigure configure) const;
+    quindarex::Task<quindarex::Result<StreamConnection>> connect(StreamConfigure configure,
+                                                                 quindarex::Executor on) const;
 
 private:
     quindarex::SecretString api_key_;

@@ -76,8 +76,8 @@ quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> in
 
 std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t capacity) {
     capacity = std::max<std::size_t>(1, capacity);
-    // The router hands each message on and waits again at once: the reader goes on on the router's thread.
-    constexpr auto kHandoff = quindarex::Handoff::after_sender;
+    // The router hands each message on and waits again at once: the reader goes on inside the router's send.
+    constexpr auto kHandoff = quindarex::Handoff::in_sender;
     auto priority = quindarex::unbounded_queue<sp::ServerMessage>(kHandoff);
     auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);
     auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);

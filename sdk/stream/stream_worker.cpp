@@ -149,7 +149,7 @@ private:
 Task<void> Worker::run() {
     quindarex::log::event(Level::debug, "stream_connecting");
     // Its senders (the reader, the timers, the outbound pump) each hand one event on and wait again at once.
-    auto events = quindarex::unbounded_queue<WorkerEvent>(quindarex::Handoff::after_sender);
+    auto events = quindarex::unbounded_queue<WorkerEvent>(quindarex::Handoff::in_sender);
     events_tx_ = std::move(events.first);
     events_rx_ = std::move(events.second);
     AbortOnExit pump{quindarex::spawn_abortable(ex_, pump_outbound(std::move(s_.outbound), events_tx_))};

@@ -28,8 +28,8 @@ struct WorkerSetup {
 };
 
 // Connects, configures, waits for hello_ok, forwards messages both ways with a keepalive, and reconnects with
-// backoff after every drop; ends when the first connection fails or when no StreamSender is left. Runs on a
-// strand of its own, which every helper task shares.
+// backoff after every drop; ends when the first connection fails or when no StreamSender is left. Runs on an
+// executor that runs one step at a time (a strand, or a context of one thread), which every helper task shares.
 quindarex::Task<void> stream_connection_worker(WorkerSetup setup);
 
 // What the worker does with one text frame of a connected stream: the message it holds goes to `inbound`; a

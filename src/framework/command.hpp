@@ -27,6 +27,9 @@ struct CommandContext {
     // Outside endpoints that replace the built-in ones (the test fakes of the headless host and the app's test build);
     // empty otherwise.
     std::shared_ptr<const EndpointOverrides> endpoints = std::make_shared<const EndpointOverrides>();
+    // Where a stream connection and its session task run: the runtime's serial thread, so that a message goes
+    // from the socket to its event without waking another thread. Empty: on `executor`.
+    Executor stream_executor{};
 };
 
 // One call from the interface: the command name and its JSON object of arguments.

@@ -94,7 +94,12 @@ Task<CommandAnswer> connect_stream(CommandContext& ctx, const CommandCall&) {
     if (!client.ok()) co_return err("Stream connect failed: " + client.error());
     const std::uint64_t deadline = configure.deadline_timeout_sec;
     auto strategy = configure.strategy;
-    auto connection = co_await client.value().connect(std::move(configure));
+    // The serial thread runs one step at a time by itself; on the shared threads the worker and the session task
+    // each take a strand.
+    auto one_at_a_time = [&ctx]() -> Executor {
+        return ctx.stream_executor ? ctx.stream_executor : asio::make_strand(ctx.executor);
+    };
+    auto connection = co_await client.value().connect(std::move(configure), one_at_a_time());
     if (!connection.ok()) co_return err("Stream connect failed: " + connection.error());
     log::event(log::Level::debug, "session_connected", {{"deadline_timeout_sec", std::to_string(deadline)}});
 
@@ -105,11 +110,11 @@ Task<CommandAnswer> connect_stream(CommandContext& ctx, const CommandCall&) {
     session->enable_lanes(kLowLaneCapacity);
     auto [command_tx, command_rx] = bounded_queue<ss::SessionCommand>(ss::kSessionCommandCapacity);
 
-    // The task and its helpers share the session, so they run on one strand.
-    Executor strand = asio::make_strand(ctx.executor);
+    // The task and its helpers share the session, so they run one step at a time, beside the connection's worker.
     platform::App* app = ctx.platform ? ctx.platform->app : nullptr;
-    AbortHandle abort = spawn_abortable(strand, run_session_loop(app, ctx.state, std::move(session), std::move(status),
-                                                                 std::move(command_rx), session_id, tls::client()));
+    AbortHandle abort =
+        spawn_abortable(one_at_a_time(), run_session_loop(app, ctx.state, std::move(session), std::move(status),
+                                                          std::move(command_rx), session_id, tls::client()));
 
     std::optional<ss::StreamHandle> old;
     {

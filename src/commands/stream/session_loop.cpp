@@ -196,12 +196,12 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                             QueueReceiver<SessionCommand> commands, std::uint64_t session_id, tls::HttpClient& http) {
     Executor ex = co_await asio::this_coro::executor;
     LoopEnv env{app, &http, state, ex};
-    // The helpers and the loop each hand one item on and wait again at once, so the next link runs on the same
-    // thread without waking another. The hand-offs that remain are structural: the worker owns the socket on its
-    // strand, the router splits its messages into lanes so an exit never queues behind price updates, and the
-    // loop merges three sources without ever cancelling a wait.
-    auto [items_tx, items_rx] = unbounded_queue<LoopItem>(Handoff::after_sender);
-    auto [handled_tx, handled_rx] = unbounded_queue<int>(Handoff::after_sender);
+    // The helpers and the loop each hand one item on and wait again at once, so the next link runs inside the
+    // send, on the same thread, without waking another or going round the event loop. The hand-offs that remain
+    // are structural: the worker owns the socket, the router splits its messages into lanes so an exit never
+    // queues behind price updates, and the loop merges three sources without ever cancelling a wait.
+    auto [items_tx, items_rx] = unbounded_queue<LoopItem>(Handoff::in_sender);
+    auto [handled_tx, handled_rx] = unbounded_queue<int>(Handoff::in_sender);
     {
         HelperTasks helpers;
         if (status) helpers.handles.push_back(spawn_abortable(ex, pump_status(std::move(*status), items_tx)));

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/runtime/abort.hpp"
@@ -138,6 +141,54 @@ TEST(Queues, UnboundedWakesAWaitingReceiverAndRefusesAfterTheReceiverIsGone) {
     EXPECT_EQ(got, 100);
     { auto gone = std::move(rx); }
     EXPECT_EQ(tx.try_send("late"), SendStatus::Closed);
+}
+
+// A receiver that waits on the serial thread takes each value inside its send; one elsewhere takes it there. Both
+// get every value in order.
+TEST(Queues, AnInSenderHandOffRunsAWaitingReceiverWithinTheSendWhereItsExecutorAllows) {
+    struct Case {
+        const char* name;
+        bool receiver_on_serial;
+    };
+    for (const Case c : {Case{"receiver on the serial thread", true}, Case{"receiver on the shared threads", false}}) {
+        SCOPED_TRACE(c.name);
+        Runtime rt(2);
+        auto [tx, rx] = unbounded_queue<int>(Handoff::in_sender);
+        std::mutex m;
+        std::vector<int> got;
+        std::vector<std::thread::id> on;
+        std::promise<void> done;
+        spawn_detached(c.receiver_on_serial ? rt.serial_executor() : rt.executor(),
+                       [](QueueReceiver<int> rx, std::mutex& m, std::vector<int>& got, std::vector<std::thread::id>& on,
+                          std::promise<void>& done) -> Task<void> {
+                           while (auto v = co_await rx.recv()) {
+                               std::lock_guard lk(m);
+                               got.push_back(*v);
+                               on.push_back(std::this_thread::get_id());
+                           }
+                           done.set_value();
+                       }(std::move(rx), m, got, on, done));
+        std::this_thread::sleep_for(20ms);  // the receiver waits
+        const auto taken_at_once = run_blocking(
+            rt.serial_executor(), [](QueueSender<int> tx, std::mutex& m, std::vector<int>& got) -> Task<int> {
+                int at_once = 0;
+                for (int i = 1; i <= 50; ++i) {
+                    tx.try_send(i);
+                    std::lock_guard lk(m);
+                    if (got.size() == static_cast<std::size_t>(i)) ++at_once;
+                }
+                co_return at_once;
+            }(std::move(tx), m, got));
+        done.get_future().wait();
+        std::vector<int> expected(50);
+        for (int i = 0; i < 50; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
+        EXPECT_EQ(got, expected);
+        if (c.receiver_on_serial) {
+            EXPECT_EQ(taken_at_once, 50);
+            // One thread runs the serial context.
+            for (const auto& id : on) EXPECT_EQ(id, on.front());
+        }
+    }
 }
 
 TEST(Keypair, SignsVerifiablyAndRejectsAMismatchedPublicHalf) {
