@@ -13,6 +13,7 @@
 #include "maker_api/api.hpp"
 
 using quindarex::fuzz::check;
+using quindarex::fuzz::Json;
 
 namespace {
 
@@ -29,6 +30,33 @@ bool is_member_text(std::string_view body, const std::string& detail) {
         if ((k == "error" || k == "message") && v.is_string() && v.as_string() == detail) return true;
     }
     return false;
+}
+
+// A result is read from an object or from an array of its member values in declared order; the writer writes
+// each as an object with its members in that order. Each item is compared with the second reading in the form
+// the answer gives it: an array's values one by one against the written members in their order, the members
+// past its end only in their empty form.
+void same_items(const nlohmann::ordered_json& written, const Json& text) {
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const std::string path = "[" + std::to_string(i) + "]";
+        const Json item = Json::parse(written[i].dump());
+        if (!text[i].is_array()) {
+            quindarex::fuzz::same_json(path, item, text[i]);
+            continue;
+        }
+        check(text[i].size() <= written[i].size(), "a result read from a longer list", path);
+        std::size_t f = 0;
+        for (const auto& [name, value] : written[i].items()) {
+            const std::string at = path + "." + name;
+            const Json member = Json::parse(value.dump());
+            if (f < text[i].size()) {
+                quindarex::fuzz::same_json(at, member, text[i][f]);
+            } else {
+                check(quindarex::fuzz::is_empty_form(member), "a value the text does not hold", at);
+            }
+            ++f;
+        }
+    }
 }
 
 }  // namespace
@@ -54,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string written = quindarex::swap::write_token_search_results(results);
         check(quindarex::swap::read_token_search_results(written) == results, "search results do not read back",
               written);
-        quindarex::fuzz::same_json("", quindarex::fuzz::Json::parse(written), quindarex::fuzz::second_reading(body));
+        same_items(nlohmann::ordered_json::parse(written), quindarex::fuzz::second_reading(body));
     }
     return 0;
 }
