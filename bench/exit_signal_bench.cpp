@@ -94,10 +94,12 @@ std::string expected_body(const Keypair& wallet) {
     return quindarex::json::dump(body);
 }
 
-// Takes every submission and answers it with a signature at once.
+// Takes every submission and answers it with a signature at once. It notes the thread's CPU clock as the body
+// arrives: the loop goes on from the answer to the event in the same step, so the body's moment is only seen here.
 class StandInHttp : public quindarex::tls::HttpClient {
 public:
     quindarex::Task<quindarex::tls::HttpResult> send(quindarex::tls::HttpRequest request) override {
+        body_at_ns = qb::ThreadCpuClock::now_ns();
         ++requests;
         last_body = std::move(request.body);
         quindarex::tls::HttpResponse r;
@@ -107,6 +109,7 @@ public:
     }
     std::size_t requests = 0;
     std::string last_body;
+    double body_at_ns = 0;
 };
 
 // Counts the interface's events and keeps the last exit-signal payload.
@@ -129,7 +132,8 @@ public:
     std::string last_exit;
 };
 
-// One stream session, its loop and the shared state, all on one io_context that this thread alone runs.
+// One stream session, its loop and the shared state, all on one io_context that this thread alone runs: as the
+// hosts run the stream, on the runtime's serial thread, with no strand.
 class ExitRoad {
 public:
     ExitRoad() : wallet_(bench_keypair()), frame_(exit_frame(wallet_)), expected_(expected_body(wallet_)) {
@@ -154,7 +158,7 @@ public:
         session->enable_lanes(64);
         auto commands = quindarex::bounded_queue<ss::SessionCommand>(ss::kSessionCommandCapacity);
         commands_ = std::move(commands.first);
-        quindarex::spawn_detached(boost::asio::make_strand(io_.get_executor()),
+        quindarex::spawn_detached(io_.get_executor(),
                                   quindarex::run_session_loop(&app_, state_, std::move(session), std::move(status_rx),
                                                               std::move(commands.second), 1, http_));
 
@@ -168,12 +172,15 @@ public:
         io_.run();
     }
 
-    // The frame in; back once the body is at the HTTP client. The rest of the exit is left in the queue.
+    // The frame in; back once the body is at the HTTP client (and perhaps later: see body_at_ns()). Whatever is
+    // left of the exit stays in the queue.
     void to_body() {
         const std::size_t before = http_.requests;
         ss::forward_text_frame(frame_, inbound_);
         run_until([&] { return http_.requests != before; });
     }
+    // The thread's CPU clock when the last body reached the HTTP client.
+    double body_at_ns() const { return http_.body_at_ns; }
     // Runs what is left until the interface has heard the exit.
     void finish() {
         run_until([&] { return app_.exits == http_.requests; });
@@ -270,7 +277,7 @@ void BM_ExitFrameToBodyOverBareSignature(benchmark::State& state) {
     auto to_body = [&road] {
         const double t0 = qb::ThreadCpuClock::now_ns();
         road.to_body();
-        const double t = qb::ThreadCpuClock::now_ns() - t0;
+        const double t = road.body_at_ns() - t0;
         road.finish();
         return t;
     };
