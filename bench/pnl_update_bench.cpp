@@ -186,7 +186,19 @@ void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
             }
             rounds.add(host, one);
         }
-        qb::report(state, rounds.result(), "host_update", "decode", 40);
+        const qb::PairedRatio result = rounds.result();
+        qb::report(state, result, "host_update", "decode", 40);
+        // The decode above reads the plain form straight into the message; the same update in readings by the
+        // general tree reader, which every decode took before, for comparison with earlier figures.
+        std::vector<double> tree;
+        for (int r = 0; r < 60; ++r) {
+            const double t0 = qb::ThreadCpuClock::now_ns();
+            for (int i = 0; i < kReps * 50; ++i) benchmark::DoNotOptimize(sp::decode_server_message_general(frame));
+            tree.push_back((qb::ThreadCpuClock::now_ns() - t0) / (kReps * 50));
+        }
+        const double tree_ns = qb::median(tree);
+        state.counters["tree_decode_us"] = tree_ns / 1e3;
+        state.counters["host_update_in_tree_decodes"] = result.a_ns / tree_ns;
     }
     if (!road.last_line_is_update()) fail("the host's last line is not the update sent");
     state.counters["positions"] = static_cast<double>(positions);
