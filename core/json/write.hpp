@@ -28,6 +28,13 @@ class Writer {
 public:
     explicit Writer(bool pretty = false) : pretty_(pretty) {}
 
+    // Room for a text of about `bytes`, for a caller that knows its size ahead: the text then grows without
+    // being copied on the way.
+    Writer& reserve(std::size_t bytes) {
+        out_.reserve(bytes);
+        return *this;
+    }
+
     Writer& begin_object();
     Writer& end_object();
     Writer& begin_array();

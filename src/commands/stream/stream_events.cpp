@@ -66,7 +66,10 @@ std::string write_position_opened(const PositionOpenedPayload& p) {
 }
 
 std::string write_exit_signal(const ExitSignalPayload& p) {
+    // The transaction is most of the text; the other members and their names take well under 512 bytes unless
+    // a text of the service's is long, and then the string grows as usual.
     Writer w;
+    w.reserve(p.unsigned_tx_b64.size() + 512);
     w.begin_object();
     w.key("position_id").uinteger(p.position_id);
     w.key("unsigned_tx_b64").string(p.unsigned_tx_b64);
