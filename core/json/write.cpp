@@ -64,6 +64,17 @@ std::string format_double(double d) {
 
 void append_escaped(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
+    const char* const end = s.data() + s.size();
+    if (plain_run(s.data(), end, false) == end) {
+        // Nearly every text needs no escape: it goes in with its quotes in one step.
+        const std::size_t at = out.size();
+        out.resize(at + s.size() + 2);
+        char* d = out.data() + at;
+        d[0] = '"';
+        if (!s.empty()) std::memcpy(d + 1, s.data(), s.size());
+        d[s.size() + 1] = '"';
+        return;
+    }
     out.push_back('"');
     // Runs that need no escape (nearly every text) are copied in one piece each.
     std::size_t run = 0;
