@@ -1,10 +1,11 @@
 #include "sdk/tx/submit.hpp"
 
+#include <cstdint>
 #include <optional>
 
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
-#include "core/json/plain_bytes.hpp"
+#include "core/json/plain_text.hpp"
 #include "core/json/write.hpp"
 
 namespace quindarex_sdk::tx {
@@ -47,66 +48,43 @@ const std::string* plain_signature(const quindarex::json::Value& v) {
 // with one string "result" and no "error". None for any other text, which is then read in full; where this
 // answers, that reading finds the same signature.
 std::optional<std::string_view> plain_answer_signature(std::string_view t) {
-    std::size_t i = 0;
-    auto skip_ws = [&] {
-        while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
-    };
-    auto take = [&](char c) {
-        if (i >= t.size() || t[i] != c) return false;
-        ++i;
-        return true;
-    };
-    auto plain_string = [&](std::string_view& out) {
-        if (!take('"')) return false;
-        const char* const begin = t.data() + i;
-        const char* const end = t.data() + t.size();
-        const char* const p = quindarex::json::plain_run(begin, end, true);
-        if (p == end || *p != '"') return false;
-        out = std::string_view(begin, static_cast<std::size_t>(p - begin));
-        i = static_cast<std::size_t>(p - t.data()) + 1;
-        return true;
-    };
-    auto other_value = [&] {
+    quindarex::json::PlainText in(t);
+    // Any other member's value: a string, an integer, true, false or null. What follows a number must end it:
+    // a fraction or an exponent fails the separator check after it.
+    auto other_value = [&in] {
         std::string_view ignored;
-        if (i < t.size() && t[i] == '"') return plain_string(ignored);
-        for (std::string_view word : {"null", "true", "false"}) {
-            if (t.substr(i, word.size()) == word) {
-                i += word.size();
-                return true;
-            }
-        }
-        take('-');
-        const std::size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        // What follows a number must end it: a fraction or an exponent fails the separator check after it.
-        return i > start && (t[start] != '0' || i - start == 1);
+        if (in.peek('"')) return in.plain_string(ignored);
+        if (in.word("null") || in.word("true") || in.word("false")) return true;
+        in.take('-');
+        std::uint64_t ignored_digits = 0;
+        return in.digits(ignored_digits);
     };
     std::optional<std::string_view> result;
-    skip_ws();
-    if (!take('{')) return std::nullopt;
-    skip_ws();
-    if (take('}')) return std::nullopt;
+    in.skip_ws();
+    if (!in.take('{')) return std::nullopt;
+    in.skip_ws();
+    if (in.take('}')) return std::nullopt;
     while (true) {
         std::string_view key;
-        skip_ws();
-        if (!plain_string(key)) return std::nullopt;
-        skip_ws();
-        if (!take(':')) return std::nullopt;
-        skip_ws();
+        in.skip_ws();
+        if (!in.plain_string(key)) return std::nullopt;
+        in.skip_ws();
+        if (!in.take(':')) return std::nullopt;
+        in.skip_ws();
         if (key == "error") return std::nullopt;
         if (key == "result") {
             std::string_view sig;
-            if (result || !plain_string(sig)) return std::nullopt;
+            if (result || !in.plain_string(sig)) return std::nullopt;
             result = sig;
         } else if (!other_value()) {
             return std::nullopt;
         }
-        skip_ws();
-        if (take('}')) break;
-        if (!take(',')) return std::nullopt;
+        in.skip_ws();
+        if (in.take('}')) break;
+        if (!in.take(',')) return std::nullopt;
     }
-    skip_ws();
-    if (i != t.size()) return std::nullopt;
+    in.skip_ws();
+    if (!in.at_end()) return std::nullopt;
     return result;
 }
 
