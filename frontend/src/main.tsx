@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "./i18n/react";
 import { startI18n } from "./i18n";
 import { initCrashReports } from "./lib/crashReports";
 import { BUILD_APP_VERSION, CRASH_REPORT_DSN } from "./lib/env";
@@ -18,11 +18,11 @@ const { i18n, ready } = startI18n();
 function render() {
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
-      <I18nextProvider i18n={i18n}>
+      <I18nProvider i18n={i18n}>
         <ErrorBoundary>
           <AppShell />
         </ErrorBoundary>
-      </I18nextProvider>
+      </I18nProvider>
     </StrictMode>,
   );
 }

@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { DownloadIcon, PulseIcon } from "../../components/icons";
 import type { ActivityLogEntry } from "../../lib/activity";
 import { cn } from "../../lib/cn";

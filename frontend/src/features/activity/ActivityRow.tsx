@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CheckIcon, CopyIcon, ExternalLinkIcon } from "../../components/icons";
 import { PlatformBadge } from "../../components/PlatformBadge";
 import { useTimedFlag } from "../../components/useTimedMark";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AchievementItem, AchievementsResponse } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";
 import { ChevronRightIcon, FlameIcon, LockIcon } from "../../components/icons";

@@ -1,5 +1,5 @@
 import { useEffect, useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AnalyticsStats, PeriodStats } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/ui/Card";

@@ -1,4 +1,4 @@
-import type { TFunction } from "i18next";
+import type { TFunction } from "../../i18n/translate";
 
 export const EXIT_REASON_STYLES: Record<string, { colour: string; labelKey: string }> = {
   target_profit: { colour: "var(--positive)", labelKey: "activityLog.reasonTarget" },

@@ -1,4 +1,4 @@
-import type { TFunction } from "i18next";
+import type { TFunction } from "../../i18n/translate";
 import { useEffect, useState, type ReactNode } from "react";
 import type { TradeInsight } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";

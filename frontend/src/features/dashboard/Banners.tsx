@@ -1,4 +1,4 @@
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CrossIcon } from "../../components/icons";
 
 export function IdleBanner({ onReconnect, onDismiss }: { onReconnect: () => void; onDismiss: () => void }) {

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { PositionList } from "../../components/positions/PositionList";
 import type { ActivityLogEntry } from "../../lib/activity";
 import type { PortfolioToken } from "../../lib/portfolio";

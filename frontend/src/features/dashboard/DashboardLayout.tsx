@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CrossIcon, MagnifierIcon, RefreshIcon } from "../../components/icons";
 import { cn } from "../../lib/cn";
 import { DashboardSidebar } from "./DashboardSidebar";

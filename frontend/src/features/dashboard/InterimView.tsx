@@ -1,4 +1,4 @@
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CrossIcon } from "../../components/icons";
 
 // Stands in for a view that a later version brings; it only says which view it is.

@@ -1,5 +1,5 @@
 import { Fragment, useEffect, useRef, useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AppConfig, StrategyConfig, TakeProfitLevel } from "../../bridge/contract";
 import { CommitNumberField } from "../../components/CommitNumberField";
 import { Switch } from "../../components/Switch";

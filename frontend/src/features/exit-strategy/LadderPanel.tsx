@@ -1,4 +1,4 @@
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { TakeProfitLevel } from "../../bridge/contract";
 import { CommitNumberField } from "../../components/CommitNumberField";
 import { CrossIcon, PlusIcon } from "../../components/icons";

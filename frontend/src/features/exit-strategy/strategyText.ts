@@ -1,4 +1,4 @@
-import type { TFunction } from "i18next";
+import type { TFunction } from "../../i18n/translate";
 import type { StrategyProblem, StrategyThreshold } from "../../lib/strategy";
 
 const THRESHOLD_LABELS: Record<StrategyThreshold, string> = {

@@ -1,5 +1,5 @@
 import { Fragment, useEffect, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { Int64, WatchWalletConfig } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";
 import { NonNegativeNumberField } from "../../components/CommitNumberField";

@@ -1,5 +1,5 @@
 import { useCallback, useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { AnimatedBackground } from "../../components/backdrop/AnimatedBackground";
 import { cn } from "../../lib/cn";
 import { DoneStep } from "./steps/DoneStep";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { listenScoped } from "../../bridge/events";
 import { CrossIcon, ExternalLinkIcon } from "../../components/icons";
 import { PlatformBadge } from "../../components/PlatformBadge";

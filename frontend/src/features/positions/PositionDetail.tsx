@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AppConfig, StrategyConfig } from "../../bridge/contract";
 import { CopyAddressLine } from "../../components/CopyAddress";
 import { CrossIcon, ExpandIcon, SlidersIcon } from "../../components/icons";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { createPortal } from "react-dom";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { StrategyConfig } from "../../bridge/contract";
 import { CommitNumberField } from "../../components/CommitNumberField";
 import { CrossIcon, UndoIcon } from "../../components/icons";

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AppConfig, TokenPrice, TokenSearchResult } from "../../bridge/contract";
 import { CopyAddressRow } from "../../components/CopyAddress";
 import {

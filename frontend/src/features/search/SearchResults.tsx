@@ -1,4 +1,4 @@
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { TokenSearchResult } from "../../bridge/contract";
 import { RefreshIcon } from "../../components/icons";
 import { formatResultMoney, formatResultPrice } from "./format";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AppConfig, NotificationStatus } from "../../bridge/contract";
 import { invoke, invokePlugin } from "../../bridge/invoke";
 import {

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { AppConfig } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";
 import { CrossIcon, PlusIcon } from "../../components/icons";

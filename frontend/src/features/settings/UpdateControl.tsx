@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CheckIcon, DownloadIcon, LoaderIcon } from "../../components/icons";
 import { cn } from "../../lib/cn";
 import { showToast } from "../../lib/toast";

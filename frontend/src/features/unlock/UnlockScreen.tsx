@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { UnlockResult } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";
 import { AnimatedBackground } from "../../components/backdrop/AnimatedBackground";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CrossIcon, SpinnerIcon, TrashIcon, TriangleAlertIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
 import { Label } from "../../components/ui/Label";

@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { CheckIcon, CopyIcon, EyeIcon, EyeOffIcon, KeyIcon, SpinnerIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import type { TokenAccountInfo } from "../../bridge/contract";
 import { invokePlugin } from "../../bridge/invoke";
 import { CheckIcon, ExternalLinkIcon, SpinnerIcon, WalletIcon } from "../../components/icons";

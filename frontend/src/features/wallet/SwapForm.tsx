@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../i18n/react";
 import { SOL_MINT } from "../../bridge/constants";
 import type { SwapToken as SearchResult } from "../../bridge/contract";
 import { invokePlugin } from "../../bridge/invoke";

@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../../i18n/react";
 import { Switch } from "../../../components/Switch";
 import { noteCrashReportsAnswered, setCrashReportsDisabled } from "../../../lib/crashReports";
 import { changeSettings } from "../settings";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../../i18n/react";
 import { listenScoped } from "../../../bridge/events";
 import { PulseDots } from "../../../components/PulseDots";
 import { copyText } from "../../../lib/clipboard";

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../../i18n/react";
 import { Check } from "./parts";
 
 const SIGNED_IN_PAUSE_MS = 1_200;

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useTranslation } from "react-i18next";
+import { useTranslation } from "../../../i18n/react";
 import { NumberField } from "../../../components/NumberField";
 import { Slider } from "../../../components/Slider";
 import { Switch } from "../../../components/Switch";

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { describe, expect, it } from "vitest";
 import { PositionList } from "../../../../src/components/positions/PositionList";
 import { startI18n } from "../../../../src/i18n";
@@ -22,9 +22,9 @@ function position(id: number, members: Partial<PositionRecord> = {}): PositionRe
 
 function show(positions: PositionRecord[], isConnected = true, onSelect: (id: unknown) => void = () => {}) {
   return render(
-    <I18nextProvider i18n={startI18n().i18n}>
+    <I18nProvider i18n={startI18n().i18n}>
       <PositionList positions={positions} selectedId={null} onSelect={onSelect} isConnected={isConnected} />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
 }
 

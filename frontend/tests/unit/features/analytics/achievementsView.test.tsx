@@ -1,5 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AchievementItem, AchievementsResponse } from "../../../../src/bridge/contract";
 import { ACHIEVEMENTS_POLL_MS, AchievementsView } from "../../../../src/features/analytics/AchievementsView";
@@ -41,9 +41,9 @@ describe("the achievements tab", () => {
     const toasts: ToastMessage[] = [];
     const drop = FrontendBus.subscribe("toast", ({ payload }) => toasts.push(payload));
     const view = render(
-      <I18nextProvider i18n={startI18n().i18n}>
+      <I18nProvider i18n={startI18n().i18n}>
         <AchievementsView />
-      </I18nextProvider>,
+      </I18nProvider>,
     );
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByText("99+")).toBeTruthy();

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { describe, expect, it, vi } from "vitest";
 import { Dashboard } from "../../../../src/features/dashboard/Dashboard";
 import { startI18n } from "../../../../src/i18n";
@@ -22,9 +22,9 @@ function show() {
   });
   const locked: number[] = [];
   render(
-    <I18nextProvider i18n={startI18n().i18n}>
+    <I18nProvider i18n={startI18n().i18n}>
       <Dashboard onLock={() => locked.push(1)} />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
   const count = (name: string) => shell.calls.filter((c) => c.name === name).length;
   return { shell, locked, count };

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { DashboardSidebar } from "../../../../src/features/dashboard/DashboardSidebar";
 import {
@@ -42,14 +42,14 @@ function priceService() {
 function showSidebar(config = {}, navigate: (view: string) => void = () => {}) {
   installFakeBridge(window, { get_config: configReply(config) });
   return render(
-    <I18nextProvider i18n={startI18n().i18n}>
+    <I18nProvider i18n={startI18n().i18n}>
       <DashboardSidebar
         activeView="active"
         onNavigate={navigate}
         balances={{ sol_lamports: 1_000_000_000, usd1_units: 2_000_000 }}
         iconOnly={false}
       />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
 }
 

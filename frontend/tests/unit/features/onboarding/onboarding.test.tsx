@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { describe, expect, it, vi } from "vitest";
 import { OnboardingScreen, type OnboardingStep } from "../../../../src/features/onboarding/OnboardingScreen";
 import { RPC_STEP_DONE_KEY } from "../../../../src/features/onboarding/progress";
@@ -31,9 +31,9 @@ async function show(fixtures: FakeFixtures, initialStep?: OnboardingStep) {
   const onComplete = vi.fn();
   const i18n = await createI18n();
   render(
-    <I18nextProvider i18n={i18n}>
+    <I18nProvider i18n={i18n}>
       <OnboardingScreen initialStep={initialStep} onComplete={onComplete} />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
   await act(async () => {});
   return { shell, onComplete };

@@ -1,5 +1,5 @@
 import { act, fireEvent, render } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TokenSearchResult } from "../../../../src/bridge/contract";
 import { CoinCard } from "../../../../src/features/search/CoinCard";
@@ -55,9 +55,9 @@ async function show(token: TokenSearchResult, fixtures: FakeFixtures, portfolio:
   const shell = installFakeBridge(window, { get_token_prices: ok([]), log_error: ok(null), ...fixtures });
   const sold: string[] = [];
   const view = render(
-    <I18nextProvider i18n={startI18n().i18n}>
+    <I18nProvider i18n={startI18n().i18n}>
       <CoinCard coin={token} portfolio={portfolio} onBack={() => {}} onSell={(mint) => sold.push(mint)} />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
   await act(async () => {});
   const $ = (selector: string) => view.container.querySelector<HTMLElement>(selector);

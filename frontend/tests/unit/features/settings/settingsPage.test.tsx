@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AppConfig } from "../../../../src/bridge/contract";
 import { SettingsPage } from "../../../../src/features/settings/SettingsPage";
@@ -36,9 +36,9 @@ async function show(config: Partial<AppConfig> = {}, fixtures: Record<string, st
     FrontendBus.subscribe(topic, (m) => published.push([topic, m.payload])),
   );
   render(
-    <I18nextProvider i18n={startI18n().i18n}>
+    <I18nProvider i18n={startI18n().i18n}>
       <SettingsPage onLock={() => locked.push(1)} isConnected isPaused={false} onTogglePause={() => {}} />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
   await act(async () => {});
   const saved = () =>

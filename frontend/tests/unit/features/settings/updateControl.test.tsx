@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { UpdateControl } from "../../../../src/features/settings/UpdateControl";
 import { startI18n } from "../../../../src/i18n";
@@ -22,9 +22,9 @@ function show(fixtures: Record<string, string | string[]>) {
   const toasts: ToastMessage[] = [];
   const stop = FrontendBus.subscribe("toast", (m) => toasts.push(m.payload));
   render(
-    <I18nextProvider i18n={startI18n().i18n}>
+    <I18nProvider i18n={startI18n().i18n}>
       <UpdateControl />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
   const control = () => document.querySelector("[data-update-control]") as HTMLButtonElement;
   const state = () => control().dataset.updateControl;

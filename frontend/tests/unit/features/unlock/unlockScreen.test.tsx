@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { I18nextProvider } from "react-i18next";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { describe, expect, it, vi } from "vitest";
 import { UnlockScreen } from "../../../../src/features/unlock/UnlockScreen";
 import { createI18n } from "../../../../src/i18n";
@@ -19,9 +19,9 @@ async function show(fixtures: FakeFixtures) {
   const onUnlocked = vi.fn();
   const i18n = await createI18n();
   render(
-    <I18nextProvider i18n={i18n}>
+    <I18nProvider i18n={i18n}>
       <UnlockScreen onUnlocked={onUnlocked} />
-    </I18nextProvider>,
+    </I18nProvider>,
   );
   await act(async () => {});
   return { shell, onUnlocked };
