@@ -1,10 +1,11 @@
 import type { CSSProperties } from "react";
-import { cn } from "../lib/cn";
+import { clsx } from "clsx";
 import { clampToRange } from "./NumberField";
 
 // A range slider drawn in the theme's colours instead of the engine's own, whose track can all but vanish on a
 // dark card: the part up to the thumb in the slider's accent, the rest in the foreground colour (see the
-// stylesheet's "range-slider").
+// stylesheet's "range-slider"). That class is the stylesheet's own, no utility, so a caller's classes join it
+// without anything to merge.
 export function Slider({
   value,
   min,
@@ -34,7 +35,7 @@ export function Slider({
       step={step}
       aria-label={label}
       data-no-drag=""
-      className={cn("range-slider", className)}
+      className={clsx("range-slider", className)}
       style={style}
       value={value}
       onChange={(e) => onValueChange(Number(e.target.value))}

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import { invokePlugin } from "../../bridge/invoke";
 import { FrontendBus } from "../../lib/bus";
-import { cn } from "../../lib/cn";
+import { clsx } from "clsx";
 import {
   SWEEP_INTERVAL_MS,
   acceptToast,
@@ -48,7 +48,7 @@ function ToastCard({ toast, more, onClose }: { toast: HeldToast; more?: number; 
     <div
       role="status"
       data-toast-type={toast.type}
-      className={cn(
+      className={clsx(
         "toast-enter relative flex items-start gap-3 rounded-lg border-l-2 bg-card/95 px-4 py-2.5 shadow-lg backdrop-blur-xl",
         EDGE[toast.type],
       )}

@@ -1,7 +1,7 @@
 import { useCallback, useState, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/react";
 import { AnimatedBackground } from "../../components/backdrop/AnimatedBackground";
-import { cn } from "../../lib/cn";
+import { clsx } from "clsx";
 import { DoneStep } from "./steps/DoneStep";
 import { errorText } from "./steps/parts";
 import { RpcStep } from "./steps/RpcStep";
@@ -91,7 +91,7 @@ export function OnboardingScreen({
 
   return (
     <div
-      className={cn("relative isolate flex h-screen flex-col", glass && "text-white")}
+      className={clsx("relative isolate flex h-screen flex-col", glass && "text-white")}
       data-screen="onboarding"
     >
       {glass && <AnimatedBackground />}
@@ -100,7 +100,7 @@ export function OnboardingScreen({
       <div className="flex min-h-0 flex-1 flex-col items-center overflow-y-auto px-4 pb-10">
         <div
           data-step={step}
-          className={cn(
+          className={clsx(
             "my-auto flex w-full max-w-[380px] shrink-0 flex-col gap-4 rounded-2xl p-6",
             glass
               ? "border border-white/12 bg-black/35 shadow-[0_8px_32px_rgba(0,0,0,0.3),inset_0_1px_0_rgba(255,255,255,0.08)] backdrop-blur-[40px] backdrop-saturate-[1.4]"
@@ -118,7 +118,7 @@ export function OnboardingScreen({
             )}
             <p
               dir="auto"
-              className={cn("text-center text-sm", glass ? "text-white/70" : "text-muted-foreground")}
+              className={clsx("text-center text-sm", glass ? "text-white/70" : "text-muted-foreground")}
             >
               {subtitle}
             </p>
@@ -128,7 +128,7 @@ export function OnboardingScreen({
               <span
                 key={s}
                 data-lit={i <= position}
-                className={cn(
+                className={clsx(
                   "h-[3px] flex-1 rounded-full transition-colors duration-500",
                   i <= position
                     ? "bg-gradient-to-r from-accent-purple to-accent-cyan"
@@ -143,7 +143,7 @@ export function OnboardingScreen({
             <div
               role="alert"
               dir="auto"
-              className={cn(
+              className={clsx(
                 "rounded-lg border border-destructive/40 bg-destructive/15 p-3 text-xs",
                 glass ? "text-[#fca5a5]" : "text-destructive",
               )}

@@ -1,9 +1,8 @@
 import { useState } from "react";
 import { useTranslation } from "../../../i18n/react";
-import { cn } from "../../../lib/cn";
 import { noteRpcStepDone } from "../progress";
 import { changeSettings } from "../settings";
-import { field, primary, type StepActions } from "./parts";
+import { monoField, primary, type StepActions } from "./parts";
 
 const RPC_PLACEHOLDER = "https://mainnet.helius-rpc.com/?api-key=...";
 
@@ -54,7 +53,7 @@ export function RpcStep({ busy, run, onNext }: StepActions & { onNext: () => voi
         <span dir="auto">{t("onboarding.rpcLabel", "RPC Endpoint URL")}</span>
         <input
           dir="ltr"
-          className={cn(field, "font-mono")}
+          className={monoField}
           placeholder={RPC_PLACEHOLDER}
           spellCheck={false}
           autoComplete="off"

@@ -3,9 +3,8 @@ import { useTranslation } from "../../../i18n/react";
 import { NumberField } from "../../../components/NumberField";
 import { Slider } from "../../../components/Slider";
 import { Switch } from "../../../components/Switch";
-import { cn } from "../../../lib/cn";
 import { changeStrategy } from "../settings";
-import { field, primary, type StepActions } from "./parts";
+import { narrowField, primary, type StepActions } from "./parts";
 
 const SLIDER_MIN = 5;
 
@@ -90,7 +89,7 @@ export function StrategyStep({ busy, run, onNext }: StepActions & { onNext: () =
                 min={SLIDER_MIN}
                 max={rule.max}
                 label={rule.label}
-                className={cn(field, "w-20 py-1")}
+                className={narrowField}
                 value={rule.value}
                 onValueChange={rule.setValue}
               />

@@ -1,12 +1,12 @@
 import { useState } from "react";
 import { useTranslation } from "../../../i18n/react";
 import { invoke } from "../../../bridge/invoke";
-import { cn } from "../../../lib/cn";
+import { clsx } from "clsx";
 import { recordError } from "../../../lib/errorLog";
 import { showToast } from "../../../lib/toast";
 import { passphraseProblem } from "../passphrase";
 import { changeSettings } from "../settings";
-import { field, primary, type StepActions } from "./parts";
+import { field, mismatchedField, monoField, primary, type StepActions } from "./parts";
 
 // Imports a secret key or generates a wallet, encrypted under a new passphrase, and adds it to the settings.
 export function WalletStep({
@@ -74,7 +74,7 @@ export function WalletStep({
             type="button"
             aria-pressed={mode === m}
             onClick={() => setMode(m)}
-            className={cn("rounded-md py-1.5", mode === m && "bg-background shadow")}
+            className={clsx("rounded-md py-1.5", mode === m && "bg-background shadow")}
           >
             {m === "import" ? t("onboarding.importExisting") : t("onboarding.generateNew")}
           </button>
@@ -86,7 +86,7 @@ export function WalletStep({
           <textarea
             dir="ltr"
             rows={3}
-            className={cn(field, "font-mono")}
+            className={monoField}
             placeholder={t("onboarding.pasteSecretKey")}
             value={secretKey}
             spellCheck={false}
@@ -112,7 +112,7 @@ export function WalletStep({
         <span dir="auto">{t("onboarding.confirmPassphrase")}</span>
         <input
           type="password"
-          className={cn(field, confirmation && confirmation !== passphrase && "border-destructive")}
+          className={confirmation && confirmation !== passphrase ? mismatchedField : field}
           placeholder={t("onboarding.repeatPassphrase")}
           value={confirmation}
           onChange={(e) => setConfirmation(e.target.value)}

@@ -3,6 +3,15 @@ export const primary =
 // Fields sit in labels drawn in the muted colour; what is typed in them is drawn in the foreground colour.
 export const field =
   "w-full rounded-lg border border-border bg-background/60 px-3 py-2 text-sm text-foreground outline-none placeholder:text-muted-foreground focus:border-accent-purple";
+// Variants of the field, each written out whole with the utilities it replaces left out, so that no class list
+// of the launch screens holds two utilities for one property (nothing there has to merge class lists).
+// A confirmation that does not match: the destructive border in place of the usual one.
+export const mismatchedField =
+  "w-full rounded-lg border bg-background/60 px-3 py-2 text-sm text-foreground outline-none placeholder:text-muted-foreground focus:border-accent-purple border-destructive";
+// The strategy step's narrow percentage field.
+export const narrowField =
+  "rounded-lg border border-border bg-background/60 px-3 text-sm text-foreground outline-none placeholder:text-muted-foreground focus:border-accent-purple w-20 py-1";
+export const monoField = `${field} font-mono`;
 
 export function errorText(failure: unknown): string {
   return failure instanceof Error ? `Error: ${failure.message}` : String(failure);
