@@ -1,8 +1,13 @@
 import { useEffect, useRef, useSyncExternalStore } from "react";
-import { startShaderGradient, type ShaderGradient } from "./shaderGradient";
+import type { ShaderGradient } from "./shaderGradient";
 
 const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
 const START_DELAY_MS = 500;
+
+// The shader is a chunk of its own, out of the first script: the screen shows the plain gradient first in any
+// case, and the chunk is fetched as the backdrop mounts, well within the delay before the shader starts. One
+// that cannot load leaves the plain gradient.
+const loadShader = () => import("./shaderGradient").catch(() => null);
 
 function subscribeReducedMotion(onChange: () => void) {
   if (typeof window.matchMedia !== "function") return () => {};
@@ -31,19 +36,24 @@ export function AnimatedBackground() {
     let gradient: ShaderGradient | null = null;
     let frame = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
+    let left = false;
+    const shader = loadShader();
     const start = () => {
       timer = undefined;
-      // Each run makes its own canvas: a released context cannot be had again from the same one.
-      gradient = startShaderGradient(layer, {
-        still,
-        onUnavailable: () => {
-          unavailable.current = true;
-          layer.dataset.backdrop = "plain";
-        },
+      void shader.then((code) => {
+        if (!code || left) return;
+        // Each run makes its own canvas: a released context cannot be had again from the same one.
+        gradient = code.startShaderGradient(layer, {
+          still,
+          onUnavailable: () => {
+            unavailable.current = true;
+            layer.dataset.backdrop = "plain";
+          },
+        });
+        // Where it could not start, it would not on a later try either.
+        if (gradient) layer.dataset.backdrop = "shader";
+        else unavailable.current = true;
       });
-      // Where it could not start, it would not on a later try either.
-      if (gradient) layer.dataset.backdrop = "shader";
-      else unavailable.current = true;
     };
     // The screen shows with the plain gradient first and the shader fades in over it a moment later: building
     // it holds a software renderer up for a while, and the card should not wait for that. Frames do not run
@@ -53,6 +63,7 @@ export function AnimatedBackground() {
       timer = setTimeout(start, START_DELAY_MS);
     });
     return () => {
+      left = true;
       if (frame) cancelAnimationFrame(frame);
       clearTimeout(timer);
       gradient?.stop();

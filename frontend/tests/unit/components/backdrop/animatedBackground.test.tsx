@@ -97,10 +97,12 @@ function manualFrames() {
       pending.clear();
       act(() => callbacks.forEach((callback) => callback(time)));
     },
-    // The backdrop starts its shader half a second after the screen has painted.
-    paintFirst() {
+    // The backdrop starts its shader half a second after the screen has painted, once the shader's chunk is
+    // in (a real turn of the event loop lets its import settle).
+    async paintFirst() {
       this.run(0);
       act(() => vi.advanceTimersByTime(500));
+      await act(() => new Promise<void>((resolve) => setImmediate(resolve)));
     },
   };
 }
@@ -224,7 +226,7 @@ describe("the camera", () => {
 });
 
 describe("AnimatedBackground with WebGL", () => {
-  it("animates on a canvas of its own and, unmounted, stops its frames and releases the context", () => {
+  it("animates on a canvas of its own and, unmounted, stops its frames and releases the context", async () => {
     const fake = fakeGl();
     installWebGl(() => fake.gl);
     const frames = manualFrames();
@@ -232,7 +234,7 @@ describe("AnimatedBackground with WebGL", () => {
     const layer = layerOf(container);
     expect(layer.dataset.backdrop).toBe("plain");
     expect(layer.querySelector("canvas")).toBeNull();
-    frames.paintFirst();
+    await frames.paintFirst();
     const canvas = layer.querySelector("canvas")!;
     expect(layer.dataset.backdrop).toBe("shader");
     expect(canvas.style.width).toBe("100%");
@@ -271,11 +273,23 @@ describe("AnimatedBackground with WebGL", () => {
     expect(getContext).not.toHaveBeenCalled();
   });
 
-  it("pauses while the page is hidden and goes on when it shows again", () => {
+  it("opens no context when it leaves while the shader's chunk is still on its way", async () => {
+    const getContext = installWebGl(() => fakeGl().gl);
+    const frames = manualFrames();
+    const { container, unmount } = render(<AnimatedBackground />);
+    frames.run(0);
+    act(() => vi.advanceTimersByTime(500));
+    unmount();
+    await act(() => new Promise<void>((resolve) => setImmediate(resolve)));
+    expect(getContext).not.toHaveBeenCalled();
+    expect(container.querySelector("canvas")).toBeNull();
+  });
+
+  it("pauses while the page is hidden and goes on when it shows again", async () => {
     installWebGl(() => fakeGl().gl);
     const frames = manualFrames();
     render(<AnimatedBackground />);
-    frames.paintFirst();
+    await frames.paintFirst();
     frames.run(0);
     setHidden(true);
     expect(frames.pending()).toBe(0);
@@ -284,13 +298,13 @@ describe("AnimatedBackground with WebGL", () => {
     expect(frames.pending()).toBe(1);
   });
 
-  it("draws one still frame and asks for no more under reduced motion", () => {
+  it("draws one still frame and asks for no more under reduced motion", async () => {
     const fake = fakeGl();
     installWebGl(() => fake.gl);
     reducedMotion(true);
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
-    frames.paintFirst();
+    await frames.paintFirst();
     expect(layerOf(container).dataset.backdrop).toBe("shader");
     // The trial frames, the last of them the first frame of the animation.
     expect(fake.state.draws).toBe(3);
@@ -300,11 +314,11 @@ describe("AnimatedBackground with WebGL", () => {
     expect(frames.pending()).toBe(0);
   });
 
-  it("falls back to the plain gradient for good when the context is lost", () => {
+  it("falls back to the plain gradient for good when the context is lost", async () => {
     const getContext = installWebGl(() => fakeGl().gl);
     const frames = manualFrames();
     const { container, rerender } = render(<AnimatedBackground />);
-    frames.paintFirst();
+    await frames.paintFirst();
     const layer = layerOf(container);
     const canvas = layer.querySelector("canvas")!;
     act(() => {
@@ -320,19 +334,19 @@ describe("AnimatedBackground with WebGL", () => {
   it.each([
     ["keeps animating at 30 frames a second", 34, "shader"],
     ["gives up at 10 frames a second", 100, "plain"],
-  ] as const)("%s", (_name, interval, form) => {
+  ] as const)("%s", async (_name, interval, form) => {
     const fake = fakeGl();
     installWebGl(() => fake.gl);
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
-    frames.paintFirst();
+    await frames.paintFirst();
     for (let i = 0; i <= 40; i++) frames.run(i * interval);
     expect(layerOf(container).dataset.backdrop).toBe(form);
     expect(fake.state.released).toBe(form === "plain" ? 1 : 0);
     expect(fake.state.draws).toBe(form === "plain" ? 3 + 12 : 3 + 41);
   });
 
-  it("never puts up a canvas for a renderer that needs 20 ms a trial frame", () => {
+  it("never puts up a canvas for a renderer that needs 20 ms a trial frame", async () => {
     let clock = 0;
     let waits = 0;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
@@ -344,7 +358,7 @@ describe("AnimatedBackground with WebGL", () => {
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
     const appended = vi.spyOn(layerOf(container), "appendChild");
-    frames.paintFirst();
+    await frames.paintFirst();
     expect(getContext).toHaveBeenCalledTimes(1);
     expect(layerOf(container).dataset.backdrop).toBe("plain");
     expect(appended).not.toHaveBeenCalled();
@@ -353,20 +367,20 @@ describe("AnimatedBackground with WebGL", () => {
     expect(frames.pending()).toBe(0);
   });
 
-  it("never puts up a canvas for a renderer whose trial frames hold black specks", () => {
+  it("never puts up a canvas for a renderer whose trial frames hold black specks", async () => {
     const fake = fakeGl("WebKit WebGL", () => {}, 1);
     installWebGl(() => fake.gl);
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
     const appended = vi.spyOn(layerOf(container), "appendChild");
-    frames.paintFirst();
+    await frames.paintFirst();
     expect(layerOf(container).dataset.backdrop).toBe("plain");
     expect(appended).not.toHaveBeenCalled();
     expect(fake.state.released).toBe(1);
     expect(frames.pending()).toBe(0);
   });
 
-  it("waits for the renderer in the trial frames only", () => {
+  it("waits for the renderer in the trial frames only", async () => {
     let waits = 0;
     const fake = fakeGl("WebKit WebGL", () => {
       waits++;
@@ -374,7 +388,7 @@ describe("AnimatedBackground with WebGL", () => {
     installWebGl(() => fake.gl);
     const frames = manualFrames();
     const { container } = render(<AnimatedBackground />);
-    frames.paintFirst();
+    await frames.paintFirst();
     for (let i = 0; i <= 20; i++) frames.run(i * 34);
     expect(layerOf(container).dataset.backdrop).toBe("shader");
     expect(waits).toBe(3);
