@@ -1,7 +1,8 @@
-// How a text is found and filled in: the key's path in the language's table ("unlock.walletsUnlocked"), the
-// plural form of a count by the language's CLDR rules ("_other" beside the bare key, which stands for every
-// other form), then each table down the language's line (ja-JP, ja, en), an inline default, and the key itself.
-// Placeholders are {{name}}; a value the call does not pass leaves its placeholder as it is.
+// How a text is found and filled in: the key's path in the language's table ("unlock.walletsUnlocked"); with a
+// count, first the form of its CLDR category in that language ("_one", "_few", "_other"), the bare key serving
+// every category without a form of its own; then each table down the language's line (ja-JP, ja, en), an
+// inline default, and the key itself. Placeholders are {{name}}; a value the call does not pass leaves its
+// placeholder as it is, one passed as undefined empties it.
 
 export type Table = { [key: string]: unknown };
 export type Tables = ReadonlyMap<string, Table>;
