@@ -106,13 +106,17 @@ public:
         last_body = std::move(request.body);
         quindarex::tls::HttpResponse r;
         r.status = 200;
-        r.body = std::string(R"({"jsonrpc":"2.0","result":")") + kSignature + R"(","id":1})";
+        r.body = answer_;
         co_return r;
     }
     std::size_t requests = 0;
     std::string last_body;
     bool note_body_moment = false;
     double body_at_ns = 0;
+
+private:
+    // Made once: putting it together for each answer would be the bench's cost, not the road's.
+    const std::string answer_ = std::string(R"({"jsonrpc":"2.0","result":")") + kSignature + R"(","id":1})";
 };
 
 // Counts the interface's events and keeps the last exit-signal payload.
