@@ -94,22 +94,29 @@ std::string expected_body(const Keypair& wallet) {
     return quindarex::json::dump(body);
 }
 
-// Takes every submission and answers it with a signature at once. It notes the thread's CPU clock as the body
-// arrives: the loop goes on from the answer to the event in the same step, so the body's moment is only seen here.
+// Takes every submission and answers it with a signature at once. When asked, it notes the thread's CPU clock as
+// the body arrives: the loop goes on from the answer to the event in the same step, so the body's moment is only
+// seen here. The event's measurement does not ask: a reading of that clock is a system call, which would count
+// inside the road's figure there.
 class StandInHttp : public quindarex::tls::HttpClient {
 public:
     quindarex::Task<quindarex::tls::HttpResult> send(quindarex::tls::HttpRequest request) override {
-        body_at_ns = qb::ThreadCpuClock::now_ns();
+        if (note_body_moment) body_at_ns = qb::ThreadCpuClock::now_ns();
         ++requests;
         last_body = std::move(request.body);
         quindarex::tls::HttpResponse r;
         r.status = 200;
-        r.body = std::string(R"({"jsonrpc":"2.0","result":")") + kSignature + R"(","id":1})";
+        r.body = answer_;
         co_return r;
     }
     std::size_t requests = 0;
     std::string last_body;
+    bool note_body_moment = false;
     double body_at_ns = 0;
+
+private:
+    // Made once: putting it together for each answer would be the bench's cost, not the road's.
+    const std::string answer_ = std::string(R"({"jsonrpc":"2.0","result":")") + kSignature + R"(","id":1})";
 };
 
 // Counts the interface's events and keeps the last exit-signal payload.
@@ -179,7 +186,9 @@ public:
         ss::forward_text_frame(frame_, inbound_);
         run_until([&] { return http_.requests != before; });
     }
-    // The thread's CPU clock when the last body reached the HTTP client.
+    // From now on the HTTP client notes the moment each body arrives.
+    void note_body_moments() { http_.note_body_moment = true; }
+    // The thread's CPU clock when the last body reached the HTTP client (once note_body_moments() was called).
     double body_at_ns() const { return http_.body_at_ns; }
     // Runs what is left until the interface has heard the exit.
     void finish() {
@@ -272,6 +281,7 @@ qb::PairedRatio measure(int rounds, int reps, Road&& road, Bare&& bare) {
 void BM_ExitFrameToBodyOverBareSignature(benchmark::State& state) {
     ExitRoad road;
     BareSignature bare(road.wallet());
+    road.note_body_moments();
     road.to_event();
     if (!road.last_exit_sound()) fail("the submitted body differs from the expected one");
     auto to_body = [&road] {

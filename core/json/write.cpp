@@ -172,7 +172,11 @@ Writer& Writer::key(std::string_view k) {
     f.empty = false;
     if (pretty_) newline_indent();
     append_escaped(out_, k);
-    out_ += pretty_ ? ": " : ":";
+    if (pretty_) {
+        out_ += ": ";
+    } else {
+        out_.push_back(':');
+    }
     after_key_ = true;
     return *this;
 }
@@ -189,15 +193,27 @@ Writer& Writer::boolean(bool b) {
     return *this;
 }
 
+namespace {
+
+// The decimal digits (and sign) straight into the text, without a string of their own on the way.
+template <class T>
+void append_decimal(std::string& out, T v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+}  // namespace
+
 Writer& Writer::uinteger(std::uint64_t u) {
     before_value();
-    out_ += std::to_string(u);
+    append_decimal(out_, u);
     return *this;
 }
 
 Writer& Writer::integer(std::int64_t i) {
     before_value();
-    out_ += std::to_string(i);
+    append_decimal(out_, i);
     return *this;
 }
 

@@ -76,18 +76,16 @@ Task<void> exit_failure(const std::string& text) {
     co_await error_log::append("tx", maker_tx::strip_url_secrets(text));
 }
 
-// One submission, no retry; the signature, or none once the failure is logged.
-Task<std::optional<std::string>> send_exit(tls::HttpClient& http, SignedExit exit) {
-    auto sent = co_await tx::send_transaction_b64_to(http, exit.target, std::move(exit.tx_b64));
-    const std::string_view label = exit.target.label();
-    if (!sent.ok()) {
-        co_await exit_failure("Failed to submit exit tx via " + std::string(label) + ": " + sent.error().text());
-        co_return std::nullopt;
-    }
+// The text for the logs of a submission that failed.
+std::string send_failure_text(const tx::SendTarget& target, const tx::TxSubmitError& error) {
+    return "Failed to submit exit tx via " + std::string(target.label()) + ": " + error.text();
+}
+
+// Notes a submission that succeeded.
+void log_sent(const tx::SendTarget& target, const std::string& signature) {
     if (log::enabled(log::Level::info)) {
-        exit_log(log::Level::info, "Exit tx submitted via " + std::string(label) + ": " + sent.value());
+        exit_log(log::Level::info, "Exit tx submitted via " + std::string(target.label()) + ": " + signature);
     }
-    co_return std::move(sent).value();
 }
 
 // Tells the interface how the exit ended: "exit-signal" always, "exit-signal-failed" when nothing was sent.
@@ -118,13 +116,23 @@ Task<void> handle_exit_signal(platform::App* app, tls::HttpClient& http, const S
         prepared.emplace(prepare_exit(**st, *m));
     }
 
+    // One submission, no retry; a failure is logged. Awaited here rather than in a task of its own: the exit's
+    // road passes through as few coroutine frames as it can.
     std::optional<std::string> signature;
     if (prepared->ok()) {
-        signature = co_await send_exit(http, std::move(*prepared).value());
+        SignedExit& exit = prepared->value();
+        auto sent = co_await tx::send_transaction_b64_to(http, exit.target, std::move(exit.tx_b64));
+        if (sent.ok()) {
+            log_sent(exit.target, sent.value());
+            signature = std::move(sent).value();
+        } else {
+            co_await exit_failure(send_failure_text(exit.target, sent.error()));
+        }
     } else {
         co_await exit_failure(prepared->error());
     }
-    co_await mark->release();
+    // A free lock is taken at once here too.
+    if (!mark->try_release()) co_await mark->release();
     report_exit(app, id, *m, std::move(signature));
 }
 

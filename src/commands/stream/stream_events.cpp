@@ -1,5 +1,7 @@
 #include "commands/stream/stream_events.hpp"
 
+#include <charconv>
+
 #include "core/json/write.hpp"
 #include "sdk/stream/launch_platform.hpp"
 #include "sdk/stream/quote_asset.hpp"
@@ -36,7 +38,7 @@ ExitSignalPayload exit_signal_payload(std::uint64_t handle_position_id, const se
     p.sell_tokens = msg.sell_tokens;
     p.level_index = msg.level_index;
     p.watched = msg.watched;
-    p.mirror_source = msg.mirror_source;
+    if (msg.mirror_source) p.mirror_source = *msg.mirror_source;
     return p;
 }
 
@@ -65,26 +67,58 @@ std::string write_position_opened(const PositionOpenedPayload& p) {
     return w.take();
 }
 
+namespace {
+
+// The decimal digits (and sign) of an integer, appended.
+template <class T>
+void append_decimal(std::string& out, T v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+}  // namespace
+
 std::string write_exit_signal(const ExitSignalPayload& p) {
-    // The transaction is most of the text; the other members and their names take well under 512 bytes unless
-    // a text of the service's is long, and then the string grows as usual.
-    Writer w;
-    w.reserve(p.unsigned_tx_b64.size() + 512);
-    w.begin_object();
-    w.key("position_id").uinteger(p.position_id);
-    w.key("unsigned_tx_b64").string(p.unsigned_tx_b64);
-    w.key("reason").string(p.reason);
-    w.key("profit_units").integer(p.profit_units);
-    write_if_present(w, "tx_signature", p.tx_signature);
-    w.key("quote_asset").string(p.quote_asset);
-    w.key("mint").string(p.mint);
-    w.key("position_tokens").uinteger(p.position_tokens);
-    write_if_present(w, "sell_tokens", p.sell_tokens);
-    write_if_present(w, "level_index", p.level_index);
-    if (p.watched) w.key("watched").boolean(true);
-    write_if_present(w, "mirror_source", p.mirror_source);
-    w.end_object();
-    return w.take();
+    // Written out whole rather than through a Writer, as the sendTransaction body is: every exit writes one, the
+    // members are fixed and their names need no escape, so each name goes in with its punctuation in one step.
+    // The transaction is most of the text; the rest takes well under 512 bytes unless a text of the service's
+    // is long, and then the string grows as usual.
+    std::string out;
+    out.reserve(p.unsigned_tx_b64.size() + 512);
+    out += R"({"position_id":)";
+    append_decimal(out, p.position_id);
+    out += R"(,"unsigned_tx_b64":)";
+    json::append_escaped(out, p.unsigned_tx_b64);
+    out += R"(,"reason":)";
+    json::append_escaped(out, p.reason);
+    out += R"(,"profit_units":)";
+    append_decimal(out, p.profit_units);
+    if (p.tx_signature) {
+        out += R"(,"tx_signature":)";
+        json::append_escaped(out, *p.tx_signature);
+    }
+    out += R"(,"quote_asset":)";
+    json::append_escaped(out, p.quote_asset);
+    out += R"(,"mint":)";
+    json::append_escaped(out, p.mint);
+    out += R"(,"position_tokens":)";
+    append_decimal(out, p.position_tokens);
+    if (p.sell_tokens) {
+        out += R"(,"sell_tokens":)";
+        append_decimal(out, *p.sell_tokens);
+    }
+    if (p.level_index) {
+        out += R"(,"level_index":)";
+        append_decimal(out, *p.level_index);
+    }
+    if (p.watched) out += R"(,"watched":true)";
+    if (p.mirror_source) {
+        out += R"(,"mirror_source":)";
+        json::append_escaped(out, *p.mirror_source);
+    }
+    out += '}';
+    return out;
 }
 
 // The map payloads below write their keys in ascending byte order by hand.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sdk/stream/position_handle.hpp"
 #include "state/position_info.hpp"
@@ -32,19 +33,21 @@ inline constexpr const char* kExitSignalFailedText = "Transaction could not be s
 // trend and market context; `watched` only when true, the quote asset always.
 using PositionOpenedPayload = PositionInfo;
 
+// The texts are views into the message the payload was made from, which must outlive it: the event is written
+// straight from the message, without copying its transaction first.
 struct ExitSignalPayload {
     std::uint64_t position_id = 0;
-    std::string unsigned_tx_b64;
-    std::string reason;
+    std::string_view unsigned_tx_b64;
+    std::string_view reason;
     std::int64_t profit_units = 0;
     std::optional<std::string> tx_signature;
     std::string quote_asset;
-    std::string mint;
+    std::string_view mint;
     std::uint64_t position_tokens = 0;
     std::optional<std::uint64_t> sell_tokens;
     std::optional<std::uint32_t> level_index;
     bool watched = false;  // written only when true
-    std::optional<std::string> mirror_source;
+    std::optional<std::string_view> mirror_source;
 };
 
 // The record of a freshly opened position: its handle's members, the message's `watched`, `mirror_source` and
@@ -52,7 +55,8 @@ struct ExitSignalPayload {
 // the message's market context (always filled); no PnL yet.
 PositionInfo position_info_from(const quindarex_sdk::stream::PositionHandle& handle,
                                 const quindarex::stream_protocol::server::PositionOpened& msg);
-// The payload of an exit signal of the handle's position; the signature when a submission returned one.
+// The payload of an exit signal of the handle's position, a view into `msg`; the signature when a submission
+// returned one.
 ExitSignalPayload exit_signal_payload(std::uint64_t handle_position_id,
                                       const quindarex::stream_protocol::server::ExitSignalWithTx& msg,
                                       std::optional<std::string> tx_signature);

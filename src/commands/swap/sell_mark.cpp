@@ -38,6 +38,16 @@ Task<void> SellMark::release() {
     state_.reset();
 }
 
+bool SellMark::try_release() {
+    if (!state_) return true;
+    auto s = state_->try_lock();
+    if (!s) return false;
+    (*s)->sells_in_flight.erase(id_);
+    s->unlock();
+    state_.reset();
+    return true;
+}
+
 void SellMark::release_detached() noexcept {
     if (!state_) return;
     auto state = std::exchange(state_, nullptr);

@@ -23,6 +23,9 @@ public:
 
     // Takes the state lock and removes the mark.
     Task<void> release();
+    // Removes the mark at once when the state lock is free and answers true; false, with the mark still held,
+    // when the lock is taken (release() then waits for it). Spares a hot path the tasks of a wait it need not make.
+    bool try_release();
     bool held() const { return state_ != nullptr; }
 
 private:

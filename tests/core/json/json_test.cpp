@@ -185,24 +185,29 @@ TEST(Writer, EscapesControlsInLowerCaseHexAndKeepsUtf8) {
     EXPECT_EQ(out, "\"\\u0001\\u001f\\b\\f\\n\\r\\t\xc3\xa9\"");
 }
 
-// Long texts are scanned a word at a time: an escape at any offset, before or after a multi-byte character,
-// must come out escaped and read back the same.
-TEST(Writer, EscapesAtEveryOffsetOfALongTextReadBack) {
-    const std::pair<std::string, std::string> specials[] = {
-        {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"}};
+// Texts are scanned sixteen bytes, then eight bytes, then one byte at a time: a text of any length comes out as
+// it is, and with an escape at any offset, before or after a multi-byte character, comes out escaped; both read
+// back the same.
+TEST(Writer, EscapesAtEveryOffsetOfATextOfAnyLengthReadBack) {
+    const std::pair<std::string, std::string> specials[] = {{"", ""},      {"\"", "\\\""},      {"\\", "\\\\"},
+                                                            {"\n", "\\n"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"}};
+    const std::string full = "abcdefghij\xc3\xa9klmnopqrs";
     for (const auto& [special, escaped] : specials) {
-        for (std::size_t at = 0; at <= 20; ++at) {
-            if (at == 11) continue;  // inside the two-byte character
-            const std::string plain = "abcdefghij\xc3\xa9klmnopqrs";
-            std::string text = plain, expected = plain;
-            text.insert(at, special);
-            expected.insert(at, escaped);
-            std::string out;
-            append_escaped(out, text);
-            EXPECT_EQ(out, "\"" + expected + "\"");
-            auto back = parse(out);
-            ASSERT_TRUE(back.ok()) << out;
-            EXPECT_EQ(back->as_string(), text);
+        for (std::size_t len = 0; len <= full.size(); ++len) {
+            if (len == 11) continue;  // would cut the two-byte character
+            const std::string plain = full.substr(0, len);
+            for (std::size_t at = 0; at <= len; ++at) {
+                if (at == 11) continue;  // inside the two-byte character
+                std::string text = plain, expected = plain;
+                text.insert(at, special);
+                expected.insert(at, escaped);
+                std::string out;
+                append_escaped(out, text);
+                EXPECT_EQ(out, "\"" + expected + "\"");
+                auto back = parse(out);
+                ASSERT_TRUE(back.ok()) << out;
+                EXPECT_EQ(back->as_string(), text);
+            }
         }
     }
 }
