@@ -78,10 +78,11 @@ int main(int argc, char** argv) {
     // The context comes first so that a second launch can hand over to the running instance before it touches
     // the settings or the wallets.
     AppContext context = build_context_on_thread(assets::compiled_asset_store());
-    // The pinned TLS client (its roots, the transfer library's set-up) takes tens of milliseconds that the updater
-    // below would wait for before the window opens: it is built beside the registration with the session and
-    // GTK's start instead. A second launch that hands over waits for it at its exit.
-    std::jthread build_tls([] { (void)tls::client(); });
+    // The pinned TLS client (the transfer library's loading, its roots) takes tens of milliseconds. It is built on
+    // a thread of its own once the page's load has begun (the setup below): earlier, its library loading would
+    // hold up GTK's and the web view's own, which share the dynamic loader's lock. A second launch that hands over
+    // never builds it.
+    std::jthread build_tls;
     const WindowConfig& main_window = context.config.main_window();
     // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
     // the desktop's task switcher.
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
             return 2;
         }
 #endif
-        update_client.emplace(std::move(config).value(), update_http ? *update_http : tls::client());
+        // The updater holds the client without building it: the first check builds it, or waits for its build.
+        update_client.emplace(std::move(config).value(), update_http ? *update_http : tls::deferred_client());
         update_page.emplace(*update_client, runtime.executor());
         update_service = &*update_page;
     }
@@ -242,6 +244,7 @@ int main(int argc, char** argv) {
         }
     });
     return app.run(argc, argv, [&] {
+        build_tls = std::jthread([] { (void)tls::client(); });
         if (auto setup = run_setup(platform, runtime.executor(), prepared.tray_flag); !setup.ok()) {
             std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
             std::fflush(stderr);
