@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
     // the settings or the wallets.
     AppContext context = build_context_on_thread(assets::compiled_asset_store());
     // The pinned TLS client (the transfer library's loading, its roots) takes tens of milliseconds. It is built on
-    // a thread of its own once the page's load has begun (the setup below): earlier, its library loading would
-    // hold up GTK's and the web view's own, which share the dynamic loader's lock. A second launch that hands over
-    // never builds it.
+    // a thread of its own once the page's first load has finished, ahead of the page's first request: any earlier,
+    // its library loading would hold up GTK's, the web view's and the window's own, which share the dynamic
+    // loader's lock, and so the page's start. A request that comes first builds it itself. A second launch that
+    // hands over never builds it.
     std::jthread build_tls;
     const WindowConfig& main_window = context.config.main_window();
     // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         });
     };
     shell.grants = desktop::gtk::standard_grants();
+    shell.after_first_load = [&build_tls] { build_tls = std::jthread([] { (void)tls::client(); }); };
 
     desktop::gtk::GtkPlatformApp* app_ptr = nullptr;
     desktop::gtk::PagePlugins::Hooks hooks;
@@ -244,7 +246,6 @@ int main(int argc, char** argv) {
         }
     });
     return app.run(argc, argv, [&] {
-        build_tls = std::jthread([] { (void)tls::client(); });
         if (auto setup = run_setup(platform, runtime.executor(), prepared.tray_flag); !setup.ok()) {
             std::fprintf(stderr, "setup failed: %s\n", setup.error().c_str());
             std::fflush(stderr);
