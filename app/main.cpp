@@ -78,10 +78,12 @@ int main(int argc, char** argv) {
     // The context comes first so that a second launch can hand over to the running instance before it touches
     // the settings or the wallets.
     AppContext context = build_context_on_thread(assets::compiled_asset_store());
-    // The pinned TLS client (its roots, the transfer library's set-up) takes tens of milliseconds that the updater
-    // below would wait for before the window opens: it is built beside the registration with the session and
-    // GTK's start instead. A second launch that hands over waits for it at its exit.
-    std::jthread build_tls([] { (void)tls::client(); });
+    // The pinned TLS client (the transfer library's loading, its roots) takes tens of milliseconds. It is built on
+    // a thread of its own once the page's first load has finished, ahead of the page's first request: any earlier,
+    // its library loading would hold up GTK's, the web view's and the window's own, which share the dynamic
+    // loader's lock, and so the page's start. A request that comes first builds it itself. A second launch that
+    // hands over never builds it.
+    std::jthread build_tls;
     const WindowConfig& main_window = context.config.main_window();
     // GTK has no hidden title bar: the system's title bar carries the product name, which also names the window in
     // the desktop's task switcher.
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
         });
     };
     shell.grants = desktop::gtk::standard_grants();
+    shell.after_first_load = [&build_tls] { build_tls = std::jthread([] { (void)tls::client(); }); };
 
     desktop::gtk::GtkPlatformApp* app_ptr = nullptr;
     desktop::gtk::PagePlugins::Hooks hooks;
@@ -204,7 +207,8 @@ int main(int argc, char** argv) {
             return 2;
         }
 #endif
-        update_client.emplace(std::move(config).value(), update_http ? *update_http : tls::client());
+        // The updater holds the client without building it: the first check builds it, or waits for its build.
+        update_client.emplace(std::move(config).value(), update_http ? *update_http : tls::deferred_client());
         update_page.emplace(*update_client, runtime.executor());
         update_service = &*update_page;
     }

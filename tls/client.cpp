@@ -35,4 +35,19 @@ HttpClient& client() {
     return *pinned_client;
 }
 
+namespace {
+
+class DeferredClient final : public HttpClient {
+public:
+    Task<HttpResult> send(HttpRequest request) override { return client().send(std::move(request)); }
+};
+
+}  // namespace
+
+HttpClient& deferred_client() {
+    // Never destroyed, as the client it stands for.
+    static HttpClient* const deferred = new DeferredClient;
+    return *deferred;
+}
+
 }  // namespace quindarex::tls

@@ -34,5 +34,8 @@ public:
 
 // Built once, on first use.
 HttpClient& client();
+// Stands for client() to a holder that may never send: the client is built (or its build waited for) at the first
+// request instead of when the holder is made.
+HttpClient& deferred_client();
 
 }  // namespace quindarex::tls

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tls/client_config.hpp"
+#include "tls/curl_library.hpp"
 #include "tls/pending_completion.hpp"
 #include "tls/pinning.hpp"
 #include "tls/transport_cause.hpp"
@@ -19,12 +20,6 @@
 namespace quindarex::tls {
 
 namespace {
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-void ensure_curl_global() { static CurlGlobal g; }
 
 bool valid_header_name(std::string_view n) {
     if (n.empty()) return false;
@@ -52,6 +47,7 @@ std::string trim(std::string_view s) {
 
 // One request in flight; owned by the network thread once handed over.
 struct Transfer {
+    const CurlLibrary* curl = nullptr;
     std::uint64_t id = 0;
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
@@ -66,8 +62,8 @@ struct Transfer {
     std::unique_ptr<PendingCompletion> waiter;
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (header_list) curl_slist_free_all(header_list);
+        if (easy) curl->easy_cleanup(easy);
+        if (header_list) curl->slist_free_all(header_list);
     }
 
     void complete(boost::system::error_code ec, HttpResult r) {
@@ -95,7 +91,7 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     } else if (line == "\r\n" || line == "\n") {
         // The blank line ends a header block; only a final status (not 1xx) makes it the response's head.
         long status = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        t->curl->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200) t->head_complete = true;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
         t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
@@ -126,6 +122,7 @@ CURLcode on_ssl_ctx(CURL*, void* sslctx, void* user) {
 
 // What the cancellation hook of an awaiting task may reach even while the client is going away.
 struct Wakeup {
+    const CurlLibrary* curl = nullptr;
     std::mutex m;
     bool stopping = false;
     CURLM* multi = nullptr;
@@ -134,17 +131,19 @@ struct Wakeup {
 
 class CurlClient : public HttpClient {
 public:
-    CurlClient(ClientConfig config, StorePtr store)
-        : config_(std::move(config)), verifier_(std::move(store), config_.pinned_hosts, config_.pins) {}
+    CurlClient(const CurlLibrary& curl, ClientConfig config, StorePtr store)
+        : curl_(curl), config_(std::move(config)), verifier_(std::move(store), config_.pinned_hosts, config_.pins) {
+        wakeup_->curl = &curl_;
+    }
 
     ~CurlClient() override { shutdown(); }
 
     Result<void> start() {
-        multi_ = curl_multi_init();
+        multi_ = curl_.multi_init();
         if (!multi_) return err("curl_multi_init failed");
         wakeup_->multi = multi_;
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
-        for (const auto& r : config_.resolve) resolve_ = curl_slist_append(resolve_, r.c_str());
+        curl_.multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
+        for (const auto& r : config_.resolve) resolve_ = curl_.slist_append(resolve_, r.c_str());
         thread_ = std::thread([this] { run(); });
         return ok();
     }
@@ -160,6 +159,7 @@ public:
 
 private:
     Result<void> prepare(Transfer& t, HttpRequest req) {
+        t.curl = &curl_;
         t.request = std::move(req);
         t.verifier = &verifier_;
         for (const auto& [name, value] : t.request.headers) {
@@ -167,74 +167,74 @@ private:
             if (!valid_header_value(value)) return err("invalid HTTP header value");
             // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
             std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t.header_list = curl_slist_append(t.header_list, line.c_str());
+            t.header_list = curl_.slist_append(t.header_list, line.c_str());
         }
         // Bodies go out at once instead of after a 100-continue round trip.
-        t.header_list = curl_slist_append(t.header_list, "Expect:");
+        t.header_list = curl_.slist_append(t.header_list, "Expect:");
 
         {
-            CURLU* u = curl_url();
+            CURLU* u = curl_.url();
             if (!u) return err("out of memory");
             // Parsed without guessing a scheme: libcurl would send a URL without one as plain HTTP.
-            CURLUcode rc = curl_url_set(u, CURLUPART_URL, t.request.url.c_str(), 0);
+            CURLUcode rc = curl_.url_set(u, CURLUPART_URL, t.request.url.c_str(), 0);
             if (rc != CURLUE_OK) {
-                curl_url_cleanup(u);
-                return err(std::string("URL rejected: ") + curl_url_strerror(rc));
+                curl_.url_cleanup(u);
+                return err(std::string("URL rejected: ") + curl_.url_strerror(rc));
             }
             char* host = nullptr;
-            if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) t.host = host;
-            curl_free(host);
-            curl_url_cleanup(u);
+            if (curl_.url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) t.host = host;
+            curl_.free(host);
+            curl_.url_cleanup(u);
         }
 
-        CURL* e = curl_easy_init();
+        CURL* e = curl_.easy_init();
         if (!e) return err("curl_easy_init failed");
         t.easy = e;
-        curl_easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.request_timeout.count()));
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.header_list);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_.easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
+        curl_.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
+        curl_.easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config_.request_timeout.count()));
+        curl_.easy_setopt(e, CURLOPT_HTTPHEADER, t.header_list);
+        curl_.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+        curl_.easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+        curl_.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_.easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+        curl_.easy_setopt(e, CURLOPT_HEADERDATA, &t);
         // A proxy's answer to CONNECT is not the response: its headers must not end the head.
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_.easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_.easy_setopt(e, CURLOPT_PRIVATE, &t);
 
-        curl_easy_setopt(e, CURLOPT_SSLVERSION,
-                         static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
-        curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
-        curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-        if (!config_.use_proxy_environment) curl_easy_setopt(e, CURLOPT_PROXY, "");
-        if (resolve_) curl_easy_setopt(e, CURLOPT_RESOLVE, resolve_);
+        curl_.easy_setopt(e, CURLOPT_SSLVERSION,
+                          static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
+        curl_.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_.easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_.easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        curl_.easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));
+        curl_.easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
+        curl_.easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        curl_.easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        if (!config_.use_proxy_environment) curl_.easy_setopt(e, CURLOPT_PROXY, "");
+        if (resolve_) curl_.easy_setopt(e, CURLOPT_RESOLVE, resolve_);
         if (config_.fresh_connection_each_request) {
-            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+            curl_.easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+            curl_.easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         }
 
         const std::string& m = t.request.method;
         if (m == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl_.easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else if (m == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            curl_.easy_setopt(e, CURLOPT_NOBODY, 1L);
         } else {
             if (!valid_header_name(m)) return err("invalid HTTP method");
             if (m == "POST" || !t.request.body.empty()) {
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
-                curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
+                curl_.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request.body.size()));
+                curl_.easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
             }
-            if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
+            if (m != "POST") curl_.easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
         }
         return ok();
     }
@@ -259,11 +259,11 @@ private:
                     std::lock_guard lk(w->m);
                     if (w->stopping) return;
                     w->cancels.push_back(id);
-                    curl_multi_wakeup(w->multi);
+                    w->curl->multi_wakeup(w->multi);
                 });
             }
         }
-        curl_multi_wakeup(multi_);
+        curl_.multi_wakeup(multi_);
     }
 
     void run() {
@@ -284,30 +284,30 @@ private:
             for (auto& t : added) {
                 CURL* e = t->easy;
                 active_.emplace(t->id, std::move(t));
-                curl_multi_add_handle(multi_, e);
+                curl_.multi_add_handle(multi_, e);
             }
             for (auto id : cancels) {
                 auto it = active_.find(id);
                 if (it == active_.end()) continue;
-                curl_multi_remove_handle(multi_, it->second->easy);
+                curl_.multi_remove_handle(multi_, it->second->easy);
                 it->second->complete(asio::error::operation_aborted, err("request aborted"));
                 active_.erase(it);
             }
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl_.multi_perform(multi_, &running);
             int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+            while (CURLMsg* msg = curl_.multi_info_read(multi_, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 Transfer* raw = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+                curl_.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
                 CURLcode code = msg->data.result;
-                curl_multi_remove_handle(multi_, msg->easy_handle);
+                curl_.multi_remove_handle(multi_, msg->easy_handle);
                 finish(raw->id, code);
             }
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            curl_.multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
         for (auto& [id, t] : active_) {
-            curl_multi_remove_handle(multi_, t->easy);
+            curl_.multi_remove_handle(multi_, t->easy);
             t->complete(asio::error::operation_aborted, err("client is shut down"));
         }
         active_.clear();
@@ -319,7 +319,7 @@ private:
         auto t = std::move(it->second);
         active_.erase(it);
         long status = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_.easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         t->response.status = status;
         if (code == CURLE_OK && t->head_complete) {
             t->complete({}, std::move(t->response));
@@ -339,7 +339,7 @@ private:
         } else if (t->errbuf[0]) {
             failure.text = t->errbuf;
         } else {
-            failure.text = curl_easy_strerror(code);
+            failure.text = curl_.easy_strerror(code);
         }
         failure.text = redact_url_secrets(failure.text, t->request.url);
         if (failure.head_arrived) {
@@ -359,14 +359,15 @@ private:
             std::lock_guard lk(wakeup_->m);
             wakeup_->stopping = true;
         }
-        if (multi_) curl_multi_wakeup(multi_);
+        if (multi_) curl_.multi_wakeup(multi_);
         if (thread_.joinable()) thread_.join();
         for (auto& t : incoming_) t->complete(asio::error::operation_aborted, err("client is shut down"));
         incoming_.clear();
-        if (multi_) curl_multi_cleanup(multi_);
-        if (resolve_) curl_slist_free_all(resolve_);
+        if (multi_) curl_.multi_cleanup(multi_);
+        if (resolve_) curl_.slist_free_all(resolve_);
     }
 
+    const CurlLibrary& curl_;
     ClientConfig config_;
     PinningVerifier verifier_;
     CURLM* multi_ = nullptr;
@@ -384,10 +385,10 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<HttpClient>> make_client(ClientConfig config) {
-    ensure_curl_global();
+    QX_TRY(const CurlLibrary* curl, curl_library());
     auto store = build_root_store(config.anchors_pem);
     if (!store) return err("no trust anchor could be read");
-    auto c = std::make_unique<CurlClient>(std::move(config), std::move(*store));
+    auto c = std::make_unique<CurlClient>(*curl, std::move(config), std::move(*store));
     QX_TRY_VOID(c->start());
     return std::unique_ptr<HttpClient>(std::move(c));
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "core/json/write.hpp"
 #include "core/secret/secret_bytes.hpp"
@@ -302,8 +303,14 @@ gboolean WebShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d, Web
 }
 
 void WebShell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* s = static_cast<WebShell*>(self);
     // A new document has none of the old one's callbacks.
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebShell*>(self)->subscriptions_.clear();
+    if (event == WEBKIT_LOAD_COMMITTED) s->subscriptions_.clear();
+    if (event == WEBKIT_LOAD_FINISHED && s->options_.after_first_load) {
+        // Taken out before it runs, so that it runs once whatever loads follow.
+        auto once = std::exchange(s->options_.after_first_load, nullptr);
+        once();
+    }
 }
 
 gboolean WebShell::on_button_press(GtkWidget*, GdkEventButton* e, gpointer self) {

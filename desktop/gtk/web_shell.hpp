@@ -46,6 +46,9 @@ public:
         GrantCheck grants;
         // Where the web view keeps local storage and its caches; empty keeps nothing beyond the run.
         std::string data_dir;
+        // Runs once, on the main thread, when the first load of the page has finished (or failed): for work that
+        // can wait until the page is up.
+        std::function<void()> after_first_load;
     };
 
     static constexpr std::string_view kScheme = "quindarex-app";

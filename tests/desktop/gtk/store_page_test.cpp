@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -85,8 +86,9 @@ protected:
         store_ = std::make_unique<assets::InMemoryStore>(std::move(packed).value());
     }
 
-    void open_page() {
+    void open_page(std::function<void()> after_first_load = nullptr) {
         WebShell::Options o;
+        o.after_first_load = std::move(after_first_load);
         o.serve = [this](std::string_view url) {
             return assets::serve_request(store_->store(), url, content_security_policy());
         };
@@ -154,6 +156,41 @@ TEST_F(StorePage, TheStoresImagesShowUnderThePolicy) {
     ASSERT_TRUE(r.is_object()) << r.dump();
     EXPECT_GT(r["png"].get<int>(), 0) << "the PNG logo did not show";
     EXPECT_GT(r["svg"].get<int>(), 0) << "the SVG icon did not show";
+}
+
+// Iterates the main loop until `done` holds or 10 s have passed; answers whether it holds.
+bool spin_until(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(1ms);
+    }
+    return done();
+}
+
+TEST_F(StorePage, TheFirstLoadHookRunsOnceWhenThePageHasLoadedAndNotForAReload) {
+    use_export(image_export());
+    int runs = 0;
+    int finished = 0;
+    bool loading_at_run = true;
+    open_page([&] {
+        ++runs;
+        loading_at_run = webkit_web_view_is_loading(shell_->view());
+    });
+    g_signal_connect(shell_->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer n) {
+                         if (e == WEBKIT_LOAD_FINISHED) ++*static_cast<int*>(n);
+                     }),
+                     &finished);
+    EXPECT_EQ(runs, 0) << "the hook ran before the page loaded";
+    ASSERT_TRUE(spin_until([&] { return finished == 1; }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(loading_at_run) << "the hook ran while the page was still loading";
+    auto r = results();
+    EXPECT_GT(r["png"].get<int>(), 0);
+
+    webkit_web_view_reload(shell_->view());
+    ASSERT_TRUE(spin_until([&] { return finished == 2; }));
+    EXPECT_EQ(runs, 1) << "the hook ran again for a later load";
 }
 
 }  // namespace
