@@ -204,10 +204,11 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
     auto [handled_tx, handled_rx] = unbounded_queue<int>(Handoff::in_sender);
     {
         HelperTasks helpers;
-        if (status) helpers.handles.push_back(spawn_abortable(ex, pump_status(std::move(*status), items_tx)));
+        // The loop's executor runs one step at a time already, so the helpers take it as it is.
+        if (status) helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), items_tx)));
         status.reset();
-        helpers.handles.push_back(spawn_abortable(ex, pump_commands(std::move(commands), items_tx)));
-        helpers.handles.push_back(spawn_abortable(ex, pump_events(session, std::move(handled_rx), items_tx)));
+        helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), items_tx)));
+        helpers.handles.push_back(spawn_abortable_serial(ex, pump_events(session, std::move(handled_rx), items_tx)));
         items_tx = QueueSender<LoopItem>();
 
         for (;;) {
