@@ -188,10 +188,9 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
             id = t->position_id;
             ev.kind = SessionEvent::Kind::TradeTick;
         }
-        if (id) {
-            if (auto it = positions_.find(*id); it != positions_.end()) ev.handle = it->second;
-        }
+        if (id && positions_.contains(*id)) ev.tracked_id = id;
     }
+    if (ev.handle) ev.tracked_id = ev.handle->position_id;
     ev.message = std::move(message);
     return ev;
 }
