@@ -49,9 +49,12 @@ bool is_end_of_stream(const error_code& ec) {
            ec == beast::http::error::end_of_stream;
 }
 
+// A frame this large gives its room back once read: the connection keeps only what usual frames need.
+constexpr std::size_t kKeptReadRoom = 64 * 1024;
+
 template <class Ws>
-Task<Frame> read_frame(Ws& ws) {
-    beast::flat_buffer buf;
+Task<Frame> read_frame(Ws& ws, beast::flat_buffer& buf) {
+    buf.clear();
     error_code ec;
     co_await ws.async_read(buf, with_ec(ec));
     Frame f;
@@ -68,6 +71,8 @@ Task<Frame> read_frame(Ws& ws) {
         f.kind = Frame::Kind::Text;
         f.text = beast::buffers_to_string(buf.data());
     }
+    buf.clear();
+    if (buf.capacity() > kKeptReadRoom) buf.shrink_to_fit();
     co_return f;
 }
 
@@ -193,9 +198,9 @@ Task<Frame> WsConnection::read() {
     if (dropped_ || (!tls_ && !plain_)) co_return Frame{Frame::Kind::Error, "connection closed"};
     Frame f;
     if (tls_) {
-        f = co_await read_frame(*tls_);
+        f = co_await read_frame(*tls_, read_buf_);
     } else {
-        f = co_await read_frame(*plain_);
+        f = co_await read_frame(*plain_, read_buf_);
     }
     touch();
     co_return f;

@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
@@ -74,6 +75,9 @@ private:
     boost::asio::ip::tcp::resolver resolver_;
     boost::asio::steady_timer watchdog_;
     boost::asio::steady_timer keepalive_;
+    // Where each read puts its frame before it is copied out: kept from one read to the next, so a read does not
+    // take fresh memory and give it back every time. One read runs at a time.
+    boost::beast::flat_buffer read_buf_;
     tls::TlsVerifyState verify_state_;
     bool watch_armed_ = false;
     bool timed_out_ = false;
