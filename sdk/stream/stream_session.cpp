@@ -97,8 +97,8 @@ Task<bool> StreamSession::wait_event() {
         arrived_ = co_await c->recv();
         co_return arrived_.has_value();
     }
-    const bool waiting = co_await std::get<StreamLanes>(receiver_).wait();
-    co_return waiting;
+    const std::optional<char> token = co_await std::get<StreamLanes>(receiver_).wait_token();
+    co_return token.has_value();
 }
 
 std::optional<SessionEvent> StreamSession::take_event() {
