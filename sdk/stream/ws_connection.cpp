@@ -122,7 +122,7 @@ WsConnection::WsConnection(quindarex::Executor strand, std::shared_ptr<tls::Pinn
 
 WsConnection::~WsConnection() = default;
 
-beast::tcp_stream& WsConnection::lowest() {
+asio::ip::tcp::socket& WsConnection::lowest() {
     return tls_ ? beast::get_lowest_layer(*tls_) : beast::get_lowest_layer(*plain_);
 }
 
@@ -143,7 +143,7 @@ Task<Result<void>> WsConnection::open(WsUrl url, std::shared_ptr<const quindarex
     std::string host = strip_brackets(url.host);
     auto endpoints = co_await resolver_.async_resolve(host, url.port, with_ec(ec));
     if (ec) co_return quindarex::err("IO error: " + ec.message());
-    co_await lowest().async_connect(endpoints, with_ec(ec));
+    co_await asio::async_connect(lowest(), endpoints, with_ec(ec));
     if (ec) co_return quindarex::err("IO error: " + ec.message());
 
     if (tls_) {
@@ -231,7 +231,7 @@ void WsConnection::drop() {
     keepalive_.cancel();
     if (tls_ || plain_) {
         error_code ignored;
-        lowest().socket().close(ignored);
+        lowest().close(ignored);
     }
 }
 

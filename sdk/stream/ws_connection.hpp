@@ -3,7 +3,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <memory>
@@ -62,11 +61,13 @@ public:
     boost::asio::steady_timer& keepalive_timer() { return keepalive_; }
 
 private:
-    using TlsWs = boost::beast::websocket::stream<boost::asio::ssl::stream<boost::beast::tcp_stream>>;
-    using PlainWs = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+    // Over the bare socket: no timeout of the timed stream was ever set (the watchdog bounds the handshake and
+    // the close, the keepalive the connected link), and its checks cost every read.
+    using TlsWs = boost::beast::websocket::stream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>;
+    using PlainWs = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
 
     static quindarex::Task<void> watch(std::shared_ptr<WsConnection> self);
-    boost::beast::tcp_stream& lowest();
+    boost::asio::ip::tcp::socket& lowest();
 
     quindarex::Executor ex_;
     std::shared_ptr<tls::PinnedTlsConfig> tls_config_;
