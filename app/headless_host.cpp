@@ -22,10 +22,11 @@ namespace {
 class LineWriter {
 public:
     explicit LineWriter(std::FILE* out) : out_(out) {}
-    void line(const std::string& s) {
+    // The line goes out with its line feed in one write.
+    void line(std::string s) {
+        s.push_back('\n');
         std::lock_guard lk(m_);
         std::fwrite(s.data(), 1, s.size(), out_);
-        std::fputc('\n', out_);
         std::fflush(out_);
     }
 
@@ -38,6 +39,21 @@ std::string error_line(const std::string& id_json, const std::string& text) {
     json::Writer w;
     w.begin_object().key("id").raw(id_json).key("err").string(text).end_object();
     return w.take();
+}
+
+// {"event":NAME,"payload":PAYLOAD}, with null for an empty payload: one string, sized for the whole line and
+// its line feed before anything goes in, as events (price updates above all) come out far more often than
+// anything else.
+std::string event_line(std::string_view event, const std::string& payload) {
+    const std::string_view body = payload.empty() ? std::string_view("null") : std::string_view(payload);
+    std::string line;
+    line.reserve(event.size() + body.size() + 32);
+    line += "{\"event\":";
+    json::append_escaped(line, event);
+    line += ",\"payload\":";
+    line += body;
+    line += '}';
+    return line;
 }
 
 struct WipeStringsOnExit {
@@ -58,12 +74,8 @@ int run_headless(std::FILE* in, std::FILE* out) {
     auto state = make_shared_state(std::move(prepared.config));
     Runtime runtime;
 
-    platform::HeadlessServices services([&writer](std::string_view event, const std::string& payload) {
-        json::Writer w;
-        w.begin_object().key("event").string(event).key("payload").raw(payload.empty() ? "null" : payload);
-        w.end_object();
-        writer.line(w.take());
-    });
+    platform::HeadlessServices services(
+        [&writer](std::string_view event, const std::string& payload) { writer.line(event_line(event, payload)); });
     PlatformServices platform = services.services();
 
     (void)build_context_on_thread();

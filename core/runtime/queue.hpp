@@ -35,7 +35,13 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
         std::unique_lock lk(m);
         if (closed || receiver_gone) return SendStatus::Closed;
         if (capacity != 0 && items.size() >= capacity) return SendStatus::Full;
-        items.push_back(std::move(v));
+        if (waiter && items.empty()) {
+            // The receiver waits for this very value: it goes straight to the hand-over place, without taking and
+            // freeing a node of the deque on the way (a large value has a node of its own).
+            handed.emplace(std::move(v));
+        } else {
+            items.push_back(std::move(v));
+        }
         wake(lk);
         return SendStatus::Sent;
     }

@@ -46,6 +46,9 @@ public:
     // next() in two steps: wait() answers once a message waits (false once the router has ended and every lane
     // is drained), and take() then hands over the message next() would have given, chosen at that moment.
     quindarex::Task<bool> wait();
+    // wait() as the token itself (none once the router has ended and every lane is drained): the caller's wait,
+    // without a coroutine frame of its own, for a caller that waits once per message.
+    quindarex::Task<std::optional<char>> wait_token() { return ready_.recv(); }
     std::optional<Message> take();
     // How many messages wait in the lanes together.
     std::size_t waiting() const { return ready_.pending(); }

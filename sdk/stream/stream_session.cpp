@@ -97,8 +97,8 @@ Task<bool> StreamSession::wait_event() {
         arrived_ = co_await c->recv();
         co_return arrived_.has_value();
     }
-    const bool waiting = co_await std::get<StreamLanes>(receiver_).wait();
-    co_return waiting;
+    const std::optional<char> token = co_await std::get<StreamLanes>(receiver_).wait_token();
+    co_return token.has_value();
 }
 
 std::optional<SessionEvent> StreamSession::take_event() {
@@ -188,10 +188,9 @@ SessionEvent StreamSession::apply_message(ServerMessage message) {
             id = t->position_id;
             ev.kind = SessionEvent::Kind::TradeTick;
         }
-        if (id) {
-            if (auto it = positions_.find(*id); it != positions_.end()) ev.handle = it->second;
-        }
+        if (id && positions_.contains(*id)) ev.tracked_id = id;
     }
+    if (ev.handle) ev.tracked_id = ev.handle->position_id;
     ev.message = std::move(message);
     return ev;
 }

@@ -25,7 +25,11 @@ struct SessionEvent {
     enum class Kind { Message, PositionOpened, PositionClosed, ExitSignal, PnlUpdate, LiquiditySnapshot, TradeTick };
     Kind kind = Kind::Message;
     ServerMessage message;
+    // The record of the tracked position the message concerns, for opens, closes and exit signals.
     std::optional<PositionHandle> handle;
+    // The id of the tracked position the message concerns, for every kind (none: no tracked position). Price
+    // and market messages, the bulk of the stream, carry only this, not a copy of the record.
+    std::optional<std::uint64_t> tracked_id;
 };
 
 // The token accounts of the tracked positions, shared read-only with the deadline timers: each account with the

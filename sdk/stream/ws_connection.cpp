@@ -49,9 +49,12 @@ bool is_end_of_stream(const error_code& ec) {
            ec == beast::http::error::end_of_stream;
 }
 
+// A frame this large gives its room back once read: the connection keeps only what usual frames need.
+constexpr std::size_t kKeptReadRoom = 64 * 1024;
+
 template <class Ws>
-Task<Frame> read_frame(Ws& ws) {
-    beast::flat_buffer buf;
+Task<Frame> read_frame(Ws& ws, beast::flat_buffer& buf) {
+    buf.clear();
     error_code ec;
     co_await ws.async_read(buf, with_ec(ec));
     Frame f;
@@ -68,6 +71,8 @@ Task<Frame> read_frame(Ws& ws) {
         f.kind = Frame::Kind::Text;
         f.text = beast::buffers_to_string(buf.data());
     }
+    buf.clear();
+    if (buf.capacity() > kKeptReadRoom) buf.shrink_to_fit();
     co_return f;
 }
 
@@ -117,7 +122,7 @@ WsConnection::WsConnection(quindarex::Executor strand, std::shared_ptr<tls::Pinn
 
 WsConnection::~WsConnection() = default;
 
-beast::tcp_stream& WsConnection::lowest() {
+asio::ip::tcp::socket& WsConnection::lowest() {
     return tls_ ? beast::get_lowest_layer(*tls_) : beast::get_lowest_layer(*plain_);
 }
 
@@ -138,7 +143,7 @@ Task<Result<void>> WsConnection::open(WsUrl url, std::shared_ptr<const quindarex
     std::string host = strip_brackets(url.host);
     auto endpoints = co_await resolver_.async_resolve(host, url.port, with_ec(ec));
     if (ec) co_return quindarex::err("IO error: " + ec.message());
-    co_await lowest().async_connect(endpoints, with_ec(ec));
+    co_await asio::async_connect(lowest(), endpoints, with_ec(ec));
     if (ec) co_return quindarex::err("IO error: " + ec.message());
 
     if (tls_) {
@@ -193,9 +198,9 @@ Task<Frame> WsConnection::read() {
     if (dropped_ || (!tls_ && !plain_)) co_return Frame{Frame::Kind::Error, "connection closed"};
     Frame f;
     if (tls_) {
-        f = co_await read_frame(*tls_);
+        f = co_await read_frame(*tls_, read_buf_);
     } else {
-        f = co_await read_frame(*plain_);
+        f = co_await read_frame(*plain_, read_buf_);
     }
     touch();
     co_return f;
@@ -226,7 +231,7 @@ void WsConnection::drop() {
     keepalive_.cancel();
     if (tls_ || plain_) {
         error_code ignored;
-        lowest().socket().close(ignored);
+        lowest().close(ignored);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <memory>
@@ -61,11 +61,13 @@ public:
     boost::asio::steady_timer& keepalive_timer() { return keepalive_; }
 
 private:
-    using TlsWs = boost::beast::websocket::stream<boost::asio::ssl::stream<boost::beast::tcp_stream>>;
-    using PlainWs = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+    // Over the bare socket: no timeout of the timed stream was ever set (the watchdog bounds the handshake and
+    // the close, the keepalive the connected link), and its checks cost every read.
+    using TlsWs = boost::beast::websocket::stream<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>;
+    using PlainWs = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
 
     static quindarex::Task<void> watch(std::shared_ptr<WsConnection> self);
-    boost::beast::tcp_stream& lowest();
+    boost::asio::ip::tcp::socket& lowest();
 
     quindarex::Executor ex_;
     std::shared_ptr<tls::PinnedTlsConfig> tls_config_;
@@ -74,6 +76,9 @@ private:
     boost::asio::ip::tcp::resolver resolver_;
     boost::asio::steady_timer watchdog_;
     boost::asio::steady_timer keepalive_;
+    // Where each read puts its frame before it is copied out: kept from one read to the next, so a read does not
+    // take fresh memory and give it back every time. One read runs at a time.
+    boost::beast::flat_buffer read_buf_;
     tls::TlsVerifyState verify_state_;
     bool watch_armed_ = false;
     bool timed_out_ = false;

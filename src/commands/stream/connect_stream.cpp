@@ -113,8 +113,8 @@ Task<CommandAnswer> connect_stream(CommandContext& ctx, const CommandCall&) {
     // The task and its helpers share the session, so they run one step at a time, beside the connection's worker.
     platform::App* app = ctx.platform ? ctx.platform->app : nullptr;
     AbortHandle abort =
-        spawn_abortable(one_at_a_time(), run_session_loop(app, ctx.state, std::move(session), std::move(status),
-                                                          std::move(command_rx), session_id, tls::client()));
+        spawn_abortable_serial(one_at_a_time(), run_session_loop(app, ctx.state, std::move(session), std::move(status),
+                                                                 std::move(command_rx), session_id, tls::client()));
 
     std::optional<ss::StreamHandle> old;
     {

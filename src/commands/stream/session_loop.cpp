@@ -120,12 +120,15 @@ Task<void> handle_position_closed(const LoopEnv& env, const SessionEvent& ev) {
 
 Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
     const auto* m = std::get_if<server::PnlUpdate>(&ev.message);
-    if (!m || !ev.handle) co_return;
-    const std::uint64_t id = ev.handle->position_id;
+    if (!m || !ev.tracked_id) co_return;
+    const std::uint64_t id = *ev.tracked_id;
     {
-        auto st = co_await env.state->lock();
-        auto it = st->positions.find(id);
-        if (it != st->positions.end()) {
+        // A free lock is taken in the same step, without the two coroutine frames of lock(); a held one is
+        // waited for in turn as before.
+        std::optional<Locked<AppState>::Ref> st = env.state->try_lock();
+        if (!st) st.emplace(co_await env.state->lock());
+        auto it = (*st)->positions.find(id);
+        if (it != (*st)->positions.end()) {
             apply_pnl_update(it->second, m->profit_units, m->proceeds_units, m->server_time_ms, m->token_price_quote,
                              m->market_cap_quote);
         }
@@ -204,10 +207,11 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
     auto [handled_tx, handled_rx] = unbounded_queue<int>(Handoff::in_sender);
     {
         HelperTasks helpers;
-        if (status) helpers.handles.push_back(spawn_abortable(ex, pump_status(std::move(*status), items_tx)));
+        // The loop's executor runs one step at a time already, so the helpers take it as it is.
+        if (status) helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), items_tx)));
         status.reset();
-        helpers.handles.push_back(spawn_abortable(ex, pump_commands(std::move(commands), items_tx)));
-        helpers.handles.push_back(spawn_abortable(ex, pump_events(session, std::move(handled_rx), items_tx)));
+        helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), items_tx)));
+        helpers.handles.push_back(spawn_abortable_serial(ex, pump_events(session, std::move(handled_rx), items_tx)));
         items_tx = QueueSender<LoopItem>();
 
         for (;;) {

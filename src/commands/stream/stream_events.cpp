@@ -164,17 +164,43 @@ std::string exit_signal_failed_payload(std::uint64_t handle_position_id, const s
     return w.take();
 }
 
+namespace {
+
+void append_number(std::string& out, auto v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void append_number_or_null(std::string& out, const std::optional<std::uint64_t>& v) {
+    if (v) {
+        append_number(out, *v);
+    } else {
+        out += "null";
+    }
+}
+
+}  // namespace
+
 std::string pnl_update_payload(std::uint64_t handle_position_id, const server::PnlUpdate& msg) {
-    Writer w;
-    w.begin_object();
-    w.key("market_cap_quote").nullable(msg.market_cap_quote);
-    w.key("position_id").uinteger(handle_position_id);
-    w.key("proceeds_units").uinteger(msg.proceeds_units);
-    w.key("profit_units").integer(msg.profit_units);
-    w.key("server_time_ms").uinteger(msg.server_time_ms);
-    w.key("token_price_quote").nullable(msg.token_price_quote);
-    w.end_object();
-    return w.take();
+    // The stream's most frequent event: its text is put together in one buffer that holds it whole, the member
+    // names as they are (none needs an escape) and the numbers as the writer gives them.
+    std::string out;
+    out.reserve(256);
+    out += "{\"market_cap_quote\":";
+    append_number_or_null(out, msg.market_cap_quote);
+    out += ",\"position_id\":";
+    append_number(out, handle_position_id);
+    out += ",\"proceeds_units\":";
+    append_number(out, msg.proceeds_units);
+    out += ",\"profit_units\":";
+    append_number(out, msg.profit_units);
+    out += ",\"server_time_ms\":";
+    append_number(out, msg.server_time_ms);
+    out += ",\"token_price_quote\":";
+    append_number_or_null(out, msg.token_price_quote);
+    out += '}';
+    return out;
 }
 
 std::string liquidity_snapshot_payload(const server::LiquiditySnapshot& msg) {

@@ -220,6 +220,13 @@ TEST(StreamEvents, MapPayloadsListKeysAlphabeticallyWithTheirNullRules) {
     EXPECT_EQ(pnl_update_payload(8, pnl),
               R"({"market_cap_quote":2,"position_id":8,"proceeds_units":3,"profit_units":-7,)"
               R"("server_time_ms":1000,"token_price_quote":1})");
+    // The widest numbers each member can hold.
+    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+    server::PnlUpdate wide{kMax, std::numeric_limits<std::int64_t>::min(), kMax, kMax, kMax, kMax, false};
+    EXPECT_EQ(pnl_update_payload(kMax, wide),
+              R"({"market_cap_quote":18446744073709551615,"position_id":18446744073709551615,)"
+              R"("proceeds_units":18446744073709551615,"profit_units":-9223372036854775808,)"
+              R"("server_time_ms":18446744073709551615,"token_price_quote":18446744073709551615})");
 
     server::LiquiditySnapshot liq;
     liq.position_id = 3;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -100,6 +101,35 @@ TEST(AbortHandle, AbortWhileWaitingForALockLeavesTheQueue) {
     }());
     EXPECT_FALSE(got);
     EXPECT_TRUE(m.try_lock());
+}
+
+TEST(AbortHandle, ASerialTaskRunsOnTheExecutorItWasGivenAndStopsWhenAbortedFromElsewhere) {
+    Runtime rt(2);
+    // Both kinds of executor that run one step at a time: the serial thread's context and a strand.
+    for (Executor one_at_a_time : {rt.serial_executor(), Executor(asio::make_strand(rt.executor()))}) {
+        std::promise<bool> on_given;
+        std::atomic<bool> end_step_ran{false};
+        auto owned = std::make_shared<int>(0);
+        auto h = spawn_abortable_serial(one_at_a_time,
+                                        [](Executor given, std::promise<bool>& on_given,
+                                           std::atomic<bool>& end_step_ran, std::shared_ptr<int>) -> Task<void> {
+                                            Executor mine = co_await asio::this_coro::executor;
+                                            on_given.set_value(mine == given);
+                                            co_await sleep_for(10s);
+                                            end_step_ran = true;
+                                        }(one_at_a_time, on_given, end_step_ran, owned));
+        EXPECT_TRUE(on_given.get_future().get());
+        // From a thread of the shared runtime, as a disconnect does.
+        run_blocking(rt.executor(), [](AbortHandle h) -> Task<void> {
+            h.abort();
+            co_return;
+        }(h));
+        EXPECT_TRUE(h.aborted());
+        // A step on the same executor runs after the abort: the task has been woken and unwound by then.
+        run_blocking(one_at_a_time, []() -> Task<void> { co_await sleep_for(20ms); }());
+        EXPECT_FALSE(end_step_ran);
+        EXPECT_EQ(owned.use_count(), 1);
+    }
 }
 
 TEST(Queues, BoundedRefusesWhenFullAndClosesWithTheLastSender) {

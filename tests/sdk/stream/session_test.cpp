@@ -181,9 +181,17 @@ TEST_F(SessionFixture, MessagesAreMatchedToTheirPositions) {
     pnl.position_id = 2;
     auto ev = s->apply_message(pnl);
     EXPECT_EQ(ev.kind, SessionEvent::Kind::PnlUpdate);
-    EXPECT_EQ(ev.handle->position_id, 2u);
+    EXPECT_EQ(ev.tracked_id, 2u);
+    // Price and market messages carry the id alone, not a copy of the record.
+    EXPECT_FALSE(ev.handle.has_value());
     pnl.position_id = 99;
-    EXPECT_FALSE(s->apply_message(pnl).handle.has_value());
+    EXPECT_FALSE(s->apply_message(pnl).tracked_id.has_value());
+    sp::server::LiquiditySnapshot liquidity;
+    liquidity.position_id = 1;
+    sp::server::TradeTick tick;
+    tick.position_id = 99;
+    EXPECT_EQ(s->apply_message(liquidity).tracked_id, 1u);
+    EXPECT_EQ(s->apply_message(tick).tracked_id, std::nullopt);
 
     sp::server::ExitSignalWithTx exit;
     exit.position_id = 77;
@@ -192,6 +200,7 @@ TEST_F(SessionFixture, MessagesAreMatchedToTheirPositions) {
     ev = s->apply_message(exit);
     EXPECT_EQ(ev.kind, SessionEvent::Kind::ExitSignal);
     EXPECT_EQ(ev.handle->position_id, 1u);
+    EXPECT_EQ(ev.tracked_id, 1u);
 
     EXPECT_EQ(s->apply_message(sp::server::Pong{}).kind, SessionEvent::Kind::Message);
 
@@ -218,7 +227,7 @@ TEST_F(SessionFixture, NextEventAppliesEachMessageAndEndsWithTheConnection) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->kind, SessionEvent::Kind::PositionOpened);
     EXPECT_EQ(second->kind, SessionEvent::Kind::PnlUpdate);
-    EXPECT_EQ(second->handle->position_id, 1u);
+    EXPECT_EQ(second->tracked_id, 1u);
     EXPECT_EQ(within(rt.executor(), s->next_event()), std::nullopt);
 }
 
