@@ -193,18 +193,6 @@ Writer& Writer::boolean(bool b) {
     return *this;
 }
 
-namespace {
-
-// The decimal digits (and sign) straight into the text, without a string of their own on the way.
-template <class T>
-void append_decimal(std::string& out, T v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-}
-
-}  // namespace
-
 Writer& Writer::uinteger(std::uint64_t u) {
     before_value();
     append_decimal(out_, u);

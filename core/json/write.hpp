@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -20,6 +21,15 @@ std::string format_double(double d);
 
 // Appends s as a JSON string: \" \\ \b \f \n \r \t, other controls as \u00xx (lower case), the rest as is.
 void append_escaped(std::string& out, std::string_view s);
+
+// Appends an integer's decimal digits (and sign) straight into the text, without a string of their own.
+template <class T>
+requires std::is_integral_v<T>
+void append_decimal(std::string& out, T v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+}
 
 // Builds a JSON text member by member in the order the caller gives, compact or in the settings file's
 // layout (two spaces per level, one member or element per line, "[]" / "{}" for empty containers,

@@ -1,7 +1,5 @@
 #include "commands/stream/stream_events.hpp"
 
-#include <charconv>
-
 #include "core/json/write.hpp"
 #include "sdk/stream/launch_platform.hpp"
 #include "sdk/stream/quote_asset.hpp"
@@ -67,18 +65,6 @@ std::string write_position_opened(const PositionOpenedPayload& p) {
     return w.take();
 }
 
-namespace {
-
-// The decimal digits (and sign) of an integer, appended.
-template <class T>
-void append_decimal(std::string& out, T v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
-}
-
-}  // namespace
-
 std::string write_exit_signal(const ExitSignalPayload& p) {
     // Written out whole rather than through a Writer, as the sendTransaction body is: every exit writes one, the
     // members are fixed and their names need no escape, so each name goes in with its punctuation in one step.
@@ -87,13 +73,13 @@ std::string write_exit_signal(const ExitSignalPayload& p) {
     std::string out;
     out.reserve(p.unsigned_tx_b64.size() + 512);
     out += R"({"position_id":)";
-    append_decimal(out, p.position_id);
+    json::append_decimal(out, p.position_id);
     out += R"(,"unsigned_tx_b64":)";
     json::append_escaped(out, p.unsigned_tx_b64);
     out += R"(,"reason":)";
     json::append_escaped(out, p.reason);
     out += R"(,"profit_units":)";
-    append_decimal(out, p.profit_units);
+    json::append_decimal(out, p.profit_units);
     if (p.tx_signature) {
         out += R"(,"tx_signature":)";
         json::append_escaped(out, *p.tx_signature);
@@ -103,14 +89,14 @@ std::string write_exit_signal(const ExitSignalPayload& p) {
     out += R"(,"mint":)";
     json::append_escaped(out, p.mint);
     out += R"(,"position_tokens":)";
-    append_decimal(out, p.position_tokens);
+    json::append_decimal(out, p.position_tokens);
     if (p.sell_tokens) {
         out += R"(,"sell_tokens":)";
-        append_decimal(out, *p.sell_tokens);
+        json::append_decimal(out, *p.sell_tokens);
     }
     if (p.level_index) {
         out += R"(,"level_index":)";
-        append_decimal(out, *p.level_index);
+        json::append_decimal(out, *p.level_index);
     }
     if (p.watched) out += R"(,"watched":true)";
     if (p.mirror_source) {
@@ -166,15 +152,9 @@ std::string exit_signal_failed_payload(std::uint64_t handle_position_id, const s
 
 namespace {
 
-void append_number(std::string& out, auto v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
 void append_number_or_null(std::string& out, const std::optional<std::uint64_t>& v) {
     if (v) {
-        append_number(out, *v);
+        json::append_decimal(out, *v);
     } else {
         out += "null";
     }
@@ -190,13 +170,13 @@ std::string pnl_update_payload(std::uint64_t handle_position_id, const server::P
     out += "{\"market_cap_quote\":";
     append_number_or_null(out, msg.market_cap_quote);
     out += ",\"position_id\":";
-    append_number(out, handle_position_id);
+    json::append_decimal(out, handle_position_id);
     out += ",\"proceeds_units\":";
-    append_number(out, msg.proceeds_units);
+    json::append_decimal(out, msg.proceeds_units);
     out += ",\"profit_units\":";
-    append_number(out, msg.profit_units);
+    json::append_decimal(out, msg.profit_units);
     out += ",\"server_time_ms\":";
-    append_number(out, msg.server_time_ms);
+    json::append_decimal(out, msg.server_time_ms);
     out += ",\"token_price_quote\":";
     append_number_or_null(out, msg.token_price_quote);
     out += '}';
