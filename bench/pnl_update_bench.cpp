@@ -2,8 +2,14 @@
 // 127.0.0.1 and tracking many positions, takes one pnl_update frame at a time and prints its pnl-update line.
 // What the host's process spends on one update is compared with what decoding the frame once costs here, the
 // two sides alternating. The cost must not grow with the number of tracked positions.
+//
+// Each update wakes the host from its wait for the socket, and its line wakes this process. On a virtual machine
+// a wake-up that crosses to another processor costs the woken side far more than the update's own work, and it
+// is charged to the host. So the 200-position case also runs with this process, its stand-in service and the
+// host all on one processor (`one_processor=1`): what remains there is the host's own work per update.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,8 +165,35 @@ private:
     std::uint64_t next_ = 0;
 };
 
+// Keeps the calling thread, and the threads and processes it starts meanwhile, on the processor it runs on.
+class OnOneProcessor {
+public:
+    explicit OnOneProcessor(bool on) {
+        if (!on) return;
+        if (sched_getaffinity(0, sizeof before_, &before_) != 0) fail("cannot read the processor affinity");
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        const int cpu = sched_getcpu();
+        CPU_SET(cpu < 0 ? 0 : cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) fail("cannot keep to one processor");
+        on_ = true;
+    }
+    ~OnOneProcessor() {
+        if (on_) (void)sched_setaffinity(0, sizeof before_, &before_);
+    }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+private:
+    cpu_set_t before_{};
+    bool on_ = false;
+};
+
 void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
     const auto positions = static_cast<std::size_t>(state.range(0));
+    const bool one_processor = state.range(1) != 0;
+    // Before the road: the stand-in service's threads and the host inherit it.
+    OnOneProcessor placement(one_processor);
     UpdateRoad road(positions);
     road.updates(50);
     // For a profiler or strace to attach to the host for the measured updates.
@@ -202,7 +235,13 @@ void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
     }
     if (!road.last_line_is_update()) fail("the host's last line is not the update sent");
     state.counters["positions"] = static_cast<double>(positions);
+    state.counters["one_processor"] = one_processor ? 1 : 0;
 }
-BENCHMARK(BM_PnlUpdateThroughHostOverOneDecode)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PnlUpdateThroughHostOverOneDecode)
+    ->Args({20, 0})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
