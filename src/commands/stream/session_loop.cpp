@@ -71,7 +71,11 @@ Task<void> pump_events(std::shared_ptr<ss::StreamSession> session, QueueReceiver
         const bool ended = !arrived;
         out.try_send(EventItem{ended});
         if (ended) co_return;
-        std::optional<int> go = co_await handled.recv();
+        // The loop usually handles the event inside the send above and leaves its answer queued before this
+        // pump waits for it: taken at once, it spares a round through the event loop per event, which would
+        // also keep the reactor from blocking in its next wait. An event handled later is waited for.
+        std::optional<int> go = handled.try_recv();
+        if (!go) go = co_await handled.recv();
         if (!go) co_return;
     }
 }
