@@ -20,11 +20,6 @@ public:
     struct State;
 
 private:
-    friend AbortHandle spawn_abortable(Executor ex, Task<void> task);
-    // The same on an executor that already runs one step at a time (a strand, or a context that one thread runs):
-    // the task runs on it directly, so its steps and the abort are not routed through a strand of their own on
-    // top, which would cost a strand's locks and queue on every resumption of the task.
-    AbortHandle spawn_abortable_serial(Executor one_at_a_time, Task<void> task);
     friend AbortHandle spawn_abortable_serial(Executor one_at_a_time, Task<void> task);
     std::shared_ptr<State> state_;
 };
