@@ -30,4 +30,12 @@ AbortHandle spawn_abortable(Executor ex, Task<void> task);
 // top, which would cost a strand's locks and queue on every resumption of the task.
 AbortHandle spawn_abortable_serial(Executor one_at_a_time, Task<void> task);
 
+// Whether the running task has been aborted, for use as `if (abort_requested(co_await
+// asio::this_coro::cancellation_state)) co_return;`. Only a wait that starts after the abort throws; a wait that
+// was already under way when it came (one that does not end on cancellation, such as an HTTP call handed to
+// another thread) completes as usual, and a task whose next steps must not run after an abort asks here.
+inline bool abort_requested(const asio::cancellation_state& state) {
+    return state.cancelled() != asio::cancellation_type::none;
+}
+
 }  // namespace quindarex

@@ -8,6 +8,7 @@
 #include "commands/stream/stream_events.hpp"
 #include "commands/swap/sell_mark.hpp"
 #include "core/log/log.hpp"
+#include "core/runtime/abort.hpp"
 #include "maker_tx/redact.hpp"
 #include "maker_tx/send_target_from_state.hpp"
 #include "sdk/tx/fast_sign.hpp"
@@ -131,6 +132,9 @@ Task<void> handle_exit_signal(platform::App* app, tls::HttpClient& http, const S
     } else {
         co_await exit_failure(prepared->error());
     }
+    // A disconnect during the submission ends the exit here, as it would at any later wait: what was sent is in
+    // the log, the mark goes with its destructor, and the interface hears nothing of an exit whose stream is gone.
+    if (abort_requested(co_await asio::this_coro::cancellation_state)) co_return;
     // A free lock is taken at once here too.
     if (!mark->try_release()) co_await mark->release();
     report_exit(app, id, *m, std::move(signature));
