@@ -1,5 +1,6 @@
 #include "commands/stream/stream_events.hpp"
 
+#include "core/json/text_builder.hpp"
 #include "core/json/write.hpp"
 #include "sdk/stream/launch_platform.hpp"
 #include "sdk/stream/quote_asset.hpp"
@@ -152,35 +153,30 @@ std::string exit_signal_failed_payload(std::uint64_t handle_position_id, const s
 
 namespace {
 
-void append_number_or_null(std::string& out, const std::optional<std::uint64_t>& v) {
+void number_or_null(json::TextBuilder& out, const std::optional<std::uint64_t>& v) {
     if (v) {
-        json::append_decimal(out, *v);
+        out.decimal(*v);
     } else {
-        out += "null";
+        out.text("null");
     }
 }
 
 }  // namespace
 
 std::string pnl_update_payload(std::uint64_t handle_position_id, const server::PnlUpdate& msg) {
-    // The stream's most frequent event: its text is put together in one buffer that holds it whole, the member
-    // names as they are (none needs an escape) and the numbers as the writer gives them.
-    std::string out;
-    out.reserve(256);
-    out += "{\"market_cap_quote\":";
-    append_number_or_null(out, msg.market_cap_quote);
-    out += ",\"position_id\":";
-    json::append_decimal(out, handle_position_id);
-    out += ",\"proceeds_units\":";
-    json::append_decimal(out, msg.proceeds_units);
-    out += ",\"profit_units\":";
-    json::append_decimal(out, msg.profit_units);
-    out += ",\"server_time_ms\":";
-    json::append_decimal(out, msg.server_time_ms);
-    out += ",\"token_price_quote\":";
-    append_number_or_null(out, msg.token_price_quote);
-    out += '}';
-    return out;
+    // The stream's most frequent event: its text is put together in place in one buffer that holds it whole,
+    // the member names as they are (none needs an escape) and the numbers' digits written where they go.
+    json::TextBuilder out(256);
+    out.text("{\"market_cap_quote\":");
+    number_or_null(out, msg.market_cap_quote);
+    out.text(",\"position_id\":").decimal(handle_position_id);
+    out.text(",\"proceeds_units\":").decimal(msg.proceeds_units);
+    out.text(",\"profit_units\":").decimal(msg.profit_units);
+    out.text(",\"server_time_ms\":").decimal(msg.server_time_ms);
+    out.text(",\"token_price_quote\":");
+    number_or_null(out, msg.token_price_quote);
+    out.ch('}');
+    return std::move(out).take();
 }
 
 std::string liquidity_snapshot_payload(const server::LiquiditySnapshot& msg) {
