@@ -2,6 +2,7 @@
 
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/defer.hpp>
+#include <boost/asio/deferred.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <deque>
 #include <memory>
@@ -204,9 +205,16 @@ public:
         core_->items.clear();
     }
 
-    // Not a coroutine of its own: the wait is the caller's, so a value passes from the sender to the caller
-    // without an extra frame and the moves in and out of it.
-    Task<std::optional<T>> recv() {
+    // The wait as an operation to co_await (`co_await rx.recv()`), not a task: the caller's coroutine waits on it
+    // directly and the value lands in the caller's own frame, without a coroutine frame of the wait's own to
+    // allocate, resume and free per value. recv_task() is the same wait as a task, for code that needs one.
+    auto recv() {
+        detail::QueueCore<T>* core = core_.get();
+        auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
+        return asio::async_initiate<decltype(asio::deferred), void(boost::system::error_code, std::optional<T>)>(
+            initiation, asio::deferred);
+    }
+    Task<std::optional<T>> recv_task() {
         detail::QueueCore<T>* core = core_.get();
         auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
         return asio::async_initiate<decltype(asio::use_awaitable), void(boost::system::error_code, std::optional<T>)>(

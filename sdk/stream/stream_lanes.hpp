@@ -48,7 +48,7 @@ public:
     quindarex::Task<bool> wait();
     // wait() as the token itself (none once the router has ended and every lane is drained): the caller's wait,
     // without a coroutine frame of its own, for a caller that waits once per message.
-    quindarex::Task<std::optional<char>> wait_token() { return ready_.recv(); }
+    auto wait_token() { return ready_.recv(); }
     std::optional<Message> take();
     // How many messages wait in the lanes together.
     std::size_t waiting() const { return ready_.pending(); }
