@@ -3,7 +3,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/deferred.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -52,11 +54,9 @@ bool is_end_of_stream(const error_code& ec) {
 // A frame this large gives its room back once read: the connection keeps only what usual frames need.
 constexpr std::size_t kKeptReadRoom = 64 * 1024;
 
+// The frame that a finished read gives, from its error and what it read; the buffer is left empty.
 template <class Ws>
-Task<Frame> read_frame(Ws& ws, beast::flat_buffer& buf) {
-    buf.clear();
-    error_code ec;
-    co_await ws.async_read(buf, with_ec(ec));
+Frame frame_of(const Ws& ws, const error_code& ec, beast::flat_buffer& buf) {
     Frame f;
     if (ec == websocket::error::closed) {
         f.kind = Frame::Kind::Closed;
@@ -73,7 +73,7 @@ Task<Frame> read_frame(Ws& ws, beast::flat_buffer& buf) {
     }
     buf.clear();
     if (buf.capacity() > kKeptReadRoom) buf.shrink_to_fit();
-    co_return f;
+    return f;
 }
 
 template <class Ws>
@@ -196,11 +196,15 @@ Task<void> WsConnection::close() {
 
 Task<Frame> WsConnection::read() {
     if (dropped_ || (!tls_ && !plain_)) co_return Frame{Frame::Kind::Error, "connection closed"};
+    // Awaited here, as an operation rather than a task: one coroutine frame per frame read, this one.
+    read_buf_.clear();
     Frame f;
     if (tls_) {
-        f = co_await read_frame(*tls_, read_buf_);
+        auto [ec, n] = co_await tls_->async_read(read_buf_, asio::as_tuple(asio::deferred));
+        f = frame_of(*tls_, ec, read_buf_);
     } else {
-        f = co_await read_frame(*plain_, read_buf_);
+        auto [ec, n] = co_await plain_->async_read(read_buf_, asio::as_tuple(asio::deferred));
+        f = frame_of(*plain_, ec, read_buf_);
     }
     touch();
     co_return f;
