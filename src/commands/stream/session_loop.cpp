@@ -122,22 +122,38 @@ Task<void> handle_position_closed(const LoopEnv& env, const SessionEvent& ev) {
     env.emit(event::kPositionClosed, position_closed_payload(id, *m));
 }
 
+// A price update's change to its position's record, under the caller's hold of the state lock.
+void apply_pnl(AppState& st, std::uint64_t id, const server::PnlUpdate& m) {
+    auto it = st.positions.find(id);
+    if (it == st.positions.end()) return;
+    apply_pnl_update(it->second, m.profit_units, m.proceeds_units, m.server_time_ms, m.token_price_quote,
+                     m.market_cap_quote);
+}
+
+// A price update whose state lock is free is handled in the loop's own step: the stream's most frequent event
+// passes through no coroutine frame of its own. False when it is not a price update or the lock is held
+// elsewhere: the event then goes through handle_event, which waits its turn for the lock.
+bool handle_pnl_update_now(const LoopEnv& env, const SessionEvent& ev) {
+    if (ev.kind != SessionEvent::Kind::PnlUpdate) return false;
+    const auto* m = std::get_if<server::PnlUpdate>(&ev.message);
+    if (!m || !ev.tracked_id) return true;
+    {
+        std::optional<Locked<AppState>::Ref> st = env.state->try_lock();
+        if (!st) return false;
+        apply_pnl(**st, *ev.tracked_id, *m);
+    }
+    env.emit(event::kPnlUpdate, pnl_update_payload(*ev.tracked_id, *m));
+    return true;
+}
+
 Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
     const auto* m = std::get_if<server::PnlUpdate>(&ev.message);
     if (!m || !ev.tracked_id) co_return;
-    const std::uint64_t id = *ev.tracked_id;
     {
-        // A free lock is taken in the same step, without the two coroutine frames of lock(); a held one is
-        // waited for in turn as before.
-        std::optional<Locked<AppState>::Ref> st = env.state->try_lock();
-        if (!st) st.emplace(co_await env.state->lock());
-        auto it = (*st)->positions.find(id);
-        if (it != (*st)->positions.end()) {
-            apply_pnl_update(it->second, m->profit_units, m->proceeds_units, m->server_time_ms, m->token_price_quote,
-                             m->market_cap_quote);
-        }
+        auto st = co_await env.state->lock();
+        apply_pnl(*st, *ev.tracked_id, *m);
     }
-    env.emit(event::kPnlUpdate, pnl_update_payload(id, *m));
+    env.emit(event::kPnlUpdate, pnl_update_payload(*ev.tracked_id, *m));
 }
 
 template <class Msg>
@@ -234,7 +250,12 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                 // of a wallet and the events of its other positions that follow an exit never overtake its
                 // exit-signal; a submission is one HTTP call that never waits for confirmation. A second exit
                 // of the same position thus finds the first's mark gone and is sent, not skipped.
-                if (event) co_await handle_event(env, *event);
+                if (event) {
+                    // An abort that came while this step waited to run ends the loop here, as the wait of the
+                    // handler below would; the price update's own step has no wait of its own to do it.
+                    if (abort_requested(co_await asio::this_coro::cancellation_state)) co_return;
+                    if (!handle_pnl_update_now(env, *event)) co_await handle_event(env, *event);
+                }
                 handled_tx.try_send(0);
             }
         }
