@@ -93,10 +93,18 @@ Task<std::optional<SessionEvent>> StreamSession::next_event() {
 }
 
 Task<bool> StreamSession::wait_event() {
-    if (auto* c = std::get_if<StreamConnection>(&receiver_)) {
-        arrived_ = co_await c->recv();
-        co_return arrived_.has_value();
-    }
+    // Two tasks rather than one with both waits: the wait for a whole message holds it in its frame, which would
+    // make the frame of the lanes' wait, made once per message, too large for the runtime to reuse.
+    if (std::holds_alternative<StreamConnection>(receiver_)) return wait_message();
+    return wait_lane_token();
+}
+
+Task<bool> StreamSession::wait_message() {
+    arrived_ = co_await std::get<StreamConnection>(receiver_).recv();
+    co_return arrived_.has_value();
+}
+
+Task<bool> StreamSession::wait_lane_token() {
     const std::optional<char> token = co_await std::get<StreamLanes>(receiver_).wait_token();
     co_return token.has_value();
 }

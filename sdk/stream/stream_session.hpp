@@ -97,6 +97,9 @@ private:
     void arm_from(const std::string& token_account, Clock::time_point opened, Clock::time_point now);
     void drop_deadline_task(const std::string& token_account);
     const PositionHandle* find_by_token_account(const std::string& token_account) const;
+    // wait_event() without lanes, and with them.
+    quindarex::Task<bool> wait_message();
+    quindarex::Task<bool> wait_lane_token();
 
     std::variant<StreamConnection, StreamLanes> receiver_;
     // Without lanes: the message wait_event() received, until take_event().
