@@ -205,20 +205,15 @@ public:
         core_->items.clear();
     }
 
-    // The wait as an operation to co_await (`co_await rx.recv()`), not a task: the caller's coroutine waits on it
+    // The wait, by default as an operation to co_await (`co_await rx.recv()`): the caller's coroutine waits on it
     // directly and the value lands in the caller's own frame, without a coroutine frame of the wait's own to
-    // allocate, resume and free per value. recv_task() is the same wait as a task, for code that needs one.
-    auto recv() {
+    // allocate, resume and free per value. `recv(asio::use_awaitable)` gives the same wait as a task, for code
+    // that needs one.
+    template <class Token = decltype(asio::deferred)>
+    auto recv(Token token = asio::deferred) {
         detail::QueueCore<T>* core = core_.get();
         auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
-        return asio::async_initiate<decltype(asio::deferred), void(boost::system::error_code, std::optional<T>)>(
-            initiation, asio::deferred);
-    }
-    Task<std::optional<T>> recv_task() {
-        detail::QueueCore<T>* core = core_.get();
-        auto initiation = [core](auto handler) { core->receive(std::move(handler)); };
-        return asio::async_initiate<decltype(asio::use_awaitable), void(boost::system::error_code, std::optional<T>)>(
-            initiation, asio::use_awaitable);
+        return asio::async_initiate<Token, void(boost::system::error_code, std::optional<T>)>(initiation, token);
     }
 
     // How many values wait to be received.

@@ -61,7 +61,10 @@ public:
 
     StreamSender sender() const { return sender_; }
     // The next server message; none once the worker has ended and everything was received.
-    auto recv() { return inbound_.recv(); }
+    template <class Token = decltype(boost::asio::deferred)>
+    auto recv(Token token = boost::asio::deferred) {
+        return inbound_.recv(std::move(token));
+    }
     // Once; the receiver yields Connected and Disconnected in turn and ends with the worker.
     std::optional<quindarex::QueueReceiver<StreamConnectionStatus>> take_status_receiver();
     // Splits the messages into an unbounded priority lane, a low lane of `low_capacity` (at least 1) for

@@ -11,35 +11,13 @@
 #include "core/runtime/abort.hpp"
 #include "core/secret/keypair.hpp"
 #include "sdk/stream/position_handle.hpp"
+#include "tests/sdk/tx/tx_fixtures.hpp"
 
 namespace quindarex {
 namespace {
 
 namespace ss = quindarex_sdk::stream;
 namespace server = stream_protocol::server;
-
-Keypair test_keypair() {
-    std::uint8_t seed[32];
-    for (int i = 0; i < 32; ++i) seed[i] = static_cast<std::uint8_t>(0x41 + i);
-    return Keypair::from_seed(seed);
-}
-
-// An unsigned version-0 transaction whose only signer is `signer`.
-std::string unsigned_tx_b64(const Keypair& signer) {
-    std::vector<std::uint8_t> b;
-    b.push_back(1);
-    b.insert(b.end(), 64, 0);  // the empty signature slot
-    b.push_back(0x80);         // version 0
-    b.insert(b.end(), {1, 0, 1});
-    b.push_back(2);
-    const auto pk = signer.pubkey();
-    b.insert(b.end(), pk.begin(), pk.end());
-    b.insert(b.end(), 32, 0);  // the system program
-    b.insert(b.end(), 32, 9);  // recent blockhash
-    b.push_back(0);            // no instructions
-    b.push_back(0);            // no address table lookups
-    return base64_encode(b);
-}
 
 // Answers every submission with a signature at once, after running `during` as the request is on its way: the
 // moment at which an abort that the submission does not notice can arrive.
@@ -73,7 +51,7 @@ public:
 struct ExitAbort : ::testing::Test {
     asio::io_context io;
     Executor ex = io.get_executor();  // outlives the handler, which holds it by reference
-    Keypair wallet = test_keypair();
+    Keypair wallet = test::keypair_from_byte(0x41);
     SharedStatePtr state;
     AnsweringHttp http;
     RecordingApp app;
@@ -85,7 +63,7 @@ struct ExitAbort : ::testing::Test {
         config.rpc_url = "https://rpc.test.invalid/";
         config.wallet_pubkeys = {wallet.pubkey_b58()};
         state = make_shared_state(std::move(config));
-        state->unsafe_unlocked().unlocked_keypairs.emplace(wallet.pubkey_b58(), test_keypair());
+        state->unsafe_unlocked().unlocked_keypairs.emplace(wallet.pubkey_b58(), test::keypair_from_byte(0x41));
 
         server::PositionOpened opened;
         opened.position_id = 41;
@@ -99,7 +77,7 @@ struct ExitAbort : ::testing::Test {
         exit.mint = "MintX";
         exit.token_account = "TA1";
         exit.reason = "take_profit";
-        exit.unsigned_tx_b64 = unsigned_tx_b64(wallet);
+        exit.unsigned_tx_b64 = base64_encode(test::v0_two_signer_tx(test::key_of_byte(0x11), wallet.pubkey()).bytes);
         ev.kind = ss::SessionEvent::Kind::ExitSignal;
         ev.message = exit;
         ev.handle = ss::handle_from_message(opened);

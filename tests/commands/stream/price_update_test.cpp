@@ -69,7 +69,7 @@ protected:
         inbound.reset();
         commands.reset();
         // The loop has let go of the session once its sent queue ends.
-        EXPECT_EQ(test::within(rt.executor(), sent->recv_task()), std::nullopt);
+        EXPECT_EQ(test::within(rt.executor(), sent->recv(asio::use_awaitable)), std::nullopt);
     }
 
     void update(std::int64_t profit, std::uint64_t at) {

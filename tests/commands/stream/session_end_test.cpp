@@ -132,7 +132,7 @@ TEST_F(SessionEnd, OnlyASessionThatEndsByItselfTellsTheInterfaceAndClearsOnlyIts
         start(++id);
         end(c.how);
         // The session's queue ends once the task has finished and let go of the session: its end steps are done.
-        EXPECT_EQ(test::within(rt.executor(), sent->recv_task()), std::nullopt);
+        EXPECT_EQ(test::within(rt.executor(), sent->recv(asio::use_awaitable)), std::nullopt);
         inbound.reset();
         status.reset();
         EXPECT_EQ(seen(), c.events);

@@ -138,7 +138,7 @@ TEST(Queues, BoundedRefusesWhenFullAndClosesWithTheLastSender) {
     EXPECT_EQ(tx.try_send(2), SendStatus::Sent);
     EXPECT_EQ(tx.try_send(3), SendStatus::Full);
     Runtime rt(2);
-    auto first = run_blocking(rt.executor(), rx.recv_task());
+    auto first = run_blocking(rt.executor(), rx.recv(asio::use_awaitable));
     EXPECT_EQ(first, 1);
     {
         auto copy = tx;
@@ -146,9 +146,9 @@ TEST(Queues, BoundedRefusesWhenFullAndClosesWithTheLastSender) {
         EXPECT_EQ(copy.try_send(4), SendStatus::Sent);
     }
     // Every sender is gone: the rest drains, then the queue answers closed.
-    EXPECT_EQ(run_blocking(rt.executor(), rx.recv_task()), 2);
-    EXPECT_EQ(run_blocking(rt.executor(), rx.recv_task()), 4);
-    EXPECT_EQ(run_blocking(rt.executor(), rx.recv_task()), std::nullopt);
+    EXPECT_EQ(run_blocking(rt.executor(), rx.recv(asio::use_awaitable)), 2);
+    EXPECT_EQ(run_blocking(rt.executor(), rx.recv(asio::use_awaitable)), 4);
+    EXPECT_EQ(run_blocking(rt.executor(), rx.recv(asio::use_awaitable)), std::nullopt);
 }
 
 TEST(Queues, UnboundedWakesAWaitingReceiverAndRefusesAfterTheReceiverIsGone) {

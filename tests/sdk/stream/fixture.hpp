@@ -64,7 +64,7 @@ std::optional<T> within(Executor ex, Task<std::optional<T>> task,
 
 template <class T>
 std::optional<T> take(Executor ex, QueueReceiver<T>& rx, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return within(ex, rx.recv_task(), limit);
+    return within(ex, rx.recv(asio::use_awaitable), limit);
 }
 
 // Runs connect() to its end (the runtime's spawn wants a result it can default-construct).

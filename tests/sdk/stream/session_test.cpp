@@ -62,7 +62,7 @@ struct SessionFixture : ::testing::Test {
         return StreamSession::from_connection_with_strategy(std::move(conn), std::move(strategy), deadline);
     }
     std::optional<sp::ClientMessage> next_sent(std::chrono::milliseconds limit = 5s) {
-        return within(rt.executor(), sent->recv_task(), limit);
+        return within(rt.executor(), sent->recv(asio::use_awaitable), limit);
     }
 };
 
@@ -111,7 +111,7 @@ TEST_F(SessionFixture, DroppingTheSessionStopsEveryTimerBeforeItSends) {
     s.reset();
     // The queue ends once the aborted timers have released their senders: none of them sent anything.
     auto started = Clock::now();
-    EXPECT_EQ(within(rt.executor(), sent->recv_task()), std::nullopt);
+    EXPECT_EQ(within(rt.executor(), sent->recv(asio::use_awaitable)), std::nullopt);
     EXPECT_LT(Clock::now() - started, 900ms);
 }
 

@@ -61,8 +61,8 @@ TEST(StreamHandle, DroppingTheHandleClosesItsQueues) {
     EXPECT_EQ(std::get<UpdateStrategy>(*cmd).deadline_timeout_sec, std::optional<std::uint64_t>(120));
     // Both queues closed and drained: a receiver now gets its end-of-queue answer at once.
     quindarex::Runtime rt(1);
-    EXPECT_FALSE(quindarex::run_blocking(rt.executor(), out_rx.recv_task()).has_value());
-    EXPECT_FALSE(quindarex::run_blocking(rt.executor(), cmd_rx.recv_task()).has_value());
+    EXPECT_FALSE(quindarex::run_blocking(rt.executor(), out_rx.recv(quindarex::asio::use_awaitable)).has_value());
+    EXPECT_FALSE(quindarex::run_blocking(rt.executor(), cmd_rx.recv(quindarex::asio::use_awaitable)).has_value());
 }
 
 // Stands in for the session task: counts the commands it reads and tells how it ended.

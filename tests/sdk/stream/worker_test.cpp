@@ -57,9 +57,7 @@ TEST_F(StreamWorker, HandshakeAddsOnlyTheKeyHeaderThenConfiguresAndReportsConnec
     EXPECT_EQ(fake.frames()[0], encode(configure_message(sample_configure())));
     EXPECT_TRUE(fake.frames()[0].starts_with(R"({"type":"configure","wallet_pubkeys":["Wallet1)"));
 
-    auto hello = within(rt.executor(), [](StreamConnection& c) -> quindarex::Task<std::optional<sp::ServerMessage>> {
-        co_return co_await c.recv();
-    }(*conn));
+    auto hello = within(rt.executor(), conn->recv(asio::use_awaitable));
     ASSERT_TRUE(hello.has_value());
     EXPECT_TRUE(std::holds_alternative<sp::server::HelloOk>(*hello));
     auto status = conn->take_status_receiver();
@@ -274,7 +272,7 @@ TEST_F(StreamWorker, DroppingEverySenderSendsACloseFrameAndEndsTheStatusReceiver
     ASSERT_EQ(take(rt.executor(), *status), StreamConnectionStatus::Connected);
     { StreamConnection gone = std::move(conn).value(); }
     EXPECT_EQ(take(rt.executor(), *status), StreamConnectionStatus::Disconnected);
-    EXPECT_EQ(within(rt.executor(), status->recv_task()), std::nullopt);
+    EXPECT_EQ(within(rt.executor(), status->recv(asio::use_awaitable)), std::nullopt);
     ASSERT_TRUE(fake.wait_for_closes(1));
     EXPECT_EQ(fake.close_codes(), std::vector<int>{0});
 }
