@@ -80,14 +80,30 @@ Task<void> pump_outbound(quindarex::QueueReceiver<ClientMessage> rx, quindarex::
     }
 }
 
+// Reads the connection's frames while it holds. A text frame's message goes on from here, in the reader's own
+// step, without a pass through the worker; every other frame goes to the worker, which decides what follows.
+// `forwarding` is the worker's: it holds only while the worker serves this connection, so a frame read after
+// the worker let go of it (a reconnect, the shutdown's closing handshake) is dropped, as the worker would drop it.
 Task<void> read_frames(std::shared_ptr<WsConnection> conn, quindarex::QueueSender<WorkerEvent> events,
+                       quindarex::QueueSender<ServerMessage> inbound, std::shared_ptr<const bool> forwarding,
                        std::uint64_t id) {
     while (!conn->dropped()) {
         Frame f = co_await conn->read();
-        bool last = f.kind != Frame::Kind::Text && f.kind != Frame::Kind::Binary;
+        if (!*forwarding) co_return;
+        if (f.kind == Frame::Kind::Text) {
+            forward_text_frame(f.text, inbound);
+            continue;
+        }
+        bool last = f.kind != Frame::Kind::Binary;
         if (events.try_send(FrameEvent{id, std::move(f)}) != SendStatus::Sent || last) co_return;
     }
 }
+
+// Lets go of a connection's frames however the worker's connected loop ends.
+struct StopForwarding {
+    std::shared_ptr<bool> forwarding;
+    ~StopForwarding() { *forwarding = false; }
+};
 
 Task<void> keepalive_ticks(std::shared_ptr<WsConnection> conn, std::chrono::milliseconds period,
                            quindarex::QueueSender<WorkerEvent> events, std::uint64_t id) {
@@ -261,7 +277,8 @@ Task<Outcome> Worker::run_connected(std::shared_ptr<WsConnection> conn, std::uin
         pending_.pop_front();
     }
     conn->touch();
-    quindarex::spawn_detached(ex_, read_frames(conn, events_tx_, id));
+    StopForwarding forwarding{std::make_shared<bool>(true)};
+    quindarex::spawn_detached(ex_, read_frames(conn, events_tx_, s_.inbound, forwarding.forwarding, id));
     quindarex::spawn_detached(ex_, keepalive_ticks(conn, s_.timing.keepalive, events_tx_, id));
 
     while (true) {
@@ -276,6 +293,8 @@ Task<Outcome> Worker::run_connected(std::shared_ptr<WsConnection> conn, std::uin
             }
         } else if (std::holds_alternative<OutboundClosed>(*ev)) {
             outbound_closed_ = true;
+            // Nothing the peer sends during its closing handshake goes on.
+            *forwarding.forwarding = false;
             // A peer that never answers the close must not hold the worker.
             conn->arm_watchdog(s_.timing.handshake_timeout);
             co_await conn->close();
@@ -285,8 +304,7 @@ Task<Outcome> Worker::run_connected(std::shared_ptr<WsConnection> conn, std::uin
             if (fe->connection != id) continue;
             Frame& f = fe->frame;
             switch (f.kind) {
-                case Frame::Kind::Text:
-                    forward_text_frame(f.text, s_.inbound);
+                case Frame::Kind::Text:  // forwarded by the reader itself
                     break;
                 case Frame::Kind::Binary:
                     co_return Outcome::Reconnect;

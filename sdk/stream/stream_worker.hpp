@@ -32,8 +32,8 @@ struct WorkerSetup {
 // executor that runs one step at a time (a strand, or a context of one thread), which every helper task shares.
 quindarex::Task<void> stream_connection_worker(WorkerSetup setup);
 
-// What the worker does with one text frame of a connected stream: the message it holds goes to `inbound`; a
-// text that is no known message is logged and dropped.
+// What the connection's reader does with one text frame of a connected stream: the message it holds goes to `inbound`;
+// a text that is no known message is logged and dropped.
 void forward_text_frame(const std::string& text, const quindarex::QueueSender<ServerMessage>& inbound);
 
 // Whether `key` can stand as an HTTP header value: no control byte other than the tab.
