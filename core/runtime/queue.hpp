@@ -60,17 +60,21 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
         Executor ex = std::move(waiter_ex);
         waiter.reset();
         hand_over_front();
-        lk.unlock();
         if (handoff == Handoff::in_sender) {
             // On its context's own thread the receiver resumes right here, as dispatch would run it there, without
-            // first wrapping the resumption in a type-erased function. The value is taken before the receiver
-            // runs: nothing of the queue is touched after it.
+            // first wrapping the resumption in a type-erased function. The value is taken under the lock already
+            // held, and the lock let go, before the receiver runs: nothing of the queue is touched after it.
             if (const auto* io = ex.template target<asio::io_context::executor_type>();
                 io && io->running_in_this_thread()) {
-                std::move(h)(boost::system::error_code{}, take_handed());
+                std::move(h)(boost::system::error_code{}, [&] {
+                    std::optional<T> v = std::exchange(handed, std::nullopt);
+                    lk.unlock();
+                    return v;
+                }());
                 return;
             }
         }
+        lk.unlock();
         auto resume = [h = std::move(h), core = this->shared_from_this()]() mutable {
             std::move(h)(boost::system::error_code{}, core->take_handed());
         };
