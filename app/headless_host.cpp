@@ -1,9 +1,13 @@
 #include "app/headless_host.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -19,20 +23,28 @@ namespace quindarex {
 
 namespace {
 
+// Every line the host prints goes through here, straight to the descriptor: a line is out as soon as it is
+// written, without a copy into a stdio buffer and its flush.
 class LineWriter {
 public:
-    explicit LineWriter(std::FILE* out) : out_(out) {}
-    // The line goes out with its line feed in one write.
+    explicit LineWriter(int fd) : fd_(fd) {}
+    // The line goes out with its line feed, whole, before another line starts; a reader that has gone away ends
+    // the writing, as it would a buffered stream's.
     void line(std::string s) {
         s.push_back('\n');
         std::lock_guard lk(m_);
-        std::fwrite(s.data(), 1, s.size(), out_);
-        std::fflush(out_);
+        std::string_view rest = s;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd_, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
 
 private:
     std::mutex m_;
-    std::FILE* out_;
+    int fd_;
 };
 
 std::string error_line(const std::string& id_json, const std::string& text) {
@@ -69,7 +81,8 @@ int run_headless(std::FILE* in, std::FILE* out) {
         std::fprintf(stderr, "%s\n", endpoints.error().c_str());
         return 2;
     }
-    LineWriter writer(out);
+    // The writer is the host's only output: nothing goes to `out` through stdio.
+    LineWriter writer(fileno(out));
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
     Runtime runtime;
