@@ -47,8 +47,12 @@ public:
     // is drained), and take() then hands over the message next() would have given, chosen at that moment.
     quindarex::Task<bool> wait();
     // wait() as the token itself (none once the router has ended and every lane is drained): the caller's wait,
-    // without a coroutine frame of its own, for a caller that waits once per message.
-    auto wait_token() { return ready_.recv(); }
+    // without a coroutine frame of its own, for a caller that waits once per message. By default an operation to
+    // co_await; any completion token, a plain handler included, takes it.
+    template <class Token = decltype(boost::asio::deferred)>
+    auto wait_token(Token token = boost::asio::deferred) {
+        return ready_.recv(std::move(token));
+    }
     std::optional<Message> take();
     // How many messages wait in the lanes together.
     std::size_t waiting() const { return ready_.pending(); }

@@ -69,6 +69,14 @@ public:
     // it. Each take follows its own wait.
     quindarex::Task<bool> wait_event();
     std::optional<SessionEvent> take_event();
+    bool has_lanes() const { return std::holds_alternative<StreamLanes>(receiver_); }
+    // wait_event() once the lanes are on, for any completion token, a plain handler included: completes with a
+    // token once a message waits, none once the worker has ended and every lane is drained. Each take_event()
+    // follows its own wait.
+    template <class Token>
+    auto wait_lanes(Token token) {
+        return std::get<StreamLanes>(receiver_).wait_token(std::move(token));
+    }
     SessionEvent apply_message(ServerMessage message);
 
     quindarex::Result<void> update_strategy(StrategyConfigMsg strategy);

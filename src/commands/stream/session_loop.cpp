@@ -1,5 +1,7 @@
 #include "commands/stream/session_loop.hpp"
 
+#include <boost/asio/bind_executor.hpp>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -61,23 +63,16 @@ Task<void> pump_commands(QueueReceiver<SessionCommand> rx, QueueSender<LoopItem>
     }
 }
 
-// Waits for the next event only once the loop has handled the previous one, so the lanes keep their priority
-// order and the bounded lane its back-pressure. Only the news travels: the loop takes the event from the session
-// itself, so a message is not moved through one more queue.
-Task<void> pump_events(std::shared_ptr<ss::StreamSession> session, QueueReceiver<int> handled,
-                       QueueSender<LoopItem> out) {
-    for (;;) {
-        const bool arrived = co_await session->wait_event();
-        const bool ended = !arrived;
-        out.try_send(EventItem{ended});
-        if (ended) co_return;
-        // The loop usually handles the event inside the send above and leaves its answer queued before this
-        // pump waits for it: taken at once, it spares a round through the event loop per event, which would
-        // also keep the reactor from blocking in its next wait. An event handled later is waited for.
-        std::optional<int> go = handled.try_recv();
-        if (!go) go = co_await handled.recv();
-        if (!go) co_return;
-    }
+// Arms the loop's wait for the session's next event. The news goes into the loop's queue from inside the
+// lanes' own send, with no task in between, and only the news travels: the loop takes the event from the session
+// itself, so a message is not moved through one more queue. One wait at a time, armed again only once the loop
+// has handled the event, so the lanes keep their priority order and the bounded lane its back-pressure. A wait
+// still armed when the loop has ended finds the loop's queue gone.
+void wait_for_event(ss::StreamSession& session, const std::shared_ptr<const QueueSender<LoopItem>>& out,
+                    const Executor& ex) {
+    session.wait_lanes(asio::bind_executor(ex, [out](boost::system::error_code, std::optional<char> token) {
+        out->try_send(EventItem{!token.has_value()});
+    }));
 }
 
 void diag(log::Level level, const std::string& text) { log::event(level, "stream_session", {{"message", text}}); }
@@ -219,20 +214,23 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                             QueueReceiver<SessionCommand> commands, std::uint64_t session_id, tls::HttpClient& http) {
     Executor ex = co_await asio::this_coro::executor;
     LoopEnv env{app, &http, state, ex};
-    // The helpers and the loop each hand one item on and wait again at once, so the next link runs inside the
-    // send, on the same thread, without waking another or going round the event loop. The hand-offs that remain
-    // are structural: the worker owns the socket, the router splits its messages into lanes so an exit never
-    // queues behind price updates, and the loop merges three sources without ever cancelling a wait.
+    // The helpers, the event waits and the loop each hand one item on and wait again at once, so the next link
+    // runs inside the send, on the same thread, without waking another or going round the event loop. The
+    // hand-offs that remain are structural: the router splits the connection's messages into lanes so an exit
+    // never queues behind price updates, and the loop merges three sources without ever cancelling a wait.
     auto [items_tx, items_rx] = unbounded_queue<LoopItem>(Handoff::in_sender);
-    auto [handled_tx, handled_rx] = unbounded_queue<int>(Handoff::in_sender);
-    {
+    // Shared with each event wait the loop arms.
+    const auto events_tx = std::make_shared<const QueueSender<LoopItem>>(std::move(items_tx));
+    if (!session->has_lanes()) {
+        // connect_stream puts them on before the loop starts: without them no event could be waited for.
+        diag(log::Level::error, "stream session started without its lanes");
+    } else {
         HelperTasks helpers;
         // The loop's executor runs one step at a time already, so the helpers take it as it is.
-        if (status) helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), items_tx)));
+        if (status) helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), *events_tx)));
         status.reset();
-        helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), items_tx)));
-        helpers.handles.push_back(spawn_abortable_serial(ex, pump_events(session, std::move(handled_rx), items_tx)));
-        items_tx = QueueSender<LoopItem>();
+        helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), *events_tx)));
+        wait_for_event(*session, events_tx, ex);
 
         for (;;) {
             std::optional<LoopItem> item = co_await items_rx.recv();
@@ -256,7 +254,7 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                     if (abort_requested(co_await asio::this_coro::cancellation_state)) co_return;
                     if (!handle_pnl_update_now(env, *event)) co_await handle_event(env, *event);
                 }
-                handled_tx.try_send(0);
+                wait_for_event(*session, events_tx, ex);
             }
         }
     }

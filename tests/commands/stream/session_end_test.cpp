@@ -51,7 +51,7 @@ protected:
         }(state, std::move(f)));
     }
 
-    void start(std::uint64_t session_id) {
+    void start(std::uint64_t session_id, bool lanes = true) {
         auto out = unbounded_queue<sp::ClientMessage>();
         auto in = unbounded_queue<sp::ServerMessage>();
         auto st = unbounded_queue<ss::StreamConnectionStatus>();
@@ -64,7 +64,7 @@ protected:
             ss::StreamSession::from_connection_with_strategy(std::move(conn), sp::StrategyConfigMsg{}, 0);
         ss::StreamSender sender = session->sender();
         auto status_rx = session->take_status_receiver();
-        session->enable_lanes(64);
+        if (lanes) session->enable_lanes(64);
         auto [command_tx, command_rx] = bounded_queue<ss::SessionCommand>(ss::kSessionCommandCapacity);
         AbortHandle abort =
             spawn_abortable(asio::make_strand(rt.executor()),
@@ -142,6 +142,17 @@ TEST_F(SessionEnd, OnlyASessionThatEndsByItselfTellsTheInterfaceAndClearsOnlyIts
         });
         EXPECT_EQ(left, c.handle_left);
     }
+}
+
+// The loop waits for events through the session's lanes: a session handed over without them ends the task at
+// once, as a dropped stream does, instead of leaving it waiting for events that can never come.
+TEST_F(SessionEnd, ASessionWithoutItsLanesEndsAtOnceAndSaysTheStreamIsGone) {
+    start(1, /*lanes=*/false);
+    EXPECT_EQ(test::within(rt.executor(), sent->recv(asio::use_awaitable)), std::nullopt);
+    EXPECT_EQ(seen(), std::vector<std::string>{"stream-disconnected"});
+    bool handle_left = true;
+    with_state([&](AppState& s) { handle_left = s.stream_handle.has_value(); });
+    EXPECT_FALSE(handle_left);
 }
 
 }  // namespace
