@@ -5,6 +5,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,16 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
         std::unique_lock lk(m);
         if (closed || receiver_gone) return SendStatus::Closed;
         if (capacity != 0 && items.size() >= capacity) return SendStatus::Full;
+        if (consumer && !delivering && items.empty()) {
+            // Straight to the consumer, outside the lock; what others send meanwhile waits for this send to pass
+            // it on, after this value.
+            delivering = true;
+            lk.unlock();
+            (*consumer)(std::move(v));
+            lk.lock();
+            deliver_queued(lk);
+            return SendStatus::Sent;
+        }
         if (waiter && items.empty()) {
             // The receiver waits for this very value: it goes straight to the hand-over place, without taking and
             // freeing a node of the deque on the way (a large value has a node of its own).
@@ -50,7 +61,30 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
     void close() {
         std::unique_lock lk(m);
         closed = true;
+        if (consumer && !delivering) {
+            // A send under way drops the consumer itself once it has passed everything on.
+            std::optional<Consumer> done = std::exchange(consumer, std::nullopt);
+            lk.unlock();
+            return;
+        }
         wake(lk);
+    }
+
+    // Called with the lock held and `delivering` set: passes on what waits, in order, each outside the lock, and
+    // then lets go of the consumer if the queue has closed meanwhile.
+    void deliver_queued(std::unique_lock<std::mutex>& lk) {
+        while (!items.empty()) {
+            T next = std::move(items.front());
+            items.pop_front();
+            lk.unlock();
+            (*consumer)(std::move(next));
+            lk.lock();
+        }
+        delivering = false;
+        if (closed) {
+            std::optional<Consumer> done = std::exchange(consumer, std::nullopt);
+            lk.unlock();
+        }
     }
 
     void wake(std::unique_lock<std::mutex>& lk) {
@@ -139,6 +173,10 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
     std::optional<Handler> waiter;
     Executor waiter_ex;
     std::optional<T> handed;
+    // In place of a receiver: takes each value inside its send (see QueueReceiver::forward_to).
+    using Consumer = std::function<void(T&&)>;
+    std::optional<Consumer> consumer;
+    bool delivering = false;
 };
 
 }  // namespace detail
@@ -224,6 +262,20 @@ public:
     std::size_t pending() const {
         std::lock_guard lk(core_->m);
         return core_->items.size();
+    }
+
+    // Gives the queue a consumer in place of this receiver: `f` takes each value inside the send that brings it,
+    // on the sending thread, without a task in between, what already waits first. Values come to it one at a
+    // time and in their order: one sent while `f` runs (from within `f`, or from another thread) goes to it
+    // after the current one returns, still inside that first send. `f` is dropped once the queue has closed and
+    // it has taken the last value. For a step that only passes each value on, where a task's wait and resumption
+    // per value would cost more than the step; `f` must not wait.
+    void forward_to(std::function<void(T&&)> f) && {
+        std::shared_ptr<detail::QueueCore<T>> core = std::move(core_);
+        std::unique_lock lk(core->m);
+        core->consumer.emplace(std::move(f));
+        core->delivering = true;
+        core->deliver_queued(lk);
     }
 
     std::optional<T> try_recv() {

@@ -22,7 +22,7 @@ std::optional<quindarex::QueueReceiver<StreamConnectionStatus>> StreamConnection
 
 StreamLanes StreamConnection::into_lanes(std::size_t low_capacity) && {
     auto [senders, lanes] = make_lanes(std::move(sender_), low_capacity);
-    quindarex::spawn_detached(ex_, lane_router(std::move(inbound_), std::move(senders)));
+    std::move(inbound_).forward_to(lane_router(std::move(senders)));
     status_.reset();
     return std::move(lanes);
 }

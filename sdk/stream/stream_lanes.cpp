@@ -51,32 +51,33 @@ std::optional<StreamLanes::Message> StreamLanes::take() {
     return m;
 }
 
-quindarex::Task<void> lane_router(quindarex::QueueReceiver<sp::ServerMessage> inbound, LaneSenders lanes) {
-    while (true) {
-        std::optional<sp::ServerMessage> m = co_await inbound.recv();
-        if (!m) break;
+std::function<void(sp::ServerMessage&&)> lane_router(LaneSenders lanes) {
+    // Shared by the copies std::function may make; the lanes close when the last copy goes.
+    auto held = std::make_shared<LaneSenders>(std::move(lanes));
+    return [held](sp::ServerMessage&& m) {
+        LaneSenders& l = *held;
         // A full bounded lane or a gone receiver drops the message; only a queued one gets its token.
         quindarex::SendStatus s = quindarex::SendStatus::Sent;
-        switch (lane_of(*m)) {
+        switch (lane_of(m)) {
             case Lane::Priority:
-                s = lanes.priority.try_send(std::move(*m));
+                s = l.priority.try_send(std::move(m));
                 break;
             case Lane::Low:
-                s = lanes.low.try_send(std::move(*m));
-                if (s == quindarex::SendStatus::Full) note_drop(lanes.drops->pnl, "pnl");
+                s = l.low.try_send(std::move(m));
+                if (s == quindarex::SendStatus::Full) note_drop(l.drops->pnl, "pnl");
                 break;
             case Lane::Market:
-                s = lanes.market.try_send(std::move(*m));
-                if (s == quindarex::SendStatus::Full) note_drop(lanes.drops->market, "market");
+                s = l.market.try_send(std::move(m));
+                if (s == quindarex::SendStatus::Full) note_drop(l.drops->market, "market");
                 break;
         }
-        if (s == quindarex::SendStatus::Sent) lanes.ready.try_send('m');
-    }
+        if (s == quindarex::SendStatus::Sent) l.ready.try_send('m');
+    };
 }
 
 std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t capacity) {
     capacity = std::max<std::size_t>(1, capacity);
-    // The router hands each message on and waits again at once: the reader goes on inside the router's send.
+    // The session's wait for the token goes on inside the router's send.
     constexpr auto kHandoff = quindarex::Handoff::in_sender;
     auto priority = quindarex::unbounded_queue<sp::ServerMessage>(kHandoff);
     auto low = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,9 +77,10 @@ struct LaneSenders {
     std::shared_ptr<LaneDrops> drops;
 };
 
-// Routes the inbound queue into the lanes until it ends; then the lane senders are dropped.
-quindarex::Task<void> lane_router(quindarex::QueueReceiver<quindarex::stream_protocol::ServerMessage> inbound,
-                                  LaneSenders lanes);
+// Routes each message it is given into its lane: the inbound queue's consumer (QueueReceiver::forward_to), so a
+// message reaches its lane inside the send that brought it. The lane senders are dropped with the last copy of
+// the router, once the inbound queue has ended.
+std::function<void(quindarex::stream_protocol::ServerMessage&&)> lane_router(LaneSenders lanes);
 
 // Lanes over fresh queues, the two bounded ones of `capacity` (at least 1) each: the router's ends and the
 // reader's.

@@ -216,8 +216,8 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
     LoopEnv env{app, &http, state, ex};
     // The helpers, the event waits and the loop each hand one item on and wait again at once, so the next link
     // runs inside the send, on the same thread, without waking another or going round the event loop. The
-    // hand-offs that remain are structural: the router splits the connection's messages into lanes so an exit
-    // never queues behind price updates, and the loop merges three sources without ever cancelling a wait.
+    // hand-offs that remain are structural: the lanes keep an exit from queueing behind price updates, and the
+    // loop merges three sources without ever cancelling a wait.
     auto [items_tx, items_rx] = unbounded_queue<LoopItem>(Handoff::in_sender);
     // Shared with each event wait the loop arms.
     const auto events_tx = std::make_shared<const QueueSender<LoopItem>>(std::move(items_tx));

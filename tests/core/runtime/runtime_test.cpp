@@ -221,6 +221,50 @@ TEST(Queues, AnInSenderHandOffRunsAWaitingReceiverWithinTheSendWhereItsExecutorA
     }
 }
 
+// A consumer in place of the receiver: what waited goes first, then each value inside its send; one sent while it
+// runs (from within it, or from other threads) comes after the current one, so nothing is lost or reordered, and
+// the consumer is let go once the last sender is gone.
+TEST(Queues, AConsumerTakesEveryValueInOrderInsideTheSendsAndIsDroppedWhenTheQueueCloses) {
+    auto [tx, rx] = unbounded_queue<int>();
+    tx.try_send(1);
+    tx.try_send(2);
+    std::vector<int> got;  // only the consumer touches it, one value at a time
+    std::atomic<bool> inside{false};
+    bool overlapped = false;
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> consumer_alive = alive;
+    QueueSender<int> again = tx;
+    std::move(rx).forward_to([&, alive = std::move(alive)](int&& v) {
+        if (inside.exchange(true)) overlapped = true;
+        got.push_back(v);
+        if (v == 3) again.try_send(30);  // from within: taken after this one returns
+        inside = false;
+    });
+    EXPECT_EQ(got, (std::vector<int>{1, 2}));
+    tx.try_send(3);
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 30}));
+    again = QueueSender<int>();
+
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([tx = tx, t] {
+            for (int i = 0; i < kEach; ++i) tx.try_send((t + 1) * 100000 + i);
+        });
+    }
+    for (auto& th : senders) th.join();
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(got.size(), 4u + kThreads * kEach);
+    std::vector<int> next(kThreads, 0);
+    for (std::size_t i = 4; i < got.size(); ++i) {
+        const int t = got[i] / 100000 - 1;
+        ASSERT_EQ(got[i] % 100000, next[static_cast<std::size_t>(t)]++) << "sender " << t << " out of order";
+    }
+    EXPECT_FALSE(consumer_alive.expired());
+    tx = QueueSender<int>();
+    EXPECT_TRUE(consumer_alive.expired());
+}
+
 TEST(Keypair, SignsVerifiablyAndRejectsAMismatchedPublicHalf) {
     Keypair kp = Keypair::generate();
     std::uint8_t msg[] = {1, 2, 3};

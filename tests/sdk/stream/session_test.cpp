@@ -248,7 +248,7 @@ TEST(StreamLanes, ThePriorityLaneIsServedFirstAndFullBoundedLanesDropAndCount) {
     inbound.first.try_send(sp::server::Pong{});
     { auto done = std::move(inbound.first); }
     auto [senders, lanes] = quindarex_sdk::stream::make_lanes(StreamSender(), 2);
-    run_blocking(rt.executor(), quindarex_sdk::stream::lane_router(std::move(inbound.second), std::move(senders)));
+    std::move(inbound.second).forward_to(quindarex_sdk::stream::lane_router(std::move(senders)));
     EXPECT_EQ(lanes.waiting(), 5u);
     EXPECT_EQ(lanes.drops().pnl.load(), 1u);
     EXPECT_EQ(lanes.drops().market.load(), 2u);
