@@ -205,6 +205,14 @@ public:
         return core_->items.size();
     }
 
+    // Whether the receiver waits right now with nothing on its way to it: what is sent next is the first thing it
+    // gets.
+    bool receiver_waiting() const {
+        if (!core_) return false;
+        std::lock_guard lk(core_->m);
+        return core_->waiter.has_value();
+    }
+
     // Applies f to the pending items under the queue's lock (for coalescing updates).
     template <class F>
     void with_pending(F&& f) const {

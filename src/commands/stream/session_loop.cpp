@@ -28,7 +28,7 @@ struct StatusItem {
     StreamConnectionStatus status;
 };
 struct EventItem {
-    bool ended = false;  // the worker has ended; otherwise an event waits in the session
+    bool ended = false;  // the worker has ended; otherwise an event waits (see LoopShared::taken)
 };
 struct CommandItem {
     std::optional<SessionCommand> command;  // none: the command queue is closed
@@ -61,18 +61,6 @@ Task<void> pump_commands(QueueReceiver<SessionCommand> rx, QueueSender<LoopItem>
         out.try_send(CommandItem{std::move(c)});
         if (closed) co_return;
     }
-}
-
-// Arms the loop's wait for the session's next event. The news goes into the loop's queue from inside the
-// lanes' own send, with no task in between, and only the news travels: the loop takes the event from the session
-// itself, so a message is not moved through one more queue. One wait at a time, armed again only once the loop
-// has handled the event, so the lanes keep their priority order and the bounded lane its back-pressure. A wait
-// still armed when the loop has ended finds the loop's queue gone.
-void wait_for_event(ss::StreamSession& session, const std::shared_ptr<const QueueSender<LoopItem>>& out,
-                    const Executor& ex) {
-    session.wait_lanes(asio::bind_executor(ex, [out](boost::system::error_code, std::optional<char> token) {
-        out->try_send(EventItem{!token.has_value()});
-    }));
 }
 
 void diag(log::Level level, const std::string& text) { log::event(level, "stream_session", {{"message", text}}); }
@@ -139,6 +127,40 @@ bool handle_pnl_update_now(const LoopEnv& env, const SessionEvent& ev) {
     }
     env.emit(event::kPnlUpdate, pnl_update_payload(*ev.tracked_id, *m));
     return true;
+}
+
+// What the loop shares with the waits it arms for its events, which run on its executor between its own steps.
+struct LoopShared {
+    LoopEnv env;
+    // Held by the loop; used only while the loop waits for its next item, which it does only while it runs.
+    ss::StreamSession* session;
+    QueueSender<LoopItem> items;
+    // An event a wait took from the session but left to the loop; otherwise the loop takes it itself.
+    std::optional<SessionEvent> taken;
+};
+
+// Arms the loop's wait for the session's next event, which runs inside the lanes' own send. While the loop waits
+// for its next item with nothing on its way to it, the event's step is taken right here, as the loop would take
+// it next: a price update whose state lock is free is handled without waking the loop at all. Anything else
+// goes to the loop as its next item. One wait at a time, armed again only once the event has been handled, so
+// the lanes keep their priority order and the bounded lane its back-pressure. A wait still armed when the loop
+// has ended finds the loop's queue gone and touches nothing else.
+void wait_for_event(const std::shared_ptr<LoopShared>& shared) {
+    shared->session->wait_lanes(
+        asio::bind_executor(shared->env.ex, [shared](boost::system::error_code, std::optional<char> token) {
+            LoopShared& s = *shared;
+            // An aborted loop's wait is cancelled at once, so a loop that is gone or going never waits here.
+            if (token && s.items.receiver_waiting()) {
+                std::optional<SessionEvent> event = s.session->take_event();
+                if (event && !handle_pnl_update_now(s.env, *event)) {
+                    s.taken = std::move(event);
+                } else {
+                    wait_for_event(shared);
+                    return;
+                }
+            }
+            s.items.try_send(EventItem{!token.has_value()});
+        }));
 }
 
 Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
@@ -219,18 +241,18 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
     // hand-offs that remain are structural: the lanes keep an exit from queueing behind price updates, and the
     // loop merges three sources without ever cancelling a wait.
     auto [items_tx, items_rx] = unbounded_queue<LoopItem>(Handoff::in_sender);
-    // Shared with each event wait the loop arms.
-    const auto events_tx = std::make_shared<const QueueSender<LoopItem>>(std::move(items_tx));
+    const auto shared = std::make_shared<LoopShared>(LoopShared{env, session.get(), std::move(items_tx), {}});
     if (!session->has_lanes()) {
         // connect_stream puts them on before the loop starts: without them no event could be waited for.
         diag(log::Level::error, "stream session started without its lanes");
     } else {
         HelperTasks helpers;
         // The loop's executor runs one step at a time already, so the helpers take it as it is.
-        if (status) helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), *events_tx)));
+        if (status)
+            helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), shared->items)));
         status.reset();
-        helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), *events_tx)));
-        wait_for_event(*session, events_tx, ex);
+        helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), shared->items)));
+        wait_for_event(shared);
 
         for (;;) {
             std::optional<LoopItem> item = co_await items_rx.recv();
@@ -242,7 +264,8 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                 apply_command(*session, *c->command);
             } else {
                 if (std::get<EventItem>(*item).ended) break;
-                std::optional<SessionEvent> event = session->take_event();
+                std::optional<SessionEvent> event =
+                    shared->taken ? std::exchange(shared->taken, std::nullopt) : session->take_event();
                 // Handled to its end, an exit's submission included, before the next event of any position: the
                 // interface hears the stream's events in the order the service sent them, so the balance-update
                 // of a wallet and the events of its other positions that follow an exit never overtake its
@@ -254,7 +277,7 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
                     if (abort_requested(co_await asio::this_coro::cancellation_state)) co_return;
                     if (!handle_pnl_update_now(env, *event)) co_await handle_event(env, *event);
                 }
-                wait_for_event(*session, events_tx, ex);
+                wait_for_event(shared);
             }
         }
     }

@@ -265,6 +265,34 @@ TEST(Queues, AConsumerTakesEveryValueInOrderInsideTheSendsAndIsDroppedWhenTheQue
     EXPECT_TRUE(consumer_alive.expired());
 }
 
+// The receiver counts as waiting only while nothing is on its way to it: not while a value waits in the queue,
+// and not between a send and the moment the receiver has taken the value.
+TEST(Queues, TheReceiverCountsAsWaitingOnlyWithNothingOnItsWayToIt) {
+    asio::io_context io;
+    auto [tx, rx] = unbounded_queue<int>();
+    EXPECT_FALSE(tx.receiver_waiting());  // not waiting yet
+    std::vector<int> got;
+    std::vector<bool> waiting_seen_inside;
+    asio::co_spawn(
+        io,
+        [](QueueReceiver<int> rx, QueueSender<int> tx, std::vector<int>& got, std::vector<bool>& seen) -> Task<void> {
+            while (auto v = co_await rx.recv()) {
+                got.push_back(*v);
+                seen.push_back(tx.receiver_waiting());
+            }
+        }(std::move(rx), tx, got, waiting_seen_inside),
+        asio::detached);
+    io.run_one();  // the receiver starts and waits
+    EXPECT_TRUE(tx.receiver_waiting());
+    tx.try_send(1);  // handed over; the receiver runs only when the context runs it
+    EXPECT_FALSE(tx.receiver_waiting());
+    tx.try_send(2);
+    io.poll();
+    EXPECT_TRUE(tx.receiver_waiting());
+    EXPECT_EQ(got, (std::vector<int>{1, 2}));
+    EXPECT_EQ(waiting_seen_inside, (std::vector<bool>{false, false}));
+}
+
 TEST(Keypair, SignsVerifiablyAndRejectsAMismatchedPublicHalf) {
     Keypair kp = Keypair::generate();
     std::uint8_t msg[] = {1, 2, 3};
