@@ -276,7 +276,8 @@ TEST(Queues, TheReceiverCountsAsWaitingOnlyWithNothingOnItsWayToIt) {
     asio::co_spawn(
         io,
         [](QueueReceiver<int> rx, QueueSender<int> tx, std::vector<int>& got, std::vector<bool>& seen) -> Task<void> {
-            while (auto v = co_await rx.recv()) {
+            for (int i = 0; i < 2; ++i) {
+                auto v = co_await rx.recv();
                 got.push_back(*v);
                 seen.push_back(tx.receiver_waiting());
             }
@@ -286,9 +287,12 @@ TEST(Queues, TheReceiverCountsAsWaitingOnlyWithNothingOnItsWayToIt) {
     EXPECT_TRUE(tx.receiver_waiting());
     tx.try_send(1);  // handed over; the receiver runs only when the context runs it
     EXPECT_FALSE(tx.receiver_waiting());
-    tx.try_send(2);
-    io.poll();
+    io.poll();  // it takes the value and waits again
     EXPECT_TRUE(tx.receiver_waiting());
+    tx.try_send(2);
+    tx.try_send(3);  // waits in the queue behind the one handed over
+    EXPECT_FALSE(tx.receiver_waiting());
+    io.poll();  // it takes the second and ends
     EXPECT_EQ(got, (std::vector<int>{1, 2}));
     EXPECT_EQ(waiting_seen_inside, (std::vector<bool>{false, false}));
 }
