@@ -248,8 +248,9 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
     } else {
         HelperTasks helpers;
         // The loop's executor runs one step at a time already, so the helpers take it as it is.
-        if (status)
+        if (status) {
             helpers.handles.push_back(spawn_abortable_serial(ex, pump_status(std::move(*status), shared->items)));
+        }
         status.reset();
         helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), shared->items)));
         wait_for_event(shared);
