@@ -41,15 +41,11 @@ protected:
     AbortHandle loop;
 
     void SetUp() override {
-        auto out = unbounded_queue<sp::ClientMessage>();
-        auto in = unbounded_queue<sp::ServerMessage>();
-        auto st = unbounded_queue<ss::StreamConnectionStatus>();
-        sent.emplace(std::move(out.second));
-        inbound.emplace(std::move(in.first));
-        ss::StreamConnection conn(rt.serial_executor(), ss::StreamSender(std::move(out.first)), std::move(in.second),
-                                  std::move(st.second));
+        test::InMemoryConnection c = test::in_memory_connection(rt.serial_executor());
+        sent.emplace(std::move(c.sent));
+        inbound.emplace(std::move(c.inbound));
         std::shared_ptr<ss::StreamSession> session =
-            ss::StreamSession::from_connection_with_strategy(std::move(conn), sp::StrategyConfigMsg{}, 0);
+            ss::StreamSession::from_connection_with_strategy(std::move(c.connection), sp::StrategyConfigMsg{}, 0);
         session->enable_lanes(64);
         auto [command_tx, command_rx] = bounded_queue<ss::SessionCommand>(ss::kSessionCommandCapacity);
         commands.emplace(std::move(command_tx));

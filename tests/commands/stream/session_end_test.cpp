@@ -54,16 +54,12 @@ protected:
     }
 
     void start(std::uint64_t session_id, bool lanes = true) {
-        auto out = unbounded_queue<sp::ClientMessage>();
-        auto in = unbounded_queue<sp::ServerMessage>();
-        auto st = unbounded_queue<ss::StreamConnectionStatus>();
-        sent.emplace(std::move(out.second));
-        inbound.emplace(std::move(in.first));
-        status.emplace(std::move(st.first));
-        ss::StreamConnection conn(rt.executor(), ss::StreamSender(std::move(out.first)), std::move(in.second),
-                                  std::move(st.second));
+        test::InMemoryConnection c = test::in_memory_connection(rt.executor());
+        sent.emplace(std::move(c.sent));
+        inbound.emplace(std::move(c.inbound));
+        status.emplace(std::move(c.status));
         std::shared_ptr<ss::StreamSession> session =
-            ss::StreamSession::from_connection_with_strategy(std::move(conn), sp::StrategyConfigMsg{}, 0);
+            ss::StreamSession::from_connection_with_strategy(std::move(c.connection), sp::StrategyConfigMsg{}, 0);
         ss::StreamSender sender = session->sender();
         auto status_rx = session->take_status_receiver();
         if (lanes) session->enable_lanes(64);

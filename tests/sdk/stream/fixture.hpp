@@ -79,6 +79,25 @@ inline Result<quindarex_sdk::stream::StreamConnection> connect_now(
     return std::move(*run_blocking(ex, connect_task(&client, std::move(configure))));
 }
 
+// A connection without a worker, on `ex`: the test holds the worker's ends of its queues. What the connection
+// sends lands in `sent`, what it reads comes from `inbound`, its status from `status`.
+struct InMemoryConnection {
+    QueueReceiver<stream_protocol::ClientMessage> sent;
+    QueueSender<stream_protocol::ServerMessage> inbound;
+    QueueSender<quindarex_sdk::stream::StreamConnectionStatus> status;
+    quindarex_sdk::stream::StreamConnection connection;
+};
+
+inline InMemoryConnection in_memory_connection(Executor ex) {
+    auto out = unbounded_queue<stream_protocol::ClientMessage>();
+    auto in = unbounded_queue<stream_protocol::ServerMessage>();
+    auto st = unbounded_queue<quindarex_sdk::stream::StreamConnectionStatus>();
+    return InMemoryConnection{std::move(out.second), std::move(in.first), std::move(st.first),
+                              quindarex_sdk::stream::StreamConnection(
+                                  std::move(ex), quindarex_sdk::stream::StreamSender(std::move(out.first)),
+                                  std::move(in.second), std::move(st.second))};
+}
+
 inline std::string encode(const stream_protocol::ClientMessage& m) { return stream_protocol::encode_client_message(m); }
 
 inline stream_protocol::ClientMessage configure_message(const quindarex_sdk::stream::StreamConfigure& c) {

@@ -11,8 +11,6 @@ namespace {
 namespace sp = stream_protocol;
 using namespace std::chrono_literals;
 using quindarex_sdk::stream::SessionEvent;
-using quindarex_sdk::stream::StreamConnection;
-using quindarex_sdk::stream::StreamConnectionStatus;
 using quindarex_sdk::stream::StreamSender;
 using quindarex_sdk::stream::StreamSession;
 using Clock = StreamSession::Clock;
@@ -52,14 +50,10 @@ struct SessionFixture : ::testing::Test {
     std::optional<QueueSender<sp::ServerMessage>> inbound;
 
     std::unique_ptr<StreamSession> make(std::uint64_t deadline, sp::StrategyConfigMsg strategy = stop_loss(5)) {
-        auto out = unbounded_queue<sp::ClientMessage>();
-        auto in = unbounded_queue<sp::ServerMessage>();
-        auto status = unbounded_queue<StreamConnectionStatus>();
-        sent.emplace(std::move(out.second));
-        inbound.emplace(std::move(in.first));
-        StreamConnection conn(rt.executor(), StreamSender(std::move(out.first)), std::move(in.second),
-                              std::move(status.second));
-        return StreamSession::from_connection_with_strategy(std::move(conn), std::move(strategy), deadline);
+        InMemoryConnection c = in_memory_connection(rt.executor());
+        sent.emplace(std::move(c.sent));
+        inbound.emplace(std::move(c.inbound));
+        return StreamSession::from_connection_with_strategy(std::move(c.connection), std::move(strategy), deadline);
     }
     std::optional<sp::ClientMessage> next_sent(std::chrono::milliseconds limit = 5s) {
         return within(rt.executor(), sent->recv(asio::use_awaitable), limit);
