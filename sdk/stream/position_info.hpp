@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,7 +33,9 @@ struct PositionInfo {
     std::int64_t current_profit_units = 0;
     std::uint64_t current_proceeds_units = 0;
     std::uint64_t last_update_ms = 0;
-    std::vector<PnlDataPoint> pnl_history;  // oldest first
+    // Oldest first. A deque: once the history is full, each update drops its oldest point, which a vector would
+    // pay for by moving every other point.
+    std::deque<PnlDataPoint> pnl_history;
     std::optional<std::string> token_name;
     std::optional<std::string> token_symbol;
     std::optional<std::uint8_t> token_decimals;

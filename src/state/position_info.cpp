@@ -13,10 +13,7 @@ void apply_pnl_update(PositionInfo& info, std::int64_t profit_units, std::uint64
     if (token_price_quote) info.token_price_quote = token_price_quote;
     if (market_cap_quote) info.market_cap_quote = market_cap_quote;
     info.pnl_history.push_back(PnlDataPoint{server_time_ms, profit_units, proceeds_units});
-    if (info.pnl_history.size() > kPnlHistoryCap) {
-        auto excess = static_cast<std::ptrdiff_t>(info.pnl_history.size() - kPnlHistoryCap);
-        info.pnl_history.erase(info.pnl_history.begin(), info.pnl_history.begin() + excess);
-    }
+    while (info.pnl_history.size() > kPnlHistoryCap) info.pnl_history.pop_front();
 }
 
 void write_pnl_point(json::Writer& w, const PnlDataPoint& p) {
