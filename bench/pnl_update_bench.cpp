@@ -7,6 +7,9 @@
 // a wake-up that crosses to another processor costs the woken side far more than the update's own work, and it
 // is charged to the host. So the 200-position case also runs with this process, its stand-in service and the
 // host all on one processor (`one_processor=1`): what remains there is the host's own work per update.
+//
+// A position keeps its newest PnL points up to a cap; one open for longer than that many updates has a full
+// history, and each update drops its oldest point. The `full_history=1` case measures that steady state.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sched.h>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "bench/paired_ratio.hpp"
+#include "state/position_info.hpp"
 #include "stream_protocol/server_message.hpp"
 #include "tests/support/headless_process.hpp"
 #include "tests/support/http_server.hpp"
@@ -122,13 +126,18 @@ public:
             frames.push_back(pnl_frame(next_ % positions_ + 1, next_));
             ++next_;
         }
-        std::size_t seen = host_->lines().size();
+        std::size_t seen = host_->line_count();
         const double t0 = process_cpu_ns(host_->pid());
         for (auto& f : frames) {
             outbox_.push(std::move(f));
             if (!host_->wait_for_lines(++seen)) fail("no pnl-update line");
         }
         return (process_cpu_ns(host_->pid()) - t0) / n;
+    }
+
+    // Sends enough updates of every position for each to hold a full history.
+    void fill_histories() {
+        for (std::size_t round = 0; round < quindarex::kPnlHistoryCap; ++round) updates(static_cast<int>(positions_));
     }
 
     pid_t host_pid() const { return host_->pid(); }
@@ -192,9 +201,11 @@ private:
 void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
     const auto positions = static_cast<std::size_t>(state.range(0));
     const bool one_processor = state.range(1) != 0;
+    const bool full_history = state.range(2) != 0;
     // Before the road: the stand-in service's threads and the host inherit it.
     OnOneProcessor placement(one_processor);
     UpdateRoad road(positions);
+    if (full_history) road.fill_histories();
     road.updates(50);
     // For a profiler or strace to attach to the host for the measured updates.
     std::fprintf(stderr, "host pid %d\n", static_cast<int>(road.host_pid()));
@@ -236,11 +247,15 @@ void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
     if (!road.last_line_is_update()) fail("the host's last line is not the update sent");
     state.counters["positions"] = static_cast<double>(positions);
     state.counters["one_processor"] = one_processor ? 1 : 0;
+    state.counters["full_history"] = full_history ? 1 : 0;
 }
 BENCHMARK(BM_PnlUpdateThroughHostOverOneDecode)
-    ->Args({20, 0})
-    ->Args({200, 0})
-    ->Args({200, 1})
+    ->ArgNames({"positions", "one_processor", "full_history"})
+    ->Args({20, 0, 0})
+    ->Args({200, 0, 0})
+    ->Args({200, 1, 0})
+    ->Args({20, 1, 0})
+    ->Args({20, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

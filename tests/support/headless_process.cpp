@@ -75,9 +75,12 @@ void HeadlessProcess::reader() {
             buf.erase(0, pos + 1);
             std::lock_guard lk(m_);
             lines_.push_back(line);
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.contains("id") && j["id"].is_number_integer()) {
-                answers_[j["id"].get<std::int64_t>()] = line;
+            // Only an answer has an "id" member; an event line is not parsed here at all.
+            if (line.find("\"id\":") != std::string::npos) {
+                auto j = nlohmann::json::parse(line, nullptr, false);
+                if (j.is_object() && j.contains("id") && j["id"].is_number_integer()) {
+                    answers_[j["id"].get<std::int64_t>()] = line;
+                }
             }
             cv_.notify_all();
         }
@@ -126,6 +129,11 @@ nlohmann::json HeadlessProcess::call(const std::string& cmd, const nlohmann::jso
 std::vector<std::string> HeadlessProcess::lines() {
     std::lock_guard lk(m_);
     return lines_;
+}
+
+std::size_t HeadlessProcess::line_count() {
+    std::lock_guard lk(m_);
+    return lines_.size();
 }
 
 bool HeadlessProcess::wait_for_lines(std::size_t n, std::chrono::milliseconds timeout) {

@@ -38,6 +38,8 @@ public:
     nlohmann::json call(const std::string& cmd, const nlohmann::json& args = nlohmann::json::object());
     // Every line printed so far.
     std::vector<std::string> lines();
+    // How many lines it has printed so far (without copying them).
+    std::size_t line_count();
     // Waits until the host has printed `n` lines in all; false after the timeout or once its output ended.
     bool wait_for_lines(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // The host's process id, for reading what it spends.
