@@ -44,6 +44,17 @@ quindarex::Task<bool> StreamLanes::wait() {
     co_return token.has_value();
 }
 
+StreamLanes::~StreamLanes() {
+    if (!direct_) return;
+    std::lock_guard lk(direct_->m);
+    direct_->taker = nullptr;
+}
+
+void StreamLanes::offer_directly(DirectTake::Taker taker) {
+    std::lock_guard lk(direct_->m);
+    direct_->taker = std::move(taker);
+}
+
 std::optional<StreamLanes::Message> StreamLanes::take() {
     std::optional<Message> m = priority_.try_recv();
     if (!m) m = low_.try_recv();
@@ -56,6 +67,11 @@ std::function<void(sp::ServerMessage&&)> lane_router(LaneSenders lanes) {
     auto held = std::make_shared<LaneSenders>(std::move(lanes));
     return [held](sp::ServerMessage&& m) {
         LaneSenders& l = *held;
+        // The wait is armed only while every lane is empty, so the taker gets what the wait would bring next.
+        if (l.ready.receiver_waiting()) {
+            std::lock_guard lk(l.direct->m);
+            if (l.direct->taker && l.direct->taker(m)) return;
+        }
         // A full bounded lane or a gone receiver drops the message; only a queued one gets its token.
         quindarex::SendStatus s = quindarex::SendStatus::Sent;
         switch (lane_of(m)) {
@@ -84,10 +100,15 @@ std::pair<LaneSenders, StreamLanes> make_lanes(StreamSender sender, std::size_t 
     auto market = quindarex::bounded_queue<sp::ServerMessage>(capacity, kHandoff);
     auto ready = quindarex::unbounded_queue<char>(kHandoff);
     auto drops = std::make_shared<LaneDrops>();
-    LaneSenders senders{std::move(priority.first), std::move(low.first), std::move(market.first),
-                        std::move(ready.first), drops};
+    auto direct = std::make_shared<DirectTake>();
+    LaneSenders senders{std::move(priority.first),
+                        std::move(low.first),
+                        std::move(market.first),
+                        std::move(ready.first),
+                        drops,
+                        direct};
     StreamLanes lanes(std::move(sender), std::move(priority.second), std::move(low.second), std::move(market.second),
-                      std::move(ready.second), std::move(drops));
+                      std::move(ready.second), std::move(drops), std::move(direct));
     return {std::move(senders), std::move(lanes)};
 }
 

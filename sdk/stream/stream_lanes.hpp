@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/runtime/asio.hpp"
@@ -20,6 +21,14 @@ struct LaneDrops {
     std::atomic<std::uint64_t> market{0};
 };
 
+// Where a receiver may take a message inside the router's send instead of through the lanes (see
+// StreamLanes::offer_directly). Shared by the router and the lanes; the lanes empty it when they go.
+struct DirectTake {
+    using Taker = std::function<bool(quindarex::stream_protocol::ServerMessage&)>;
+    std::mutex m;
+    Taker taker;
+};
+
 // A connection's messages split by the lane router: pnl_update on the bounded low lane, trade ticks and
 // liquidity snapshots on the bounded market lane, everything else (opens, closes, exit signals, ...) on the
 // unbounded priority lane, which is never dropped from. One token per queued message tells next() that
@@ -30,15 +39,18 @@ public:
 
     StreamLanes(StreamSender sender, quindarex::QueueReceiver<Message> priority, quindarex::QueueReceiver<Message> low,
                 quindarex::QueueReceiver<Message> market, quindarex::QueueReceiver<char> ready,
-                std::shared_ptr<const LaneDrops> drops)
+                std::shared_ptr<const LaneDrops> drops, std::shared_ptr<DirectTake> direct)
         : sender_(std::move(sender)),
           priority_(std::move(priority)),
           low_(std::move(low)),
           market_(std::move(market)),
           ready_(std::move(ready)),
-          drops_(std::move(drops)) {}
+          drops_(std::move(drops)),
+          direct_(std::move(direct)) {}
     StreamLanes(StreamLanes&&) noexcept = default;
-    StreamLanes& operator=(StreamLanes&&) noexcept = default;
+    // Not assigned over: the lanes it would replace must first take their taker back.
+    StreamLanes& operator=(StreamLanes&&) = delete;
+    ~StreamLanes();
 
     const StreamSender& sender() const { return sender_; }
     // The priority lane's first message when it has one, else the low lane's, else the market lane's; none once
@@ -55,6 +67,13 @@ public:
         return ready_.recv(std::move(token));
     }
     std::optional<Message> take();
+    // While the lanes' wait is armed (so every lane is empty: each token's message has been taken), the router
+    // first offers each message it brings to `taker`, inside its send. A message the taker takes (it answers
+    // true) goes through no lane and gives no token, and the wait stays armed; one it declines, left as it was,
+    // takes its lane as usual. For a receiver that handles its most frequent message on the spot whenever it is
+    // free: the message it takes is the one the armed wait would have brought it next. `taker` must not wait.
+    // Replaces any taker given before; none is offered anything once these lanes are gone.
+    void offer_directly(DirectTake::Taker taker);
     // How many messages wait in the lanes together.
     std::size_t waiting() const { return ready_.pending(); }
     const LaneDrops& drops() const { return *drops_; }
@@ -66,6 +85,7 @@ private:
     quindarex::QueueReceiver<Message> market_;
     quindarex::QueueReceiver<char> ready_;
     std::shared_ptr<const LaneDrops> drops_;
+    std::shared_ptr<DirectTake> direct_;
 };
 
 // The sending ends of the lanes, as the router holds them.
@@ -75,6 +95,7 @@ struct LaneSenders {
     quindarex::QueueSender<quindarex::stream_protocol::ServerMessage> market;
     quindarex::QueueSender<char> ready;
     std::shared_ptr<LaneDrops> drops;
+    std::shared_ptr<DirectTake> direct;
 };
 
 // Routes each message it is given into its lane: the inbound queue's consumer (QueueReceiver::forward_to), so a

@@ -78,6 +78,11 @@ public:
         return std::get<StreamLanes>(receiver_).wait_token(std::move(token));
     }
     SessionEvent apply_message(ServerMessage message);
+    // Once the lanes are on: see StreamLanes::offer_directly. A taker that takes a message applies it itself:
+    // only a price update, which changes nothing of the session, may be taken so (tracks() tells whether its
+    // position is one of the session's).
+    void offer_directly(DirectTake::Taker taker) { std::get<StreamLanes>(receiver_).offer_directly(std::move(taker)); }
+    bool tracks(std::uint64_t position_id) const { return positions_.contains(position_id); }
 
     quindarex::Result<void> update_strategy(StrategyConfigMsg strategy);
     // The deadline is the session's own; only the strategy goes to the service.

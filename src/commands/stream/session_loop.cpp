@@ -21,6 +21,7 @@ namespace server = stream_protocol::server;
 using ss::SessionCommand;
 using ss::SessionEvent;
 using ss::StreamConnectionStatus;
+using stream_protocol::ServerMessage;
 
 // What one pass of the loop takes: the three sources merged into one queue by small helper tasks, so that a
 // wait never has to be cancelled (a cancelled wait could drop a message that had already arrived).
@@ -113,6 +114,18 @@ void apply_pnl(AppState& st, std::uint64_t id, const server::PnlUpdate& m) {
                      m.market_cap_quote);
 }
 
+// A tracked position's price update applied and told to the interface at once, if the state lock is free;
+// false, with nothing done, when it is held elsewhere.
+bool pnl_update_now(const LoopEnv& env, std::uint64_t tracked_id, const server::PnlUpdate& m) {
+    {
+        std::optional<Locked<AppState>::Ref> st = env.state->try_lock();
+        if (!st) return false;
+        apply_pnl(**st, tracked_id, m);
+    }
+    env.emit(event::kPnlUpdate, pnl_update_payload(tracked_id, m));
+    return true;
+}
+
 // A price update whose state lock is free is handled in the loop's own step: the stream's most frequent event
 // passes through no coroutine frame of its own. False when it is not a price update or the lock is held
 // elsewhere: the event then goes through handle_event, which waits its turn for the lock.
@@ -120,13 +133,7 @@ bool handle_pnl_update_now(const LoopEnv& env, const SessionEvent& ev) {
     if (ev.kind != SessionEvent::Kind::PnlUpdate) return false;
     const auto* m = std::get_if<server::PnlUpdate>(&ev.message);
     if (!m || !ev.tracked_id) return true;
-    {
-        std::optional<Locked<AppState>::Ref> st = env.state->try_lock();
-        if (!st) return false;
-        apply_pnl(**st, *ev.tracked_id, *m);
-    }
-    env.emit(event::kPnlUpdate, pnl_update_payload(*ev.tracked_id, *m));
-    return true;
+    return pnl_update_now(env, *ev.tracked_id, *m);
 }
 
 // What the loop shares with the waits it arms for its events, which run on its executor between its own steps.
@@ -162,6 +169,28 @@ void wait_for_event(const std::shared_ptr<LoopShared>& shared) {
             s.items.try_send(EventItem{!token.has_value()});
         }));
 }
+
+bool on_own_thread(const Executor& ex) {
+    const auto* io = ex.target<asio::io_context::executor_type>();
+    return io && io->running_in_this_thread();
+}
+
+// The lanes' direct taker (StreamLanes::offer_directly). A price update that comes while the loop waits for its
+// next item with nothing on its way, on the loop's own thread, takes its step right in the router's send, as the
+// loop's wait for the event would take it there: no lane, no token, no new wait. One whose state lock is held
+// elsewhere, and every other message, take the lanes as usual. An update of no tracked position goes nowhere.
+bool take_pnl_update_directly(LoopShared& s, ServerMessage& message) {
+    const auto* m = std::get_if<server::PnlUpdate>(&message);
+    if (!m || !on_own_thread(s.env.ex) || !s.items.receiver_waiting()) return false;
+    if (!s.session->tracks(m->position_id)) return true;
+    return pnl_update_now(s.env, m->position_id, *m);
+}
+
+// Takes the direct taker back from the session however the loop ends.
+struct DirectTakerGuard {
+    ss::StreamSession& session;
+    ~DirectTakerGuard() { session.offer_directly(nullptr); }
+};
 
 Task<void> handle_pnl_update(const LoopEnv& env, const SessionEvent& ev) {
     const auto* m = std::get_if<server::PnlUpdate>(&ev.message);
@@ -254,6 +283,8 @@ Task<void> run_session_loop(platform::App* app, SharedStatePtr state, std::share
         status.reset();
         helpers.handles.push_back(spawn_abortable_serial(ex, pump_commands(std::move(commands), shared->items)));
         wait_for_event(shared);
+        session->offer_directly([shared](ServerMessage& m) { return take_pnl_update_directly(*shared, m); });
+        const DirectTakerGuard direct{*session};
 
         for (;;) {
             std::optional<LoopItem> item = co_await items_rx.recv();

@@ -68,13 +68,25 @@ protected:
         EXPECT_EQ(test::within(rt.executor(), sent->recv(asio::use_awaitable)), std::nullopt);
     }
 
-    void update(std::int64_t profit, std::uint64_t at) {
+    // Sent from the test's thread, or, as the connection's reader sends it, from the stream's own thread, where
+    // a price update that finds the loop idle takes its step inside the send.
+    void update(std::int64_t profit, std::uint64_t at, bool from_reader_thread = false,
+                std::uint64_t position_id = 41) {
         sp::server::PnlUpdate u;
-        u.position_id = 41;
+        u.position_id = position_id;
         u.profit_units = profit;
         u.proceeds_units = 7;
         u.server_time_ms = at;
-        inbound->try_send(u);
+        if (!from_reader_thread) {
+            inbound->try_send(u);
+            return;
+        }
+        std::promise<void> sent_there;
+        asio::post(rt.serial_executor(), [&] {
+            inbound->try_send(u);
+            sent_there.set_value();
+        });
+        sent_there.get_future().wait();
     }
     bool wait_for(std::size_t n) {
         std::unique_lock<std::mutex> l(m);
@@ -100,29 +112,39 @@ std::string pnl_event(std::int64_t profit, std::uint64_t at) {
 }
 
 // Updates that find the state taken wait for it, in their order, and say nothing until they are applied; once
-// the state is free again, updates go straight through.
+// the state is free again, updates go straight through. The same from the stream's own thread, where an update
+// of no tracked position says nothing either.
 TEST_F(PriceUpdates, WaitForAHeldStateInOrderAndGoStraightThroughAFreeOne) {
-    auto [release_tx, release_rx] = unbounded_queue<int>();
-    std::promise<void> held;
-    spawn_detached(rt.executor(),
-                   [](SharedStatePtr s, std::promise<void>& held, QueueReceiver<int> release) -> Task<void> {
-                       auto st = co_await s->lock();
-                       held.set_value();
-                       co_await release.recv();
-                   }(state, held, std::move(release_rx)));
-    held.get_future().wait();
-    update(-1, 100);
-    update(-2, 200);
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(seen().size(), 1u) << "an update spoke before its record was changed";
-    release_tx.try_send(0);
-    ASSERT_TRUE(wait_for(3));
-    update(-3, 300);
-    ASSERT_TRUE(wait_for(4));
-    const auto e = seen();
-    EXPECT_EQ(std::vector<std::string>(e.begin() + 1, e.end()),
-              (std::vector<std::string>{pnl_event(-1, 100), pnl_event(-2, 200), pnl_event(-3, 300)}));
-    EXPECT_EQ(history(), (std::vector<std::int64_t>{-1, -2, -3}));
+    for (const bool from_reader_thread : {false, true}) {
+        SCOPED_TRACE(from_reader_thread ? "sent from the stream's thread" : "sent from another thread");
+        const std::size_t before = seen().size();
+        const std::int64_t p = from_reader_thread ? -10 : 0;
+        auto [release_tx, release_rx] = unbounded_queue<int>();
+        std::promise<void> held;
+        spawn_detached(rt.executor(),
+                       [](SharedStatePtr s, std::promise<void>& held, QueueReceiver<int> release) -> Task<void> {
+                           auto st = co_await s->lock();
+                           held.set_value();
+                           co_await release.recv();
+                       }(state, held, std::move(release_rx)));
+        held.get_future().wait();
+        update(p - 1, 100, from_reader_thread);
+        update(p - 2, 200, from_reader_thread);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(seen().size(), before) << "an update spoke before its record was changed";
+        release_tx.try_send(0);
+        ASSERT_TRUE(wait_for(before + 2));
+        update(p - 9, 250, from_reader_thread, 99);
+        update(p - 3, 300, from_reader_thread);
+        ASSERT_TRUE(wait_for(before + 3));
+        std::this_thread::sleep_for(20ms);
+        const auto e = seen();
+        EXPECT_EQ(std::vector<std::string>(e.begin() + static_cast<std::ptrdiff_t>(before), e.end()),
+                  (std::vector<std::string>{pnl_event(p - 1, 100), pnl_event(p - 2, 200), pnl_event(p - 3, 300)}));
+        const auto h = history();
+        ASSERT_GE(h.size(), 3u);
+        EXPECT_EQ(std::vector<std::int64_t>(h.end() - 3, h.end()), (std::vector<std::int64_t>{p - 1, p - 2, p - 3}));
+    }
 }
 
 }  // namespace

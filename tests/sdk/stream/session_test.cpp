@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/asio/bind_executor.hpp>
+#include <future>
 #include <thread>
 
 #include "sdk/stream/stream_session.hpp"
@@ -254,6 +256,58 @@ TEST(StreamLanes, ThePriorityLaneIsServedFirstAndFullBoundedLanesDropAndCount) {
     EXPECT_EQ(std::get<sp::server::PnlUpdate>(order[2]).position_id, 2u);
     EXPECT_EQ(std::get<sp::server::TradeTick>(order[3]).position_id, 1u);
     EXPECT_EQ(std::get<sp::server::TradeTick>(order[4]).position_id, 2u);
+}
+
+// While the lanes' wait is armed, the router offers each message to the direct taker first: one it takes
+// passes no lane and leaves the wait armed; one it declines takes its lane intact and completes the wait. With no
+// wait armed, or once the lanes are gone, nothing is offered.
+TEST(StreamLanes, ADirectTakerIsOfferedWhatTheArmedWaitWouldBringAndNothingElse) {
+    Runtime rt(1);
+    auto inbound = unbounded_queue<sp::ServerMessage>();
+    auto [senders, made] = quindarex_sdk::stream::make_lanes(StreamSender(), 4);
+    auto lanes = std::make_unique<quindarex_sdk::stream::StreamLanes>(std::move(made));
+    std::move(inbound.second).forward_to(quindarex_sdk::stream::lane_router(std::move(senders)));
+    std::vector<std::uint64_t> taken;
+    lanes->offer_directly([&taken](sp::ServerMessage& m) {
+        const auto* p = std::get_if<sp::server::PnlUpdate>(&m);
+        if (!p) return false;
+        taken.push_back(p->position_id);
+        return true;
+    });
+    auto pnl = [](std::uint64_t id) {
+        sp::server::PnlUpdate p;
+        p.position_id = id;
+        return p;
+    };
+
+    inbound.first.try_send(pnl(1));
+    EXPECT_TRUE(taken.empty()) << "offered while no wait was armed";
+    EXPECT_EQ(lanes->waiting(), 1u);
+    ASSERT_TRUE(within(rt.executor(), lanes->next()));
+
+    std::promise<std::optional<char>> woke;
+    lanes->wait_token(asio::bind_executor(
+        rt.executor(), [&woke](boost::system::error_code, std::optional<char> t) { woke.set_value(t); }));
+    auto token = woke.get_future();
+    inbound.first.try_send(pnl(2));
+    inbound.first.try_send(pnl(3));
+    EXPECT_EQ(taken, (std::vector<std::uint64_t>{2, 3}));
+    EXPECT_EQ(lanes->waiting(), 0u);
+    EXPECT_EQ(token.wait_for(50ms), std::future_status::timeout) << "a taken message woke the wait";
+
+    sp::server::Error e;
+    e.code = "E1";
+    e.message = "declined";
+    inbound.first.try_send(e);
+    ASSERT_EQ(token.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(token.get(), std::optional<char>('m'));
+    auto declined = lanes->take();
+    ASSERT_TRUE(declined && std::holds_alternative<sp::server::Error>(*declined));
+    EXPECT_EQ(std::get<sp::server::Error>(*declined).message, "declined");
+
+    lanes.reset();
+    EXPECT_EQ(inbound.first.try_send(pnl(4)), SendStatus::Sent);
+    EXPECT_EQ(taken, (std::vector<std::uint64_t>{2, 3})) << "offered after the lanes were gone";
 }
 
 }  // namespace
