@@ -45,14 +45,15 @@ quindarex::Task<bool> StreamLanes::wait() {
 }
 
 StreamLanes::~StreamLanes() {
-    if (!direct_) return;
-    std::lock_guard lk(direct_->m);
-    direct_->taker = nullptr;
+    if (direct_) offer_directly(nullptr);
 }
 
 void StreamLanes::offer_directly(DirectTake::Taker taker) {
-    std::lock_guard lk(direct_->m);
-    direct_->taker = std::move(taker);
+    {
+        std::lock_guard lk(direct_->m);
+        std::swap(direct_->taker, taker);
+    }
+    // The taker given before goes here, outside the lock: what it holds may take other locks as it goes.
 }
 
 std::optional<StreamLanes::Message> StreamLanes::take() {
@@ -68,7 +69,7 @@ std::function<void(sp::ServerMessage&&)> lane_router(LaneSenders lanes) {
     return [held](sp::ServerMessage&& m) {
         LaneSenders& l = *held;
         // The wait is armed only while every lane is empty, so the taker gets what the wait would bring next.
-        if (l.ready.receiver_waiting()) {
+        if (l.direct && l.ready.receiver_waiting()) {
             std::lock_guard lk(l.direct->m);
             if (l.direct->taker && l.direct->taker(m)) return;
         }
