@@ -5,8 +5,10 @@
 //
 // Each update wakes the host from its wait for the socket, and its line wakes this process. On a virtual machine
 // a wake-up that crosses to another processor costs the woken side far more than the update's own work, and it
-// is charged to the host. So the 200-position case also runs with this process, its stand-in service and the
-// host all on one processor (`one_processor=1`): what remains there is the host's own work per update.
+// is charged to the host. So the `one_processor=1` cases run this process, its stand-in service and the host all
+// on one processor: what remains there is the host's own work per update. This process does as little as it can
+// there between the host's lines (it neither copies the lines nor parses the events), since all it does on that
+// processor leaves the host's caches colder.
 //
 // A position keeps its newest PnL points up to a cap; one open for longer than that many updates has a full
 // history, and each update drops its oldest point. The `full_history=1` case measures that steady state.
