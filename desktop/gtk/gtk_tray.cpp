@@ -2,8 +2,8 @@
 
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
 
+#include "desktop/gtk/indicator_library.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
 namespace quindarex::desktop::gtk {
@@ -45,7 +45,8 @@ GtkTray::~GtkTray() {
 
 void GtkTray::release(Icon& icon) {
     if (icon.indicator) {
-        app_indicator_set_status(icon.indicator, APP_INDICATOR_STATUS_PASSIVE);
+        // An indicator exists only once the library has been loaded.
+        if (auto lib = indicator_library(); lib.ok()) (*lib)->set_status(icon.indicator, APP_INDICATOR_STATUS_PASSIVE);
         g_object_unref(icon.indicator);
     }
     if (icon.menu) {
@@ -62,6 +63,8 @@ bool GtkTray::has_icon(std::string_view id) {
 
 Result<void> GtkTray::add_icon(const platform::TrayIconSpec& spec, platform::MenuHandler on_item) {
     return call_on_main([&]() -> Result<void> {
+        auto lib = indicator_library();
+        if (!lib.ok()) return err("Create tray icon: " + lib.error());
         QX_TRY_VOID(write_icon(icon_dir_, spec));
         if (auto it = icons_.find(spec.id); it != icons_.end()) {
             release(it->second);
@@ -82,14 +85,14 @@ Result<void> GtkTray::add_icon(const platform::TrayIconSpec& spec, platform::Men
         }
         gtk_widget_show_all(icon.menu);
         // Panels draw a monochrome image in their own colours; the template flag has no separate switch here.
-        icon.indicator = app_indicator_new_with_path(spec.id.c_str(), spec.id.c_str(),
-                                                     APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir_.c_str());
+        icon.indicator = (*lib)->new_with_path(spec.id.c_str(), spec.id.c_str(),
+                                               APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir_.c_str());
         if (!icon.indicator) {
             release(icon);
             return err("Create tray icon: the indicator could not be created");
         }
-        app_indicator_set_menu(icon.indicator, GTK_MENU(icon.menu));
-        app_indicator_set_status(icon.indicator, APP_INDICATOR_STATUS_ACTIVE);
+        (*lib)->set_menu(icon.indicator, GTK_MENU(icon.menu));
+        (*lib)->set_status(icon.indicator, APP_INDICATOR_STATUS_ACTIVE);
         icons_.emplace(spec.id, icon);
         return ok();
     });
