@@ -1,7 +1,6 @@
 #include "desktop/gtk/gtk_notifier.hpp"
 
 #include <gio/gio.h>
-#include <libnotify/notify.h>
 
 #include <system_error>
 #include <thread>
@@ -35,8 +34,8 @@ bool service_answers() {
 }
 
 // Whether the service reads the body as markup; such a service is given the text escaped, so it shows it as written.
-bool service_reads_markup() {
-    GList* caps = notify_get_server_caps();
+bool service_reads_markup(const NotifyLibrary& lib) {
+    GList* caps = lib.get_server_caps();
     bool markup = false;
     for (GList* c = caps; c; c = c->next) {
         if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
@@ -47,12 +46,26 @@ bool service_reads_markup() {
 
 }  // namespace
 
-GtkNotifier::GtkNotifier(std::string app_name) { initialised_ = notify_init(app_name.c_str()); }
+GtkNotifier::GtkNotifier(std::string app_name) : app_name_(std::move(app_name)) {}
 
 GtkNotifier::~GtkNotifier() {
     std::unique_lock lk(flight_m_);
     flight_cv_.wait(lk, [this] { return in_flight_ == 0; });
-    if (initialised_) notify_uninit();
+    if (lib_) lib_->uninit();
+}
+
+const NotifyLibrary* GtkNotifier::library() {
+    std::call_once(started_, [this] {
+        auto lib = notify_library();
+        if (!lib.ok()) {
+            load_error_ = lib.error();
+        } else if (!(*lib)->init(app_name_.c_str())) {
+            load_error_ = "the notification library did not start";
+        } else {
+            lib_ = *lib;
+        }
+    });
+    return lib_;
 }
 
 void GtkNotifier::detach(std::function<void()> f) {
@@ -73,7 +86,7 @@ void GtkNotifier::detach(std::function<void()> f) {
     }
 }
 
-bool GtkNotifier::has_native() { return initialised_ && service_answers(); }
+bool GtkNotifier::has_native() { return library() && service_answers(); }
 
 void GtkNotifier::request_authorization(std::function<void(Result<bool>)> done) {
     // Desktop notification services on Linux ask no per-application permission: a service that answers shows them.
@@ -88,19 +101,24 @@ void GtkNotifier::post(platform::NativeNotification n, std::function<void(Result
     // Showing waits for the service's reply, so it runs off the caller's thread; one at a time through libnotify.
     detach([this, n = std::move(n), done = std::move(done)] {
         std::lock_guard lk(post_m_);
+        const NotifyLibrary* lib = library();
+        if (!lib) {
+            done(err(load_error_));
+            return;
+        }
         std::string body = n.body;
-        if (service_reads_markup()) {
+        if (service_reads_markup(*lib)) {
             gchar* escaped = g_markup_escape_text(body.c_str(), -1);
             body = escaped;
             g_free(escaped);
         }
-        NotifyNotification* note = notify_notification_new(n.title.c_str(), body.c_str(), nullptr);
+        NotifyNotification* note = lib->notification_new(n.title.c_str(), body.c_str(), nullptr);
         // A named sound is played by the player process; the service plays only its default sound.
         if (!n.sound_file) {
-            notify_notification_set_hint(note, "sound-name", g_variant_new_string(kDefaultSoundEvent));
+            lib->notification_set_hint(note, "sound-name", g_variant_new_string(kDefaultSoundEvent));
         }
         GError* e = nullptr;
-        bool shown = notify_notification_show(note, &e);
+        bool shown = lib->notification_show(note, &e);
         g_object_unref(note);
         if (shown) {
             done(ok());

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "desktop/gtk/notify_library.hpp"
 #include "platform/notifier.hpp"
 
 namespace quindarex::desktop::gtk {
@@ -24,8 +25,14 @@ public:
 private:
     // Runs f on a thread of its own; the notifier outlives every such thread.
     void detach(std::function<void()> f);
+    // The notification library, opened and started at the first use; none when it could not be (load_error_ says
+    // why).
+    const NotifyLibrary* library();
 
-    bool initialised_ = false;
+    std::string app_name_;
+    std::once_flag started_;
+    const NotifyLibrary* lib_ = nullptr;
+    std::string load_error_;
     std::mutex post_m_;
     std::mutex flight_m_;
     std::condition_variable flight_cv_;
