@@ -1,8 +1,6 @@
 #include "desktop/gtk/indicator_library.hpp"
 
-#include <dlfcn.h>
-
-#include <string>
+#include "core/system/shared_library.hpp"
 
 namespace quindarex::desktop::gtk {
 
@@ -11,25 +9,13 @@ namespace {
 // The soname of the library the build was compiled against.
 constexpr const char* kSoname = "libayatana-appindicator3.so.1";
 
-template <class F>
-void resolve(void* handle, const char* name, F& into, std::string& missing) {
-    into = reinterpret_cast<F>(dlsym(handle, name));
-    if (!into && missing.empty()) missing = name;
-}
-
 Result<IndicatorLibrary> open_library() {
-    // Never closed: its types stay registered with GObject for the rest of the process.
-    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        return err(std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown error"));
-    }
+    QX_TRY(SharedLibrary so, SharedLibrary::open(kSoname));
     IndicatorLibrary lib;
-    std::string missing;
-    resolve(handle, "app_indicator_new_with_path", lib.new_with_path, missing);
-    resolve(handle, "app_indicator_set_menu", lib.set_menu, missing);
-    resolve(handle, "app_indicator_set_status", lib.set_status, missing);
-    if (!missing.empty()) return err(std::string(kSoname) + " has no " + missing);
+    so.resolve("app_indicator_new_with_path", lib.new_with_path);
+    so.resolve("app_indicator_set_menu", lib.set_menu);
+    so.resolve("app_indicator_set_status", lib.set_status);
+    QX_TRY_VOID(so.complete());
     return lib;
 }
 

@@ -1,8 +1,6 @@
 #include "desktop/gtk/notify_library.hpp"
 
-#include <dlfcn.h>
-
-#include <string>
+#include "core/system/shared_library.hpp"
 
 namespace quindarex::desktop::gtk {
 
@@ -11,28 +9,16 @@ namespace {
 // The soname of the library the build was compiled against.
 constexpr const char* kSoname = "libnotify.so.4";
 
-template <class F>
-void resolve(void* handle, const char* name, F& into, std::string& missing) {
-    into = reinterpret_cast<F>(dlsym(handle, name));
-    if (!into && missing.empty()) missing = name;
-}
-
 Result<NotifyLibrary> open_library() {
-    // Never closed: its types stay registered with GObject for the rest of the process.
-    void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        return err(std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown error"));
-    }
+    QX_TRY(SharedLibrary so, SharedLibrary::open(kSoname));
     NotifyLibrary lib;
-    std::string missing;
-    resolve(handle, "notify_init", lib.init, missing);
-    resolve(handle, "notify_uninit", lib.uninit, missing);
-    resolve(handle, "notify_get_server_caps", lib.get_server_caps, missing);
-    resolve(handle, "notify_notification_new", lib.notification_new, missing);
-    resolve(handle, "notify_notification_set_hint", lib.notification_set_hint, missing);
-    resolve(handle, "notify_notification_show", lib.notification_show, missing);
-    if (!missing.empty()) return err(std::string(kSoname) + " has no " + missing);
+    so.resolve("notify_init", lib.init);
+    so.resolve("notify_uninit", lib.uninit);
+    so.resolve("notify_get_server_caps", lib.get_server_caps);
+    so.resolve("notify_notification_new", lib.notification_new);
+    so.resolve("notify_notification_set_hint", lib.notification_set_hint);
+    so.resolve("notify_notification_show", lib.notification_show);
+    QX_TRY_VOID(so.complete());
     return lib;
 }
 
