@@ -51,7 +51,7 @@ GtkNotifier::GtkNotifier(std::string app_name) : app_name_(std::move(app_name)) 
 GtkNotifier::~GtkNotifier() {
     std::unique_lock lk(flight_m_);
     flight_cv_.wait(lk, [this] { return in_flight_ == 0; });
-    if (lib_) lib_->uninit();
+    if (const NotifyLibrary* lib = lib_.load()) lib->uninit();
 }
 
 const NotifyLibrary* GtkNotifier::library() {
@@ -62,10 +62,10 @@ const NotifyLibrary* GtkNotifier::library() {
         } else if (!(*lib)->init(app_name_.c_str())) {
             load_error_ = "the notification library did not start";
         } else {
-            lib_ = *lib;
+            lib_.store(*lib);
         }
     });
-    return lib_;
+    return lib_.load();
 }
 
 void GtkNotifier::detach(std::function<void()> f) {

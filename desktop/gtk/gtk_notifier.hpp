@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -31,7 +32,8 @@ private:
 
     std::string app_name_;
     std::once_flag started_;
-    const NotifyLibrary* lib_ = nullptr;
+    // Read without the once flag by the destructor, which may run on a thread that never started the library.
+    std::atomic<const NotifyLibrary*> lib_{nullptr};
     std::string load_error_;
     std::mutex post_m_;
     std::mutex flight_m_;
