@@ -44,11 +44,6 @@ Result<CurlLibrary> open_library() {
 
 }  // namespace
 
-Result<const CurlLibrary*> curl_library() {
-    // Opened by the first caller; the value never changes after.
-    static const Result<CurlLibrary> loaded = open_library();
-    if (!loaded.ok()) return err(loaded.error());
-    return &*loaded;
-}
+Result<const CurlLibrary*> curl_library() { return opened_once<CurlLibrary, open_library>(); }
 
 }  // namespace quindarex::tls

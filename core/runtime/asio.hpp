@@ -19,4 +19,11 @@ namespace asio = boost::asio;
 template <class T = void>
 using Task = asio::awaitable<T>;
 using Executor = asio::any_io_executor;
+
+// Whether a step for `ex` may run right here, as dispatch would run it: `ex` is an I/O context's executor and this
+// thread is running that context.
+inline bool runs_on_this_thread(const Executor& ex) {
+    const auto* io = ex.target<asio::io_context::executor_type>();
+    return io && io->running_in_this_thread();
+}
 }  // namespace quindarex

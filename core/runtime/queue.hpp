@@ -98,8 +98,7 @@ struct QueueCore : std::enable_shared_from_this<QueueCore<T>> {
             // On its context's own thread the receiver resumes right here, as dispatch would run it there, without
             // first wrapping the resumption in a type-erased function. The value is taken under the lock already
             // held, and the lock let go, before the receiver runs: nothing of the queue is touched after it.
-            if (const auto* io = ex.template target<asio::io_context::executor_type>();
-                io && io->running_in_this_thread()) {
+            if (runs_on_this_thread(ex)) {
                 std::move(h)(boost::system::error_code{}, [&] {
                     std::optional<T> v = std::exchange(handed, std::nullopt);
                     lk.unlock();

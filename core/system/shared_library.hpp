@@ -31,4 +31,13 @@ private:
     std::string missing_;
 };
 
+// The entry points that `Open` finds in its library, looked up by the first caller: every later call answers the
+// same, the error that names what could not be loaded included.
+template <class Entries, Result<Entries> (*Open)()>
+Result<const Entries*> opened_once() {
+    static const Result<Entries> loaded = Open();
+    if (!loaded.ok()) return err(loaded.error());
+    return &*loaded;
+}
+
 }  // namespace quindarex

@@ -21,11 +21,6 @@ Result<IndicatorLibrary> open_library() {
 
 }  // namespace
 
-Result<const IndicatorLibrary*> indicator_library() {
-    // Opened by the first caller; the value never changes after.
-    static const Result<IndicatorLibrary> loaded = open_library();
-    if (!loaded.ok()) return err(loaded.error());
-    return &*loaded;
-}
+Result<const IndicatorLibrary*> indicator_library() { return opened_once<IndicatorLibrary, open_library>(); }
 
 }  // namespace quindarex::desktop::gtk

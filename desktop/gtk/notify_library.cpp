@@ -24,11 +24,6 @@ Result<NotifyLibrary> open_library() {
 
 }  // namespace
 
-Result<const NotifyLibrary*> notify_library() {
-    // Opened by the first caller; the value never changes after.
-    static const Result<NotifyLibrary> loaded = open_library();
-    if (!loaded.ok()) return err(loaded.error());
-    return &*loaded;
-}
+Result<const NotifyLibrary*> notify_library() { return opened_once<NotifyLibrary, open_library>(); }
 
 }  // namespace quindarex::desktop::gtk

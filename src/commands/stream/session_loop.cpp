@@ -170,18 +170,13 @@ void wait_for_event(const std::shared_ptr<LoopShared>& shared) {
         }));
 }
 
-bool on_own_thread(const Executor& ex) {
-    const auto* io = ex.target<asio::io_context::executor_type>();
-    return io && io->running_in_this_thread();
-}
-
 // The lanes' direct taker (StreamLanes::offer_directly). A price update that comes while the loop waits for its
 // next item with nothing on its way, on the loop's own thread, takes its step right in the router's send, as the
 // loop's wait for the event would take it there: no lane, no token, no new wait. One whose state lock is held
 // elsewhere, and every other message, take the lanes as usual. An update of no tracked position goes nowhere.
 bool take_pnl_update_directly(LoopShared& s, ServerMessage& message) {
     const auto* m = std::get_if<server::PnlUpdate>(&message);
-    if (!m || !on_own_thread(s.env.ex) || !s.items.receiver_waiting()) return false;
+    if (!m || !runs_on_this_thread(s.env.ex) || !s.items.receiver_waiting()) return false;
     if (!s.session->tracks(m->position_id)) return true;
     return pnl_update_now(s.env, m->position_id, *m);
 }

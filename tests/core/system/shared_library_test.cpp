@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/system/shared_library.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quindarex {
 namespace {
@@ -28,6 +28,32 @@ TEST(SharedLibrary, OpensResolvesAndNamesWhatIsMissing) {
     auto none = SharedLibrary::open("libquindarex-not-there.so.9");
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().rfind("cannot load libquindarex-not-there.so.9: ", 0), 0u) << none.error();
+}
+
+struct ZlibEntries {
+    VersionFn version = nullptr;
+};
+
+int zlib_opens = 0;
+
+Result<ZlibEntries> open_zlib() {
+    ++zlib_opens;
+    QX_TRY(SharedLibrary so, SharedLibrary::open("libz.so.1"));
+    ZlibEntries e;
+    so.resolve("zlibVersion", e.version);
+    QX_TRY_VOID(so.complete());
+    return e;
+}
+
+// The library is looked up by the first caller only; later calls answer the same entry points.
+TEST(SharedLibrary, IsOpenedOnceForEveryCaller) {
+    auto first = opened_once<ZlibEntries, open_zlib>();
+    auto second = opened_once<ZlibEntries, open_zlib>();
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(*first, *second);
+    EXPECT_NE((*first)->version, nullptr);
+    EXPECT_EQ(zlib_opens, 1);
 }
 
 }  // namespace
