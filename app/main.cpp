@@ -188,7 +188,25 @@ int main(int argc, char** argv) {
 
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
-    // Declared before the runtime, so that the runtime's threads end before the updater they may be running.
+    desktop::gtk::GtkNotifier notifier;
+    desktop::gtk::GtkTray tray;
+    // The tray is built in the window's setup, on the main thread: its library is opened now on a thread of its own,
+    // beside the window's making and the page's start, instead of in the setup while the window waits to show.
+    if (prepared.tray_flag) tray.open_library_ahead();
+    desktop::gtk::GtkAppMenu app_menu(app);
+    platform::SecretServiceStore secrets;
+    // Linux has no biometric facility: the check reports it absent.
+    platform::HeadlessBiometric biometric;
+    PlatformServices platform;
+    platform.app = &app;
+    platform.notifier = &notifier;
+    platform.tray = &tray;
+    platform.app_menu = &app_menu;
+    platform.secrets = &secrets;
+    platform.biometric = &biometric;
+
+    // Declared before the runtime, so that the runtime's threads end before the updater and the platform's services
+    // that their tasks may be using.
     std::unique_ptr<tls::HttpClient> update_http;
     std::optional<updater::Updater> update_client;
     std::optional<updater::PageService> update_page;
@@ -212,20 +230,6 @@ int main(int argc, char** argv) {
         update_page.emplace(*update_client, runtime.executor());
         update_service = &*update_page;
     }
-
-    desktop::gtk::GtkNotifier notifier;
-    desktop::gtk::GtkTray tray;
-    desktop::gtk::GtkAppMenu app_menu(app);
-    platform::SecretServiceStore secrets;
-    // Linux has no biometric facility: the check reports it absent.
-    platform::HeadlessBiometric biometric;
-    PlatformServices platform;
-    platform.app = &app;
-    platform.notifier = &notifier;
-    platform.tray = &tray;
-    platform.app_menu = &app_menu;
-    platform.secrets = &secrets;
-    platform.biometric = &biometric;
 
     CommandTable commands = build_command_table();
 #ifdef QUINDAREX_PAGE_PROBE

@@ -3,6 +3,10 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
+#include <cstdint>
+#include <cstring>
+#include <span>
+
 #include "desktop/gtk/indicator_library.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
@@ -12,10 +16,23 @@ namespace {
 
 constexpr const char* kItemIdKey = "quindarex-item-id";
 
-// The indicator service loads icons by name from a folder, so the embedded image is written to a private one.
+// Whether `file` already holds exactly `bytes`.
+bool holds(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+    gchar* old = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(file.c_str(), &old, &size, nullptr)) return false;
+    const bool same = size == bytes.size() && std::memcmp(old, bytes.data(), size) == 0;
+    g_free(old);
+    return same;
+}
+
+// The indicator service loads icons by name from a folder, so the embedded image is written to a private one. A
+// file that already holds it, as on every start after the first, is left alone: replacing it would also wait for
+// the disk, on the main thread while the window waits to show.
 Result<void> write_icon(const std::filesystem::path& dir, const platform::TrayIconSpec& spec) {
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return err("Create tray icon folder: " + dir.string());
     std::filesystem::path file = dir / (spec.id + ".png");
+    if (holds(file, spec.png)) return ok();
     GError* e = nullptr;
     if (!g_file_set_contents(file.c_str(), reinterpret_cast<const gchar*>(spec.png.data()),
                              static_cast<gssize>(spec.png.size()), &e)) {
@@ -37,6 +54,10 @@ void on_item_activate(GtkMenuItem* item, gpointer data) {
 GtkTray::GtkTray(std::filesystem::path icon_root) {
     if (icon_root.empty()) icon_root = g_get_user_runtime_dir();
     icon_dir_ = icon_root / "quindarex" / "icons";
+}
+
+void GtkTray::open_library_ahead() {
+    if (!opening_.joinable()) opening_ = std::jthread([] { (void)indicator_library(); });
 }
 
 GtkTray::~GtkTray() {

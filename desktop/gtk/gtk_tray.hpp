@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/tray.hpp"
 
@@ -19,6 +20,10 @@ public:
     explicit GtkTray(std::filesystem::path icon_root = {});
     ~GtkTray() override;
 
+    // Opens the indicator library on a thread of its own, so that the first icon finds it open (or waits for the
+    // opening under way) instead of loading it on the main thread. Its errors still come from that icon's making.
+    void open_library_ahead();
+
     bool has_icon(std::string_view id) override;
     Result<void> add_icon(const platform::TrayIconSpec& spec, platform::MenuHandler on_item) override;
     bool remove_icon(std::string_view id) override;
@@ -33,6 +38,7 @@ private:
 
     std::filesystem::path icon_dir_;
     std::map<std::string, Icon, std::less<>> icons_;
+    std::jthread opening_;
 };
 
 }  // namespace quindarex::desktop::gtk

@@ -126,7 +126,11 @@ Result<void> run_setup(PlatformServices& platform, Executor ex, bool tray_flag) 
     if (!w) return err("main window not found");
     if (auto grown = grown_window_size(w->outer_size(), w->scale_factor())) (void)w->set_size(*grown);
     if (!w->apply_vibrancy().ok()) return err("Failed to apply vibrancy");
-    if (platform.notifier) notify::request_notification_auth(*platform.notifier);
+    // Whether the notification service answers is asked on the session bus, which can take up to its timeout
+    // while a service starts on demand: the question runs on the runtime, so the window shows without waiting.
+    if (platform.notifier) {
+        asio::post(ex, [notifier = platform.notifier] { notify::request_notification_auth(*notifier); });
+    }
     QX_TRY_VOID(tray::build_app_menu(platform, build_settings::kVersion));
     w->on_close_requested([w] {
         (void)w->hide();

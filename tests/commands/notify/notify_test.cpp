@@ -314,14 +314,32 @@ TEST(Authorization, AskedOnlyWhenTheServiceExistsAndTheAnswerIsLogged) {
     EXPECT_EQ(failing.log_lines(), (std::vector<std::string>{"[quindarex] notification auth error: no bus\n"}));
 }
 
-TEST(Authorization, TheSetupRoutineAsksOnce) {
+// Asking whether the service answers can take a while (a service that starts on demand); the window's setup does not
+// wait for it, and the question is still asked once.
+TEST(Authorization, TheSetupRoutineAsksOnceWithoutWaitingForTheService) {
+    struct SlowService : platform::HeadlessNotifier {
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        bool has_native() override {
+            answered.wait();
+            return true;
+        }
+    };
     test::TempHome home;
     Runtime rt(1);
     platform::HeadlessServices services([](std::string_view, const std::string&) {});
-    services.notifier().set_native(true);
+    SlowService slow;
     PlatformServices ps = services.services();
-    ASSERT_TRUE(run_setup(ps, rt.executor(), false).ok());
-    EXPECT_EQ(services.notifier().authorization_requests(), 1);
+    ps.notifier = &slow;
+    auto setup = std::async(std::launch::async, [&] { return run_setup(ps, rt.executor(), false); });
+    const bool returned = setup.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    slow.answer.set_value();
+    EXPECT_TRUE(returned) << "the setup waited for the notification service";
+    ASSERT_TRUE(setup.get().ok());
+    // The runtime's one thread runs what was posted in order: once this runs, the question has been asked.
+    run_blocking(rt.executor(), []() -> Task<void> { co_return; }());
+    EXPECT_EQ(slow.authorization_requests(), 1);
+    EXPECT_EQ(slow.log_lines(), (std::vector<std::string>{"[quindarex] notification auth granted: true\n"}));
 }
 
 }  // namespace
