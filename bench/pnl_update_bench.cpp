@@ -10,17 +10,32 @@
 // there between the host's lines (it neither copies the lines nor parses the events), since all it does on that
 // processor leaves the host's caches colder.
 //
+// Beside each case the bench measures a stand-in host that does nothing but an update's system calls (it waits on
+// its socket, reads the frame and writes a fixed line), whose frames and lines pass the same threads of this process
+// as the host's, timed the same way: `wake_floor_decodes` is what any host pays per update here before its own work.
+//
 // A position keeps its newest PnL points up to a cap; one open for longer than that many updates has a full
 // history, and each update drops its oldest point. The `full_history=1` case measures that steady state.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/paired_ratio.hpp"
@@ -176,6 +191,117 @@ private:
     std::uint64_t next_ = 0;
 };
 
+// The stand-in host of the wake-up floor: a child process that waits on a loopback TCP socket, reads each frame and
+// writes one fixed line to a pipe, as the host does per update, and nothing else. Its frames and lines pass the
+// same hands as the host's: a thread of this process sends each frame taken from a queue, as the stand-in service
+// does, and another reads the lines, as the host's reader does, while the caller waits for each line.
+class WakeFloor {
+public:
+    WakeFloor() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            fail("the wake floor cannot listen");
+        }
+        sender_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (sender_ < 0 || ::connect(sender_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            fail("the wake floor cannot connect");
+        }
+        const int receiver = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int line[2];
+        if (receiver < 0 || ::pipe2(line, O_CLOEXEC) != 0) fail("the wake floor cannot accept");
+        ::close(listener);
+        pid_ = ::fork();
+        if (pid_ < 0) fail("the wake floor cannot fork");
+        if (pid_ == 0) {
+            // The child's copy of the sending end would keep the connection open once this side closes it.
+            ::close(sender_);
+            ::close(line[0]);
+            serve(receiver, line[1]);
+        }
+        ::close(receiver);
+        ::close(line[1]);
+        lines_ = line[0];
+        send_thread_ = std::thread([this] {
+            while (auto frame = outbox_.take()) {
+                if (::send(sender_, frame->data(), frame->size(), MSG_NOSIGNAL) !=
+                    static_cast<ssize_t>(frame->size())) {
+                    fail("the wake floor's frame was not sent");
+                }
+            }
+        });
+        read_thread_ = std::thread([this] {
+            char buf[4096];
+            ssize_t got = 0;
+            while ((got = ::read(lines_, buf, sizeof buf)) > 0) {
+                const auto n = static_cast<std::size_t>(std::count(buf, buf + got, '\n'));
+                std::lock_guard lk(m_);
+                line_count_ += n;
+                cv_.notify_all();
+            }
+        });
+    }
+    ~WakeFloor() {
+        outbox_.close();
+        send_thread_.join();
+        // The child ends when its socket closes, and then its line pipe closes too.
+        ::close(sender_);
+        ::waitpid(pid_, nullptr, 0);
+        read_thread_.join();
+        ::close(lines_);
+    }
+    WakeFloor(const WakeFloor&) = delete;
+    WakeFloor& operator=(const WakeFloor&) = delete;
+
+    // Sends the frame `n` times, each after the line of the one before; answers the child's CPU time per frame.
+    double frames(const std::string& frame, int n) {
+        std::size_t seen = 0;
+        {
+            std::lock_guard lk(m_);
+            seen = line_count_;
+        }
+        const double t0 = process_cpu_ns(pid_);
+        for (int i = 0; i < n; ++i) {
+            outbox_.push(frame);
+            ++seen;
+            std::unique_lock lk(m_);
+            cv_.wait(lk, [&] { return line_count_ >= seen; });
+        }
+        return (process_cpu_ns(pid_) - t0) / n;
+    }
+
+private:
+    // The child: only system calls from here on, as after a fork of a process with threads.
+    [[noreturn]] static void serve(int socket, int line) {
+        const int ep = ::epoll_create1(0);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        if (ep < 0 || ::epoll_ctl(ep, EPOLL_CTL_ADD, socket, &ev) != 0) ::_exit(1);
+        static const char kLine[] = "{\"event\":\"pnl-update\"}\n";
+        char buf[65536];
+        while (true) {
+            if (::epoll_wait(ep, &ev, 1, -1) < 0) continue;
+            const ssize_t got = ::recv(socket, buf, sizeof buf, 0);
+            if (got <= 0) ::_exit(0);
+            if (::write(line, kLine, sizeof kLine - 1) < 0) ::_exit(1);
+        }
+    }
+
+    int sender_ = -1;
+    int lines_ = -1;
+    pid_t pid_ = -1;
+    test::FrameQueue outbox_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::size_t line_count_ = 0;
+    std::thread send_thread_;
+    std::thread read_thread_;
+};
+
 // Keeps the calling thread, and the threads and processes it starts meanwhile, on the processor it runs on.
 class OnOneProcessor {
 public:
@@ -214,14 +340,16 @@ void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
     if (!road.last_line_is_update()) fail("the host's last line is not the update sent");
     const std::string frame = pnl_frame(1, 7);
     constexpr int kReps = 20;
+    // Made after the placement: on one processor, its child keeps to the host's processor.
+    WakeFloor floor;
+    auto decode = [&] {
+        const double t0 = qb::ThreadCpuClock::now_ns();
+        for (int i = 0; i < kReps * 50; ++i) benchmark::DoNotOptimize(sp::decode_server_message(frame));
+        return (qb::ThreadCpuClock::now_ns() - t0) / (kReps * 50);
+    };
     for (auto _ : state) {
         qb::PairedRounds rounds;
         for (int r = 0; r < 60; ++r) {
-            auto decode = [&] {
-                const double t0 = qb::ThreadCpuClock::now_ns();
-                for (int i = 0; i < kReps * 50; ++i) benchmark::DoNotOptimize(sp::decode_server_message(frame));
-                return (qb::ThreadCpuClock::now_ns() - t0) / (kReps * 50);
-            };
             double host = 0, one = 0;
             if (r % 2 == 0) {
                 host = road.updates(kReps);
@@ -234,6 +362,19 @@ void BM_PnlUpdateThroughHostOverOneDecode(benchmark::State& state) {
         }
         const qb::PairedRatio result = rounds.result();
         qb::report(state, result, "host_update", "decode", 40);
+        qb::PairedRounds floor_rounds;
+        for (int r = 0; r < 60; ++r) {
+            double stand_in = 0, one = 0;
+            if (r % 2 == 0) {
+                stand_in = floor.frames(frame, kReps);
+                one = decode();
+            } else {
+                one = decode();
+                stand_in = floor.frames(frame, kReps);
+            }
+            floor_rounds.add(stand_in, one);
+        }
+        state.counters["wake_floor_decodes"] = floor_rounds.result().ratio;
         // The decode above reads the plain form straight into the message; the same update in readings by the
         // general tree reader, which every decode took before, for comparison with earlier figures.
         std::vector<double> tree;
