@@ -36,8 +36,13 @@ std::string base58_encode(std::span<const std::uint8_t> bytes) {
             carry /= 58;
         }
     }
-    std::string out(zeros, '1');
+    // The text is made at its full size, and the digits are wiped: the bytes may be a secret key, and neither a
+    // grown string nor the digits may leave a copy of it in freed memory.
+    std::string out;
+    out.reserve(zeros + digits.size());
+    out.append(zeros, '1');
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(kBase58Alphabet[*it]);
+    if (!digits.empty()) wipe(digits.data(), digits.size());
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include "desktop/gtk/backend_bindings.hpp"
 #include "desktop/headless/headless_services.hpp"
 #include "startup/startup.hpp"
-#include "tests/desktop/gtk/freed_memory_probe.hpp"
+#include "tests/support/freed_memory_probe.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
