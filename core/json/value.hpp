@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     std::uint64_t as_uint() const { return u_; }
     std::int64_t as_int() const { return i_; }
     double as_float() const { return d_; }
+    // An integer of either kind that fits a signed 64-bit value; none for anything else.
+    std::optional<std::int64_t> as_int64() const {
+        if (kind_ == Kind::Int) return i_;
+        if (kind_ == Kind::UInt && u_ <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u_);
+        return std::nullopt;
+    }
     // Any number as a double (integers convert exactly where they can).
     double as_number() const;
     const std::string& as_string() const { return s_; }

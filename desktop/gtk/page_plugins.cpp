@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <climits>
 #include <fstream>
 
 #include "core/json/write.hpp"
@@ -101,8 +102,11 @@ void PagePlugins::call(const std::string& key, const json::Value& args, std::fun
         return reply(err("the application could not restart"));
     }
     if (key == "plugin:process|exit") {
+        // A code outside what a process can return, or none, exits with 0.
         const json::Value* code = args.find("code");
-        if (hooks_.exit) hooks_.exit(code && code->is_integer() ? static_cast<int>(code->as_int()) : 0);
+        const std::optional<std::int64_t> value = code ? code->as_int64() : std::nullopt;
+        const bool fits = value && *value >= INT_MIN && *value <= INT_MAX;
+        if (hooks_.exit) hooks_.exit(fits ? static_cast<int>(*value) : 0);
         return reply(answer_null());
     }
     if (key == "plugin:window-state|filename") return reply(json_text(kWindowStateFile));

@@ -55,12 +55,7 @@ void on_main(std::function<void()> f) {
 
 std::optional<std::int64_t> integer_member(const json::Value& args, std::string_view key) {
     const json::Value* v = args.find(key);
-    if (!v || !v->is_integer()) return std::nullopt;
-    if (v->kind() == json::Value::Kind::UInt) {
-        if (v->as_uint() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<std::int64_t>(v->as_uint());
-    }
-    return v->as_int();
+    return v ? v->as_int64() : std::nullopt;
 }
 
 }  // namespace

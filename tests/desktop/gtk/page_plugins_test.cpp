@@ -63,6 +63,28 @@ TEST_F(Plugins, VersionDeepLinksAndTheUpdaterAnswerWhatThePageAsks) {
     EXPECT_FALSE(call("plugin:menu|new").ok());
 }
 
+// The page's exit code reaches the process as given; one that is not an integer a process can return gives 0.
+TEST_F(Plugins, ExitTakesThePagesCode) {
+    std::vector<int> codes;
+    PagePlugins::Hooks h = hooks();
+    h.exit = [&codes](int code) { codes.push_back(code); };
+    PagePlugins plugins(context_, links_, h);
+    const std::pair<const char*, int> cases[] = {
+        {R"({"code":3})", 3},          {R"({"code":0})", 0},
+        {R"({"code":-2})", -2},        {R"({"code":2147483647})", 2147483647},
+        {R"({"code":4294967296})", 0}, {R"({"code":"3"})", 0},
+        {R"({"code":1.5})", 0},        {"{}", 0},
+    };
+    for (const auto& [args, expected] : cases) {
+        codes.clear();
+        std::optional<CommandAnswer> out;
+        plugins.call("plugin:process|exit", std::move(json::parse(args)).value(),
+                     [&out](CommandAnswer a) { out = std::move(a); });
+        ASSERT_TRUE(out && out->ok()) << args;
+        EXPECT_EQ(codes, std::vector<int>{expected}) << args;
+    }
+}
+
 TEST_F(Plugins, TheUpdatersCallsGoToTheUpdaterByName) {
     std::vector<std::string> asked;
     PagePlugins::Hooks h = hooks();
