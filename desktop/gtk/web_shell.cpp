@@ -30,9 +30,18 @@ struct PendingReply {
     JSCContext* context;
     PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
         : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    // The page's objects are released on the main thread. The last reference can go elsewhere: a copy of the
+    // answer's callback may still be held on a runtime or helper thread after the answer was posted.
     ~PendingReply() {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
+        auto release = [r = reply, c = context] {
+            webkit_script_message_reply_unref(r);
+            g_object_unref(c);
+        };
+        if (on_main_thread()) {
+            release();
+        } else {
+            post_to_main(release);
+        }
     }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
@@ -241,8 +250,6 @@ gboolean WebShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     }
     std::string name = call->name;
     auto deliver = [pending, name](CommandAnswer a) {
-        // The reply handle and its script context are released on the main thread: the answer takes the only
-        // reference along, and what is left on a runtime thread is empty.
         on_main([pending, name, reply = bridge_reply(a)] {
             pending->answer(reply);
             g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "answered %s", name.c_str());
