@@ -3,16 +3,18 @@
 // What the host's process spends on one update is compared with what decoding the frame once costs here, the
 // two sides alternating. The cost must not grow with the number of tracked positions.
 //
-// Each update wakes the host from its wait for the socket, and its line wakes this process. On a virtual machine
-// a wake-up that crosses to another processor costs the woken side far more than the update's own work, and it
-// is charged to the host. So the `one_processor=1` cases run this process, its stand-in service and the host all
-// on one processor: what remains there is the host's own work per update. This process does as little as it can
-// there between the host's lines (it neither copies the lines nor parses the events), since all it does on that
-// processor leaves the host's caches colder.
+// Each update wakes the host from its wait for the socket, and its line wakes this process. Once the positions are
+// open, the measuring thread itself writes each frame to the host's socket and reads its line from the host's
+// output: no thread of this process stands between them. On a virtual machine every hand-off between threads on
+// the way moves where the woken side runs, and a wake-up on an idle processor costs the woken side far more than
+// the update's own work; with the stand-in service's thread and an output reader in between, even a host that does
+// nothing cost three times the goal across processors. The `one_processor=1` cases also run this process and the
+// host on one processor. This process does as little as it can between the host's lines (it neither keeps the
+// lines nor parses the events), since all it does leaves the host's caches colder.
 //
 // Beside each case the bench measures a stand-in host that does nothing but an update's system calls (it waits on
-// its socket, reads the frame and writes a fixed line), whose frames and lines pass the same threads of this process
-// as the host's, timed the same way: `wake_floor_decodes` is what any host pays per update here before its own work.
+// its socket, reads the frame and writes a fixed line), driven and timed the same way: `wake_floor_decodes` is what
+// any host pays per update here before its own work.
 //
 // A position keeps its newest PnL points up to a cap; one open for longer than that many updates has a full
 // history, and each update drops its oldest point. The `full_history=1` case measures that steady state.
@@ -27,15 +29,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/paired_ratio.hpp"
@@ -106,6 +105,10 @@ public:
             if (!c.read_text()) return;
             c.send_text(test::FakeStreamServer::hello_ok_text());
             while (auto frame = outbox_.take()) c.send_text(*frame);
+            // The positions are open: the calling thread sends on this connection from now on, while this thread
+            // leaves it alone until the road ends.
+            handed_.set_value(&c);
+            released_.wait();
             c.read_until_closed();
         });
         const auto endpoints = home_.path() / "endpoints.json";
@@ -129,9 +132,12 @@ public:
         const json open = host_->call("get_positions");
         if (!open.contains("ok") || open["ok"].size() != positions) fail("get_positions: " + open.dump());
         positions_ = positions;
+        outbox_.close();
+        connection_ = handed_.get_future().get();
+        out_fd_ = host_->take_output(pending_);
     }
     ~UpdateRoad() {
-        outbox_.close();
+        release_.set_value();
         host_.reset();
     }
 
@@ -143,11 +149,10 @@ public:
             frames.push_back(pnl_frame(next_ % positions_ + 1, next_));
             ++next_;
         }
-        std::size_t seen = host_->line_count();
         const double t0 = process_cpu_ns(host_->pid());
-        for (auto& f : frames) {
-            outbox_.push(std::move(f));
-            if (!host_->wait_for_lines(++seen)) fail("no pnl-update line");
+        for (const auto& f : frames) {
+            if (!connection_->send_text(f)) fail("the frame was not sent");
+            read_line();
         }
         return (process_cpu_ns(host_->pid()) - t0) / n;
     }
@@ -175,26 +180,44 @@ public:
 
     // Whether the last line is the pnl-update of the last frame sent.
     bool last_line_is_update() {
-        const auto lines = host_->lines();
-        const json j = json::parse(lines.back(), nullptr, false);
+        const json j = json::parse(last_line_, nullptr, false);
         return j.is_object() && j.value("event", "") == "pnl-update" &&
                j["payload"]["position_id"] == (next_ - 1) % positions_ + 1;
     }
 
 private:
+    // Reads the host's output up to its next whole line, which becomes the last line.
+    void read_line() {
+        std::size_t end = 0;
+        while ((end = pending_.find('\n')) == std::string::npos) {
+            char buf[4096];
+            const ssize_t got = ::read(out_fd_, buf, sizeof buf);
+            if (got <= 0) fail("the host's output ended");
+            pending_.append(buf, static_cast<std::size_t>(got));
+        }
+        last_line_.assign(pending_, 0, end);
+        pending_.erase(0, end + 1);
+    }
+
     test::TempHome home_;
     test::HttpServer api_;
     test::FakeStreamServer stream_{nullptr};
     test::FrameQueue outbox_;
+    std::promise<test::FakeStreamConnection*> handed_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    test::FakeStreamConnection* connection_ = nullptr;
+    int out_fd_ = -1;
+    std::string pending_;
+    std::string last_line_;
     std::unique_ptr<test::HeadlessProcess> host_;
     std::size_t positions_ = 0;
     std::uint64_t next_ = 0;
 };
 
 // The stand-in host of the wake-up floor: a child process that waits on a loopback TCP socket, reads each frame and
-// writes one fixed line to a pipe, as the host does per update, and nothing else. Its frames and lines pass the
-// same hands as the host's: a thread of this process sends each frame taken from a queue, as the stand-in service
-// does, and another reads the lines, as the host's reader does, while the caller waits for each line.
+// writes one fixed line to a pipe, as the host does per update, and nothing else. Like the host's, its frames are
+// sent and its lines read by the calling thread itself.
 class WakeFloor {
 public:
     WakeFloor() {
@@ -226,32 +249,11 @@ public:
         ::close(receiver);
         ::close(line[1]);
         lines_ = line[0];
-        send_thread_ = std::thread([this] {
-            while (auto frame = outbox_.take()) {
-                if (::send(sender_, frame->data(), frame->size(), MSG_NOSIGNAL) !=
-                    static_cast<ssize_t>(frame->size())) {
-                    fail("the wake floor's frame was not sent");
-                }
-            }
-        });
-        read_thread_ = std::thread([this] {
-            char buf[4096];
-            ssize_t got = 0;
-            while ((got = ::read(lines_, buf, sizeof buf)) > 0) {
-                const auto n = static_cast<std::size_t>(std::count(buf, buf + got, '\n'));
-                std::lock_guard lk(m_);
-                line_count_ += n;
-                cv_.notify_all();
-            }
-        });
     }
     ~WakeFloor() {
-        outbox_.close();
-        send_thread_.join();
-        // The child ends when its socket closes, and then its line pipe closes too.
+        // The child ends when its socket closes.
         ::close(sender_);
         ::waitpid(pid_, nullptr, 0);
-        read_thread_.join();
         ::close(lines_);
     }
     WakeFloor(const WakeFloor&) = delete;
@@ -259,17 +261,17 @@ public:
 
     // Sends the frame `n` times, each after the line of the one before; answers the child's CPU time per frame.
     double frames(const std::string& frame, int n) {
-        std::size_t seen = 0;
-        {
-            std::lock_guard lk(m_);
-            seen = line_count_;
-        }
         const double t0 = process_cpu_ns(pid_);
         for (int i = 0; i < n; ++i) {
-            outbox_.push(frame);
-            ++seen;
-            std::unique_lock lk(m_);
-            cv_.wait(lk, [&] { return line_count_ >= seen; });
+            if (::send(sender_, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
+                fail("the wake floor's frame was not sent");
+            }
+            char buf[256];
+            ssize_t got = 0;
+            do {
+                got = ::read(lines_, buf, sizeof buf);
+                if (got <= 0) fail("the wake floor wrote no line");
+            } while (buf[got - 1] != '\n');
         }
         return (process_cpu_ns(pid_) - t0) / n;
     }
@@ -294,12 +296,6 @@ private:
     int sender_ = -1;
     int lines_ = -1;
     pid_t pid_ = -1;
-    test::FrameQueue outbox_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::size_t line_count_ = 0;
-    std::thread send_thread_;
-    std::thread read_thread_;
 };
 
 // Keeps the calling thread, and the threads and processes it starts meanwhile, on the processor it runs on.

@@ -1,11 +1,13 @@
 #include "tests/support/headless_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,7 +18,9 @@ namespace quindarex::test {
 HeadlessProcess::HeadlessProcess(std::vector<std::string> env) {
     int in_pipe[2];
     int out_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(stop_, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
 
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
@@ -60,12 +64,38 @@ HeadlessProcess::~HeadlessProcess() {
     }
     if (reader_.joinable()) reader_.join();
     if (out_fd_ >= 0) close(out_fd_);
+    for (int fd : stop_) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+int HeadlessProcess::take_output(std::string& partial) {
+    if (reader_.joinable()) {
+        const char stop = 1;
+        if (write(stop_[1], &stop, 1) != 1) throw std::runtime_error("cannot stop the reader");
+        reader_.join();
+    }
+    std::lock_guard lk(m_);
+    partial = std::move(partial_);
+    partial_.clear();
+    return out_fd_;
 }
 
 void HeadlessProcess::reader() {
     std::string buf;
     char chunk[4096];
     while (true) {
+        pollfd ready[2] = {{out_fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ready[1].revents != 0) {
+            // Handed over: what is still in the pipe is the new reader's.
+            std::lock_guard lk(m_);
+            partial_ = std::move(buf);
+            return;
+        }
         ssize_t n = read(out_fd_, chunk, sizeof chunk);
         if (n <= 0) break;
         buf.append(chunk, static_cast<std::size_t>(n));

@@ -44,6 +44,10 @@ public:
     bool wait_for_lines(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // The host's process id, for reading what it spends.
     pid_t pid() const { return pid_; }
+    // Stops collecting the host's output and hands it over: the caller then reads the lines from the returned
+    // descriptor itself, on its own thread (a benchmark, so that no thread of this class stands between the host
+    // and it). The descriptor stays this object's to close. Output read but not yet a whole line goes to `partial`.
+    int take_output(std::string& partial);
     // Closes stdin and waits for the exit status (-1 after the timeout).
     int finish(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
@@ -53,6 +57,9 @@ private:
     pid_t pid_ = -1;
     int in_fd_ = -1;
     int out_fd_ = -1;
+    // Written once to stop the reader (take_output).
+    int stop_[2] = {-1, -1};
+    std::string partial_;
     std::int64_t next_id_ = 1;
     std::thread reader_;
     std::mutex m_;
