@@ -357,13 +357,7 @@ platform::Window* GtkPlatformApp::window(std::string_view label) {
     return window_.get();
 }
 
-void GtkPlatformApp::run_on_main(std::function<void()> f) {
-    if (on_main_thread()) {
-        f();
-    } else {
-        post_to_main(std::move(f));
-    }
-}
+void GtkPlatformApp::run_on_main(std::function<void()> f) { gtk::run_on_main(std::move(f)); }
 
 void GtkPlatformApp::on_reopen(std::function<void()> handler) {
     std::lock_guard lk(m_);

@@ -29,4 +29,12 @@ void post_to_main(std::function<void()> f) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(f)), free_posted);
 }
 
+void run_on_main(std::function<void()> f) {
+    if (on_main_thread()) {
+        f();
+    } else {
+        post_to_main(std::move(f));
+    }
+}
+
 }  // namespace quindarex::desktop::gtk

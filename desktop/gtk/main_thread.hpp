@@ -11,6 +11,8 @@ void mark_main_thread();
 bool on_main_thread();
 // Queues f on the GTK event loop; safe from any thread.
 void post_to_main(std::function<void()> f);
+// Runs f on the GTK event loop: at once on the loop's own thread, else queued (post_to_main).
+void run_on_main(std::function<void()> f);
 
 // Runs f on the GTK event loop and waits for its result; runs it at once on the loop's own thread.
 template <class F>

@@ -33,15 +33,10 @@ struct PendingReply {
     // The page's objects are released on the main thread. The last reference can go elsewhere: a copy of the
     // answer's callback may still be held on a runtime or helper thread after the answer was posted.
     ~PendingReply() {
-        auto release = [r = reply, c = context] {
+        run_on_main([r = reply, c = context] {
             webkit_script_message_reply_unref(r);
             g_object_unref(c);
-        };
-        if (on_main_thread()) {
-            release();
-        } else {
-            post_to_main(release);
-        }
+        });
     }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
@@ -52,15 +47,6 @@ struct PendingReply {
         g_object_unref(v);
     }
 };
-
-// Runs `f` on the main thread: at once when already there.
-void on_main(std::function<void()> f) {
-    if (on_main_thread()) {
-        f();
-    } else {
-        post_to_main(std::move(f));
-    }
-}
 
 std::optional<std::int64_t> integer_member(const json::Value& args, std::string_view key) {
     const json::Value* v = args.find(key);
@@ -250,7 +236,7 @@ gboolean WebShell::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     }
     std::string name = call->name;
     auto deliver = [pending, name](CommandAnswer a) {
-        on_main([pending, name, reply = bridge_reply(a)] {
+        run_on_main([pending, name, reply = bridge_reply(a)] {
             pending->answer(reply);
             g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "answered %s", name.c_str());
         });
