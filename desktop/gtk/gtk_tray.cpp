@@ -3,10 +3,11 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
+#include "core/fs/read_file.hpp"
 #include "desktop/gtk/indicator_library.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
@@ -18,12 +19,9 @@ constexpr const char* kItemIdKey = "quindarex-item-id";
 
 // Whether `file` already holds exactly `bytes`.
 bool holds(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-    gchar* old = nullptr;
-    gsize size = 0;
-    if (!g_file_get_contents(file.c_str(), &old, &size, nullptr)) return false;
-    const bool same = size == bytes.size() && std::memcmp(old, bytes.data(), size) == 0;
-    g_free(old);
-    return same;
+    auto old = read_file(file);
+    return old.ok() && std::equal(old->begin(), old->end(), bytes.begin(), bytes.end(),
+                                  [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 // The indicator service loads icons by name from a folder, so the embedded image is written to a private one. A
