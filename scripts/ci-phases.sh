@@ -30,6 +30,9 @@ phase_failed() {
 # beside NAME LOG COMMAND...: starts the command in the background at the lowest priority, in a process group of
 # its own, its output kept in LOG; the phases that follow run in the foreground meanwhile and take the processors
 # first whenever they want them. beside_wait waits for it, prints its output and records its wall time.
+# A new session is also a new scheduling group where the kernel groups tasks by session (autogroup): a nice
+# value then only ranks tasks within their own group, and the groups share the processors evenly, so the
+# background build would take half of them from the tests. The group itself is given the lowest priority.
 QX_BESIDE_PID=""
 beside() {
   QX_BESIDE_NAME=$1
@@ -37,7 +40,8 @@ beside() {
   shift 2
   QX_BESIDE_START=$(date +%s)
   rm -f "$QX_BESIDE_LOG.status"
-  setsid sh -c 'nice -n 19 "$@" >"$0" 2>&1; echo $? >"$0.status"' "$QX_BESIDE_LOG" "$@" &
+  setsid sh -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null || true
+    nice -n 19 "$@" >"$0" 2>&1; echo $? >"$0.status"' "$QX_BESIDE_LOG" "$@" &
   QX_BESIDE_PID=$!
   echo "== phase $QX_BESIDE_NAME started beside the next phases (its output: $QX_BESIDE_LOG)"
 }
