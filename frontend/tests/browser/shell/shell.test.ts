@@ -242,10 +242,16 @@ describe("the shell around the screens", () => {
       await app.page.getByPlaceholder("Enter your passphrase").fill("correct horse");
       await app.page.getByRole("button", { name: "Unlock", exact: true }).click();
       await app.page.waitForSelector('[data-screen="dashboard"]');
+      // The installed clock runs with real time: on a busy machine the real seconds between these steps would
+      // count as time without input. It stands still from here, and a key press starts the wait at a known moment.
+      const now = await app.page.evaluate(() => Date.now());
+      await app.page.clock.pauseAt(now + 60_000);
+      await app.page.keyboard.press("Shift");
       await app.page.clock.runFor(15 * 60_000 - 1_000);
       expect(await screenOf(app.page)).toBe("dashboard");
       expect(await app.argsOf("lock_wallet")).toEqual([]);
       await app.page.clock.runFor(1_000);
+      await app.page.clock.resume();
       await app.page.waitForSelector('[data-screen="unlock"]');
       expect((await app.calls()).filter((c) => c.name === "lock_wallet")).toHaveLength(1);
     } finally {
