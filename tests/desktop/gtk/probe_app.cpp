@@ -61,22 +61,33 @@ bool ProbeApp::wait_until(const std::string& expression, std::chrono::millisecon
     auto patience = std::chrono::milliseconds(500);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        // The page tests the expression itself, every few milliseconds, so that the wait ends as soon as it holds.
+        // The page tests the expression itself whenever its document changes, and now and then for the rest of
+        // its state, so that the wait ends as soon as it holds without keeping the page busy.
         const auto chunk = std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(1000));
-        const std::string script = "const until = performance.now() + " + std::to_string(chunk.count()) +
-                                   "; for (;;) { try { if (" + expression +
-                                   ") return true; } catch (e) {} if (performance.now() >= until) return false;"
-                                   " await new Promise((r) => setTimeout(r, 8)); }";
+        const std::string script = "const holds = () => { try { return Boolean(" + expression +
+                                   "); } catch (e) { return false; } };"
+                                   "if (holds()) return true;"
+                                   "return await new Promise((resolve) => {"
+                                   "  const done = (v) => { seen.disconnect(); clearInterval(poll); clearTimeout(end);"
+                                   "    resolve(v); };"
+                                   "  const check = () => { if (holds()) done(true); };"
+                                   "  const seen = new MutationObserver(check);"
+                                   "  seen.observe(document, { subtree: true, childList: true, attributes: true,"
+                                   "    characterData: true });"
+                                   "  const poll = setInterval(check, 40);"
+                                   "  const end = setTimeout(() => done(holds()), " +
+                                   std::to_string(chunk.count()) + "); });";
         Answer a = ask(script, chunk + patience);
         if (a.ok() && *a.value == true) return true;
         if (std::chrono::steady_clock::now() >= deadline || !process_.running()) return false;
-        if (a.ok()) continue;
-        if (a.error.rfind("no answer", 0) == 0) {
-            patience = std::min(patience * 2, std::chrono::milliseconds(8000));
-        } else {
-            // No page to ask yet: a moment before the next request.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!a.ok() && a.error.rfind("no answer", 0) == 0) {
+            patience = std::min(patience * 2, std::chrono::milliseconds(4000));
+            continue;
         }
+        // The page answers again, soon enough.
+        patience = std::chrono::milliseconds(500);
+        // No page to ask yet: a moment before the next request.
+        if (!a.ok()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
