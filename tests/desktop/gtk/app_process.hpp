@@ -65,13 +65,14 @@ std::vector<std::string> desktop_environment(const std::filesystem::path& home);
 // answers gdbus's exit status.
 int activate_app_action(const std::string& action, const std::string& parameter = "[]");
 
-// Tries `f` every 50 ms until it holds or the time runs out; answers its last result.
+// Tries `f` every 10 ms until it holds or the time runs out; answers its last result. The tries are cheap next to
+// what they wait for, and a wait ends close to the moment it could.
 template <class F>
 bool eventually(F f, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return f();
 }

@@ -4,14 +4,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/desktop/gtk/screen_capture.hpp"
 #include "tests/desktop/gtk/screen_pixels.hpp"
 
 namespace quindarex::test {
 
 namespace {
-
-bool is_mark_a(Rgb p) { return p.r > 245 && p.g < 10 && p.b > 120 && p.b < 136; }
-bool is_mark_b(Rgb p) { return p.r < 10 && p.g > 245 && p.b > 120 && p.b < 136; }
 
 std::vector<std::string> probe_argv(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv{program.empty() ? std::string(QX_APP_PROBE_BIN) : program};
@@ -58,14 +56,38 @@ nlohmann::json ProbeApp::eval(const std::string& script, std::chrono::millisecon
 
 bool ProbeApp::wait_until(const std::string& expression, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const std::string script = "return Boolean(" + expression + ");";
+    // How long an answer is waited for beyond the page's own wait: a page that is being replaced drops the
+    // requests it had, so a request goes unanswered now and then; a page too busy to answer soon gets longer.
+    auto patience = std::chrono::milliseconds(500);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        // A page that is being replaced may drop a request: each asks for a few seconds at most.
-        Answer a = ask(script, std::clamp(left, std::chrono::milliseconds(100), std::chrono::milliseconds(5000)));
+        // The page tests the expression itself whenever its document changes, and now and then for the rest of
+        // its state, so that the wait ends as soon as it holds without keeping the page busy.
+        const auto chunk = std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(1000));
+        const std::string script = "const holds = () => { try { return Boolean(" + expression +
+                                   "); } catch (e) { return false; } };"
+                                   "if (holds()) return true;"
+                                   "return await new Promise((resolve) => {"
+                                   "  const done = (v) => { seen.disconnect(); clearInterval(poll); clearTimeout(end);"
+                                   "    resolve(v); };"
+                                   "  const check = () => { if (holds()) done(true); };"
+                                   "  const seen = new MutationObserver(check);"
+                                   "  seen.observe(document, { subtree: true, childList: true, attributes: true,"
+                                   "    characterData: true });"
+                                   "  const poll = setInterval(check, 40);"
+                                   "  const end = setTimeout(() => done(holds()), " +
+                                   std::to_string(chunk.count()) + "); });";
+        Answer a = ask(script, chunk + patience);
         if (a.ok() && *a.value == true) return true;
         if (std::chrono::steady_clock::now() >= deadline || !process_.running()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!a.ok() && a.error.rfind("no answer", 0) == 0) {
+            patience = std::min(patience * 2, std::chrono::milliseconds(4000));
+            continue;
+        }
+        // The page answers again, soon enough.
+        patience = std::chrono::milliseconds(500);
+        // No page to ask yet: a moment before the next request.
+        if (!a.ok()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -106,9 +128,16 @@ bool ProbeApp::screenshot(const std::filesystem::path& png, std::chrono::millise
         "pointer-events:none'; document.body.appendChild(m); }"
         "m.style.background = '" +
         std::string(first_colour ? "rgb(255, 0, 128)" : "rgb(0, 255, 128)") + "'; return true;");
-    auto marked = first_colour ? is_mark_a : is_mark_b;
-    return eventually([&] { return test::screenshot(png) && count_pixels(png, 0, 0, 1 << 14, 1 << 14, marked) >= 30; },
-                      timeout);
+    const Rgb mark = first_colour ? Rgb{255, 0, 128} : Rgb{0, 255, 128};
+    const auto screen = capture_screen();
+    if (!screen) return false;
+    const Area whole{0, 0, screen->width(), screen->height()};
+    // The marker stands where it stood last time unless the window moved.
+    const Area watch = mark_at_ ? Area{mark_at_->first - 8, mark_at_->second - 8, 24, 24} : whole;
+    auto picture = capture_marked(whole, watch, mark, 30, timeout);
+    if (!picture) return false;
+    mark_at_ = find_near(*picture, mark, 8);
+    return picture->save(png);
 }
 
 }  // namespace quindarex::test

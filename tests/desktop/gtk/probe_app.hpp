@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/desktop/gtk/app_process.hpp"
@@ -60,6 +61,8 @@ private:
     AppProcess process_;
     long next_id_ = 0;
     int shots_ = 0;
+    // Where the screen showed the last screenshot's marker.
+    std::optional<std::pair<int, int>> mark_at_;
 };
 
 }  // namespace quindarex::test

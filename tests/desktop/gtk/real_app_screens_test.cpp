@@ -16,6 +16,7 @@
 #include "tests/desktop/gtk/app_process.hpp"
 #include "tests/desktop/gtk/dex_fake.hpp"
 #include "tests/desktop/gtk/probe_app.hpp"
+#include "tests/desktop/gtk/screen_capture.hpp"
 #include "tests/desktop/gtk/screen_pixels.hpp"
 #include "tests/desktop/gtk/x11_probe.hpp"
 #include "tests/support/http_server.hpp"
@@ -87,6 +88,13 @@ const qx = {
 
 std::string script(const std::string& body) { return kPageHelpers + body; }
 
+// Waits in the page until every animation that ends has ended, then for two frames, so that whatever was drawn in
+// a frame's callback (a chart's canvas) is drawn too.
+constexpr const char* kEntranceEnded =
+    "await Promise.all(document.getAnimations().filter((a) => Number.isFinite(a.effect?.getComputedTiming()"
+    ".endTime)).map((a) => a.finished.catch(() => null)));"
+    "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;";
+
 std::string step_is(const std::string& name) {
     return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
 }
@@ -142,6 +150,7 @@ protected:
         auto env = env_;
         env.insert(env.end(), extra.begin(), extra.end());
         app_ = std::make_unique<ProbeApp>(env);
+        size_ = nullptr;
         ASSERT_TRUE(app_->wait_for_page(kStart)) << app_->process().output();
         auto w = x_->find_by_name("Quindarex");
         ASSERT_TRUE(w) << "no window named Quindarex";
@@ -159,25 +168,37 @@ protected:
     void use_language(const std::string& language, const std::string& expected_screen) {
         language_ = language;
         app_->eval("localStorage.setItem('quindarex-lang', " + js_text(language) +
-                   "); setTimeout(() => location.reload(), 50); return true;");
+                   "); window.__qxLeaving = true; setTimeout(() => location.reload(), 0); return true;");
+        // The page goes first, asked briefly each time: the request its reload drops costs little then.
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                auto left = app_->ask("return window.__qxLeaving === true;", 250ms);
+                return !(left.ok() && *left.value == true);
+            },
+            kStep));
         ASSERT_TRUE(app_->wait_until(
             "document.documentElement.lang === " + js_text(language) + " && " + expected_screen, kStep))
             << app_->process().output();
     }
 
     void resize(const Size& size) {
-        x_->resize(window_, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
-        ASSERT_TRUE(test::eventually([&] {
-            auto a = x_->attributes(window_);
-            return a.width == size.width && a.height == size.height;
-        })) << "the window did not take "
-            << size.width << "x" << size.height;
+        // A new size lays out and paints the whole page again: none is asked for when the window has it already.
+        if (size_ != &size) {
+            x_->resize(window_, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+            ASSERT_TRUE(test::eventually([&] {
+                auto a = x_->attributes(window_);
+                return a.width == size.width && a.height == size.height;
+            })) << "the window did not take "
+                << size.width << "x" << size.height;
+        }
         ASSERT_TRUE(app_->wait_until("window.innerWidth === " + std::to_string(size.width), kStep));
+        size_ = &size;
     }
 
     // Takes the window's picture once the screen shows the page as it stands now: painting runs behind the page
     // under a software-rendered display, so a small marker of alternating colour is put in the page's corner and
-    // the picture is taken again until the marker's new colour is in it.
+    // the screen is read until the marker's new colour is in it. Only the column of the window that holds the
+    // marker is read until then.
     fs::path picture(const std::string& name) {
         const bool first_colour = shots_++ % 2 == 0;
         app_->eval(
@@ -190,14 +211,23 @@ protected:
         const fs::path png = fs::path(QX_ARTIFACTS_DIR) / (name + ".png");
         const test::Rgb mark = first_colour ? test::Rgb{255, 0, 128} : test::Rgb{0, 255, 128};
         auto a = x_->attributes(window_);
-        bool painted = test::eventually(
-            [&] {
-                return test::screenshot_area(png, a.x, a.y, a.width, a.height) &&
-                       test::share_near(png, 0, 0, a.width, a.height, mark, 8) * a.width * a.height >= 20;
-            },
-            kStep);
-        EXPECT_TRUE(painted) << "the screen never showed the page's state for " << png;
+        auto shown = test::capture_marked({a.x, a.y, a.width, a.height}, {a.x, a.y, 8, a.height}, mark, 20, kStep);
+        EXPECT_TRUE(shown && shown->save(png)) << "the screen never showed the page's state for " << png;
         return png;
+    }
+
+    // The user closes the toasts from their stack, as its close buttons do, rather than wait the seconds they
+    // stay for.
+    void dismiss_toasts() {
+        app_->eval(
+            "for (let i = 0; i < 100 && document.querySelector('[data-toast-type]'); i++) {"
+            "  const stack = document.querySelector('[data-testid=toast-area] [data-expanded]');"
+            "  if (stack?.dataset.expanded === 'false') stack.click();"
+            "  await new Promise((r) => setTimeout(r, 20));"
+            "  for (const b of document.querySelectorAll('[data-testid=toast-area] [aria-label=Close]')) b.click();"
+            "  await new Promise((r) => setTimeout(r, 20));"
+            "} return true;");
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-toast-type]') === null", kStep));
     }
 
     // The dashboard's settings view from its sidebar entry, once its cards are drawn.
@@ -210,10 +240,11 @@ protected:
     // The screen at both sizes, each picture checked: the menu bar's labels stand out from it, and a screen on the
     // theme's page has the theme's background beside its card.
     void shots(const std::string& screen, Ground ground, bool both_sizes = true) {
-        // The screen's entrance has played out.
-        std::this_thread::sleep_for(500ms);
+        // The screen's entrance has played out (the endless animations aside), and what waited for a frame drew.
+        app_->eval(kEntranceEnded);
+        // The size the window has comes first, so that a screen costs one new size at most.
         std::vector<const Size*> sizes{&kMinimum};
-        if (both_sizes) sizes.push_back(&kLarge);
+        if (both_sizes) sizes = size_ == &kLarge ? std::vector{&kLarge, &kMinimum} : std::vector{&kMinimum, &kLarge};
         for (const Size* size : sizes) {
             resize(*size);
             if (HasFatalFailure()) return;
@@ -453,6 +484,9 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     // The chart in the picture the last shots took at the large size draws its line in the theme's colour for a
     // gain across most of its width.
     void expect_chart_line(const std::string& screen, const std::string& chart) {
+        // The chart's place is the one it has at that size.
+        resize(kLarge);
+        if (HasFatalFailure()) return;
         const json found = app_->eval(
             "const b = document.querySelector(" + js_text(chart) +
             ")?.getBoundingClientRect(); const c = getComputedStyle(document.documentElement)"
@@ -475,6 +509,8 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     // The enlarged view's side column, below its Exit Now, is the panel's own colour in the picture the last shots
     // took at the large size: nothing of the dashboard under the panel shows through it.
     void expect_opaque_panel() {
+        resize(kLarge);
+        if (HasFatalFailure()) return;
         const json found = app_->eval(
             "const exit = document.querySelector('[data-expanded-view] [data-exit-now]').getBoundingClientRect();"
             "const column = document.querySelector('[data-expanded-view] [data-exit-now]').parentElement"
@@ -501,7 +537,8 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
             "document.querySelector(" + js_text(in_detail("[data-chart-points=\"8\"]")) + ") !== null", kStep))
             << app_->eval("return document.querySelector('[data-detail-pane]')?.textContent ?? null;").dump();
         // The opening's toast has gone: it would stand over the trade buttons.
-        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-toast-type]') === null", kStep));
+        dismiss_toasts();
+        if (HasFatalFailure()) return;
         shots("position-detail", Ground::Dashboard);
         if (HasFatalFailure()) return;
         expect_chart_line("position-detail", in_detail("[data-pnl-chart]"));
@@ -571,6 +608,8 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     std::unique_ptr<test::X11Probe> x_;
     std::unique_ptr<ProbeApp> app_;
     Window window_ = 0;
+    // The size last given to the window; none before the first.
+    const Size* size_ = nullptr;
     fs::path opened_;
     std::vector<std::string> env_;
     const Appearance* appearance_ = &kLight;
@@ -632,7 +671,8 @@ void ScreenSet::run(const Appearance& appearance) {
                              kStep))
             << "no toast for the failed registration";
         if (language == "ja") shots("strategy-toast", Ground::Theme);
-        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-toast-type]') === null", kStep));
+        dismiss_toasts();
+        if (HasFatalFailure()) return;
         shots("strategy", Ground::Theme);
         if (language == "en") break;
         // Back to the wallet step for the next language: the wallet goes from the disk and the settings.

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "tests/desktop/gtk/app_process.hpp"
+#include "tests/desktop/gtk/screen_capture.hpp"
 
 namespace quindarex::test {
 
@@ -74,10 +74,8 @@ int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y
 }
 
 bool screenshot_area(const std::filesystem::path& png, int x, int y, int width, int height) {
-    std::filesystem::create_directories(png.parent_path());
-    const std::string crop =
-        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
-    return run_program({"import", "-window", "root", "-crop", crop, "+repage", png.string()}) == 0;
+    auto picture = capture_screen(x, y, width, height);
+    return picture && picture->save(png);
 }
 
 double share_near(const std::filesystem::path& png, int x0, int y0, int x1, int y1, Rgb colour, int tolerance) {
@@ -135,8 +133,8 @@ bool is_error_red(Rgb p) { return p.r > 0xd0 && p.g > 0x80 && p.g < 0xc0 && p.b 
 bool is_dot_purple(Rgb p) { return p.b > p.r && p.r > p.g && p.b - p.g > 40; }
 
 bool screenshot(const std::filesystem::path& png) {
-    std::filesystem::create_directories(png.parent_path());
-    return run_program({"import", "-window", "root", png.string()}) == 0;
+    auto picture = capture_screen();
+    return picture && picture->save(png);
 }
 
 std::ostream& operator<<(std::ostream& os, const FirstStep& f) {
