@@ -240,6 +240,13 @@ describe("the token search and the coin card", () => {
       expect(await card.locator("[data-coin-buy], [data-coin-swap], [data-notice]").count()).toBe(0);
       await card.getByText(PAIR).waitFor();
       await card.locator("[data-stat-tiles]").getByText("$2.10B").waitFor();
+      expect(await card.locator("[data-stat-tiles] > * > :first-child").allTextContents()).toEqual([
+        "Market Cap",
+        "Volume 24h",
+        "Liquidity",
+        "DEX",
+        "FDV",
+      ]);
       expect(await card.locator("[data-held-amount]").innerText()).toBe("1.23K BONK");
       expect(
         await card.locator("[data-coin-link]").evaluateAll((l) => l.map((e) => e.getAttribute("title"))),
