@@ -1,4 +1,5 @@
 import { useEffect, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { SOL_MINT } from "../../bridge/constants";
 import {
   CheckIcon,
@@ -255,10 +256,13 @@ export function CoinSwapDialog({
     );
   }
 
-  return (
+  // Drawn in the body: inside the main panel, whose backdrop filter holds fixed descendants, the dimmed
+  // backdrop would cover that panel alone and leave the sidebar bright and clickable.
+  return createPortal(
     <div
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 backdrop-blur-sm"
       data-coin-swap-dialog=""
+      data-no-drag=""
       onClick={onClose}
     >
       <div
@@ -283,6 +287,7 @@ export function CoinSwapDialog({
         </div>
         {body}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

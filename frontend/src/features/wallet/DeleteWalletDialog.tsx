@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { createPortal } from "react-dom";
 import { useTranslation } from "../../i18n/react";
 import { CrossIcon, SpinnerIcon, TrashIcon, TriangleAlertIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
@@ -33,7 +34,9 @@ export function DeleteWalletDialog({
     }
   };
 
-  return (
+  // Drawn in the body, so that the dimmed backdrop covers the whole window: the main panel's backdrop filter
+  // would hold a fixed overlay inside it and leave the sidebar bright and clickable.
+  return createPortal(
     <div
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/40 backdrop-blur-sm"
       data-no-drag=""
@@ -126,6 +129,7 @@ export function DeleteWalletDialog({
           </div>
         )}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

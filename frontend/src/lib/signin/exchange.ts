@@ -7,6 +7,15 @@ export const SIGN_IN_STATE_KEY = "quindarex_pkce_state";
 export const EXCHANGE_PATH = "/api/desktop-auth/exchange";
 export const INVALID_AUTH_STATE = "Invalid auth state. Please try again.";
 
+// A callback of another attempt. The sign-in screen names it in the user's language, not with the "Error: "
+// text it gives the interface's own failures.
+export class InvalidAuthStateError extends Error {
+  constructor() {
+    super(INVALID_AUTH_STATE);
+    this.name = "InvalidAuthStateError";
+  }
+}
+
 function read(key: string): string | null {
   try {
     return localStorage.getItem(key);

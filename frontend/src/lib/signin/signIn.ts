@@ -1,7 +1,7 @@
 import { invoke, invokePlugin } from "../../bridge/invoke";
 import { WEB_APP_ORIGIN } from "../env";
 import { codeChallenge, createCodeVerifier } from "./pkce";
-import { INVALID_AUTH_STATE, clearSignInAttempt, exchangeAuthCode, storeSignInAttempt } from "./exchange";
+import { InvalidAuthStateError, clearSignInAttempt, exchangeAuthCode, storeSignInAttempt } from "./exchange";
 
 export type SignInPage = "sign-in" | "sign-up";
 
@@ -42,7 +42,7 @@ export async function completeSignIn(
   callback: { code: string; state: string },
   expectedState: string,
 ): Promise<void> {
-  if (!expectedState || callback.state !== expectedState) throw new Error(INVALID_AUTH_STATE);
+  if (!expectedState || callback.state !== expectedState) throw new InvalidAuthStateError();
   const key = await exchangeAuthCode(callback.code);
   await invoke("save_api_key", { key });
   clearSignInAttempt();

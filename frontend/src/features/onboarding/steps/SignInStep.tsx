@@ -5,6 +5,7 @@ import { PulseDots } from "../../../components/PulseDots";
 import { copyText } from "../../../lib/clipboard";
 import { recordError } from "../../../lib/errorLog";
 import { parseAuthCallback } from "../../../lib/signin/callback";
+import { InvalidAuthStateError } from "../../../lib/signin/exchange";
 import { newSignInState } from "../../../lib/signin/pkce";
 import { completeSignIn, startSignInPage, type SignInPage } from "../../../lib/signin/signIn";
 import { errorText, primary } from "./parts";
@@ -42,10 +43,15 @@ export function SignInStep({
         setError(null);
         completeSignIn(callback, signInState).then(
           () => onSignedIn(),
-          (failure) => setError(errorText(failure)),
+          (failure) =>
+            setError(
+              failure instanceof InvalidAuthStateError
+                ? t("onboarding.invalidAuthState")
+                : errorText(failure),
+            ),
         );
       }),
-    [signInState, setError, onSignedIn],
+    [signInState, setError, onSignedIn, t],
   );
 
   const begin = (page: SignInPage) => {

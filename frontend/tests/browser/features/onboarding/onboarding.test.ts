@@ -33,6 +33,15 @@ describe.each(["light", "dark"] as const)("the onboarding in the %s appearance",
       const opened = (await app.argsOf("plugin:opener|open_url")) as { url: string }[];
       const state = /state%3D([0-9a-f-]{36})%26/.exec(opened[0]!.url)![1];
       await app.page.getByText("Waiting for sign in...").waitFor();
+      // Another attempt's callback is refused in the screen's own words, and this attempt's still signs in.
+      await app.emit(
+        "deep-link://new-url",
+        JSON.stringify(["quindarex://auth/callback?code=abc&state=00000000-0000-4000-8000-000000000000"]),
+      );
+      const alert = app.page.getByRole("alert");
+      await alert.waitFor();
+      expect(await alert.textContent()).toBe("Invalid auth state. Please try again.");
+      expect(app.webApp).toHaveLength(0);
       await app.emit(
         "deep-link://new-url",
         JSON.stringify([`quindarex://auth/callback?code=abc&state=${state}`]),
@@ -271,6 +280,14 @@ describe("the sign-in step when no browser opens", () => {
       await app.page.getByRole("button", { name: ar.onboarding.cancel }).click();
       await app.page.getByRole("button", { name: ar.onboarding.signIn }).waitFor();
       expect(await link.count()).toBe(0);
+      // A callback of another attempt is refused in Arabic, not in English after "Error: ".
+      await app.emit(
+        "deep-link://new-url",
+        JSON.stringify(["quindarex://auth/callback?code=abc&state=00000000-0000-4000-8000-000000000000"]),
+      );
+      const alert = app.page.getByRole("alert");
+      await alert.waitFor();
+      expect(await alert.textContent()).toBe(ar.onboarding.invalidAuthState);
     } finally {
       await app.context.close();
     }

@@ -5,6 +5,7 @@ import type { TokenSearchResult } from "../../../../src/bridge/contract";
 import { HOLD } from "../../../support/fakeBridge";
 import ar from "../../../../src/i18n/locales/ar.json";
 import { ok } from "../../../support/fixtures";
+import { backdropOverSidebar } from "../../backdrop";
 import { WALLET, openDashboardView } from "../../dashboardApp";
 import { TOKEN_IMAGE_ORIGIN, launchBrowser, misdirectedBlocks, type AppPage } from "../../harness";
 
@@ -239,6 +240,13 @@ describe("the token search and the coin card", () => {
       expect(await card.locator("[data-coin-buy], [data-coin-swap], [data-notice]").count()).toBe(0);
       await card.getByText(PAIR).waitFor();
       await card.locator("[data-stat-tiles]").getByText("$2.10B").waitFor();
+      expect(await card.locator("[data-stat-tiles] > * > :first-child").allTextContents()).toEqual([
+        "Market Cap",
+        "Volume 24h",
+        "Liquidity",
+        "DEX",
+        "FDV",
+      ]);
       expect(await card.locator("[data-held-amount]").innerText()).toBe("1.23K BONK");
       expect(
         await card.locator("[data-coin-link]").evaluateAll((l) => l.map((e) => e.getAttribute("title"))),
@@ -327,8 +335,21 @@ describe("the token search and the coin card", () => {
       await app.settle();
       await app.screenshot("coin-card-unsupported-ar-dark");
 
+      // The dialog's backdrop dims the whole window, the sidebar on the right with it: a press on the
+      // sidebar's Settings item closes the dialog alone, and the card and the view stay.
       await card.locator("[data-coin-swap]").click();
       const dialog = page.locator("[data-coin-swap-dialog]");
+      await dialog.waitFor();
+      const seen = await backdropOverSidebar(page, "[data-coin-swap-dialog]");
+      expect(seen.covers).toEqual(seen.window);
+      expect(seen.point.x).toBeGreaterThan(seen.window[2]! / 2);
+      expect(seen.onSidebar).toBe("backdrop");
+      await page.mouse.click(seen.point.x, seen.point.y);
+      await dialog.waitFor({ state: "detached" });
+      await card.waitFor();
+      expect(await page.locator("[data-screen=dashboard]").getAttribute("data-active-view")).toBe("active");
+
+      await card.locator("[data-coin-swap]").click();
       const amount = dialog.locator("[data-coin-swap-amount]");
       await amount.fill("0.0000000001");
       expect(await dialog.locator("[data-coin-swap-button]").innerText()).toBe("Enter amount");

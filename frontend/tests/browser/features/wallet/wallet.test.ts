@@ -5,6 +5,7 @@ import { SOL_MINT } from "../../../../src/bridge/constants";
 import type { PositionInfo } from "../../../../src/bridge/contract";
 import ar from "../../../../src/i18n/locales/ar.json";
 import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../../support/fixtures";
+import { backdropOverSidebar } from "../../backdrop";
 import { launchBrowser, misdirectedBlocks, openApp, type AppPage, type OpenOptions } from "../../harness";
 
 let browser: Browser;
@@ -353,6 +354,18 @@ describe("the wallet view", () => {
       await page.locator(`[data-open-delete="${SECOND}"]`).click();
       const dialog = page.locator("[data-delete-dialog]");
       await dialog.locator("[data-to-confirm]").getByText("Skip, Delete Anyway").waitFor();
+      // The backdrop dims the whole window: a press on the sidebar's Settings item only closes the dialog.
+      const seen = await backdropOverSidebar(page, ":has(> [data-delete-dialog])");
+      expect(seen.covers).toEqual(seen.window);
+      expect(seen.onSidebar).toBe("backdrop");
+      await page.mouse.click(seen.point.x, seen.point.y);
+      await dialog.waitFor({ state: "detached" });
+      await page
+        .locator('[data-screen="dashboard"][data-active-view="wallet"] [data-tab-panel="manage"]')
+        .waitFor();
+      await page.locator(`[data-wallet-card="${SECOND}"]`).hover();
+      await page.locator(`[data-open-delete="${SECOND}"]`).click();
+      await dialog.locator("[data-to-confirm]").getByText("Skip, Delete Anyway").waitFor();
       await dialog.locator("[data-reveal-passphrase]").fill("correct horse");
       await dialog.locator("[data-reveal-key]").click();
       await dialog.locator("[data-to-confirm]").getByText("Continue").click();
@@ -432,6 +445,17 @@ describe("the wallet view", () => {
         expect(await misdirectedBlocks(page)).toEqual([]);
         await app.screenshot(`wallet-${id}-ar-light`);
       }
+      // Right to left the delete dialog's backdrop covers the window too, the sidebar on the right with it.
+      await page.locator(`[data-wallet-card="${SECOND}"]`).hover();
+      await page.locator(`[data-open-delete="${SECOND}"]`).click();
+      await page.locator('[data-delete-dialog="backup"]').waitFor();
+      const seen = await backdropOverSidebar(page, ":has(> [data-delete-dialog])");
+      expect(seen.covers).toEqual(seen.window);
+      expect(seen.point.x).toBeGreaterThan(seen.window[2]! / 2);
+      expect(seen.onSidebar).toBe("backdrop");
+      await page.mouse.click(seen.point.x, seen.point.y);
+      await page.locator("[data-delete-dialog]").waitFor({ state: "detached" });
+      expect(await page.locator("[data-screen=dashboard]").getAttribute("data-active-view")).toBe("wallet");
     } finally {
       await app.context.close();
     }

@@ -176,7 +176,7 @@ describe("OnboardingScreen", () => {
           '["https://x.example/","quindarex://auth/callback?code=c&state=forged"]',
         ),
       );
-      expect(screen.getByRole("alert").textContent).toBe("Error: Invalid auth state. Please try again.");
+      expect(screen.getByRole("alert").textContent).toBe("Invalid auth state. Please try again.");
       expect(fetch).not.toHaveBeenCalled();
       await act(async () =>
         shell.emit(

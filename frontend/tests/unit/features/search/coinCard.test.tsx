@@ -60,7 +60,8 @@ async function show(token: TokenSearchResult, fixtures: FakeFixtures, portfolio:
     </I18nProvider>,
   );
   await act(async () => {});
-  const $ = (selector: string) => view.container.querySelector<HTMLElement>(selector);
+  // The whole document: the swap dialog is drawn in the body, outside the card's container.
+  const $ = (selector: string) => view.baseElement.querySelector<HTMLElement>(selector);
   const args = (name: string) => shell.calls.filter((c) => c.name === name).map((c) => JSON.parse(c.args));
   return { shell, view, $, args, sold };
 }
