@@ -390,6 +390,31 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         app_->eval(script("return qx.press('[data-view=active]');"));
     }
 
+    // The swap dialog of a token the service does not trade, over the whole window: its dimmed backdrop covers the
+    // sidebar as well, and a press on the backdrop closes the dialog alone.
+    void swap_dialog_shot() {
+        app_->eval(script("return qx.press('[data-coin-card] [data-coin-swap]');"));
+        ASSERT_TRUE(
+            app_->wait_until("document.querySelector('[data-coin-swap-dialog] [data-coin-swap-stage=form]') "
+                             "!== null",
+                             kStep));
+        shots("coin-swap", Ground::Overlay, false);
+        if (HasFatalFailure()) return;
+        const fs::path png = fs::path(QX_ARTIFACTS_DIR) /
+                             ("real-coin-swap-" + std::string(appearance_->name) + "-" + language_ + ".png");
+        const int bottom = kMinimum.height - 20;
+        const bool rtl = app_->eval("return document.documentElement.dir;") == "rtl";
+        const int x0 = rtl ? kMinimum.width - 230 : 10;
+        const double share = test::share_near(png, x0, bottom - 100, x0 + 220, bottom, appearance_->page, 10);
+        EXPECT_LT(share, 0.05) << "the sidebar is not dimmed under the swap dialog (" << share
+                               << " of the band is the theme's background) in " << png;
+        app_->eval(script("return qx.press('[data-coin-swap-dialog]');"));
+        ASSERT_TRUE(
+            app_->wait_until("document.querySelector('[data-coin-swap-dialog]') === null && "
+                             "document.querySelector('[data-coin-card]') !== null",
+                             kStep));
+    }
+
     // The token search's results, the coin card of the token whose market the stream service follows and that of
     // the risky one; Escape then closes the card and the search.
     void search_shots() {
@@ -413,6 +438,10 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
                 << app_->eval("return document.querySelector('[data-coin-card]')?.textContent ?? null;").dump();
             shots(row == 0 ? "coin-card" : "coin-card-risky", Ground::Dashboard, false);
             if (HasFatalFailure()) return;
+            if (row == 1) {
+                swap_dialog_shot();
+                if (HasFatalFailure()) return;
+            }
             app_->eval(script("return qx.press('[data-coin-back]');"));
             ASSERT_TRUE(app_->wait_until("document.querySelectorAll('[data-result-row]').length === 2", kStep));
         }
