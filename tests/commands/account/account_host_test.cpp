@@ -8,6 +8,9 @@
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
+// The JSON library's name stays in this file: where the test programs' sources are joined, it would clash with
+// the toolkit's json namespace in the files after it.
+namespace account_host_test {
 namespace {
 
 using nlohmann::json;
@@ -450,4 +453,5 @@ TEST(AccountOffline, AnUnreachableServiceIsARequestFailureWithoutALogEntry) {
 }
 
 }  // namespace
+}  // namespace account_host_test
 }  // namespace quindarex

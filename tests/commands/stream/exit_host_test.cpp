@@ -19,6 +19,9 @@
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
+// The JSON library's name stays in this file: where the test programs' sources are joined, it would clash with
+// the toolkit's json namespace in the files after it.
+namespace exit_host_test {
 namespace {
 
 using nlohmann::json;
@@ -499,4 +502,5 @@ TEST_F(ExitHost, ConnectRegistersEachUnlockedConfiguredWalletAndGoesOnWhenOneIsR
 }
 
 }  // namespace
+}  // namespace exit_host_test
 }  // namespace quindarex

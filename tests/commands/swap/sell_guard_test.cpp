@@ -13,6 +13,9 @@
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
+// The JSON library's name stays in this file: where the test programs' sources are joined, it would clash with
+// the toolkit's json namespace in the files after it.
+namespace sell_guard_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -309,4 +312,5 @@ TEST_F(SellGuard, BuyMoreBuysForThePositionsWalletWithoutMarkingIt) {
 }
 
 }  // namespace
+}  // namespace sell_guard_test
 }  // namespace quindarex
