@@ -58,7 +58,7 @@ describe.each(["light", "dark"] as const)("the onboarding in the %s appearance",
       expect(saved.map((s) => s.config.wallet_pubkeys)).toEqual([[PUBKEY]]);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -105,7 +105,7 @@ describe("the strategy step's number fields", () => {
       const saved = (await app.argsOf("update_strategy")) as { strategy: Record<string, unknown> }[];
       expect(saved.map((s) => [s.strategy.target_profit_pct, s.strategy.stop_loss_pct])).toEqual([[30, 100]]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -133,7 +133,7 @@ describe.each(["light", "dark"] as const)(
         expect(contrast, `track ${track} on card ${card}`).toBeGreaterThanOrEqual(45);
         await app.screenshot(`onboarding-strategy-${colorScheme}`);
       } finally {
-        await app.context.close();
+        await app.close();
       }
     });
   },
@@ -159,7 +159,7 @@ describe("the onboarding's toasts", () => {
       expect(await app.page.getByTestId("toast-area").count()).toBe(1);
       expect(await toast.count()).toBe(1);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -218,7 +218,7 @@ describe("the sign-in step when no browser opens", () => {
       const logged = (await app.argsOf("log_error")) as { source: string; message: string }[];
       expect(logged.map((l) => l.source)).toEqual(["sign-in", "sign-in"]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -255,7 +255,7 @@ describe("the sign-in step when no browser opens", () => {
       expect((await app.page.locator("[data-step] img").boundingBox())!.y).toBeGreaterThanOrEqual(0);
       await app.screenshot("onboarding-browser-not-opened-smallest");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -272,7 +272,7 @@ describe("the sign-in step when no browser opens", () => {
       await app.page.getByRole("button", { name: ar.onboarding.signIn }).waitFor();
       expect(await link.count()).toBe(0);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -321,7 +321,7 @@ describe("the onboarding in Arabic", () => {
       );
       await app.screenshot("onboarding-done-ar");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -335,7 +335,7 @@ describe("the onboarding in Arabic", () => {
       expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
       await app.screenshot("onboarding-wallet-ar");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

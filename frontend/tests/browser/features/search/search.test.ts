@@ -279,7 +279,7 @@ describe("the token search and the coin card", () => {
       // The page itself reached out only for token pictures: the links went to the browser.
       expect(app.outside.filter((url) => !url.startsWith(`${TOKEN_IMAGE_ORIGIN}/coin-image/`))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -365,7 +365,7 @@ describe("the token search and the coin card", () => {
       await page.locator(`[data-result-row="${DLMM}"]`).waitFor();
       expect(await page.locator("[data-coin-swap-dialog], [data-coin-card]").count()).toBe(0);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -240,7 +240,7 @@ describe("the wallet view", () => {
       // Token pictures the image host does not serve fail to load, which the avatars answer with letters.
       expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -416,7 +416,7 @@ describe("the wallet view", () => {
         await app.screenshot(`wallet-${id}-dark`);
       }
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -433,7 +433,7 @@ describe("the wallet view", () => {
         await app.screenshot(`wallet-${id}-ar-light`);
       }
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
