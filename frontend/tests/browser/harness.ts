@@ -38,6 +38,13 @@ const TYPES: Record<string, string> = {
   ".ico": "image/vnd.microsoft.icon",
 };
 
+// The built files do not change while the tests run: each is read once, not for every page that loads it.
+const builtFiles = new Map<string, Buffer | undefined>();
+function builtFile(file: string): Buffer | undefined {
+  if (!builtFiles.has(file)) builtFiles.set(file, existsSync(file) ? readFileSync(file) : undefined);
+  return builtFiles.get(file);
+}
+
 export function launchBrowser(options: { softwareWebGl?: SoftwareWebGl } = {}): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
   return launchChromium(options);
@@ -108,15 +115,15 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
     if (url.origin === APP_ORIGIN) {
       const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
       const file = join(DIST, path);
-      if (!file.startsWith(DIST) || !existsSync(file))
-        return route.fulfill({ status: 404, body: "asset not found" });
+      const body = file.startsWith(DIST) ? builtFile(file) : undefined;
+      if (!body) return route.fulfill({ status: 404, body: "asset not found" });
       return route.fulfill({
         status: 200,
         headers: {
           "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
           "Content-Security-Policy": POLICY,
         },
-        body: readFileSync(file),
+        body,
       });
     }
     if (url.origin === WEB_APP_ORIGIN && options.exchange) {
