@@ -1,9 +1,10 @@
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, BrowserContext, ConsoleMessage, Page } from "playwright-core";
 import { launchChromium, type SoftwareWebGl } from "../support/chromium";
 import { installFakeBridge, type FakeBridgeCall, type FakeFixtures } from "../support/fakeBridge";
 import { defaultFixtures } from "../support/fixtures";
+import { takePage } from "./pagePool";
 
 export const APP_ORIGIN = "http://localhost:4173";
 export const WEB_APP_ORIGIN = process.env.QX_WEB_APP_ORIGIN ?? "https://app.quindarex.io";
@@ -37,6 +38,13 @@ const TYPES: Record<string, string> = {
   ".ico": "image/vnd.microsoft.icon",
 };
 
+// The built files do not change while the tests run: each is read once, not for every page that loads it.
+const builtFiles = new Map<string, Buffer | undefined>();
+function builtFile(file: string): Buffer | undefined {
+  if (!builtFiles.has(file)) builtFiles.set(file, existsSync(file) ? readFileSync(file) : undefined);
+  return builtFiles.get(file);
+}
+
 export function launchBrowser(options: { softwareWebGl?: SoftwareWebGl } = {}): Promise<Browser> {
   if (!existsSync(join(DIST, "index.html"))) throw new Error(`The built interface is missing in ${DIST}`);
   return launchChromium(options);
@@ -45,6 +53,8 @@ export function launchBrowser(options: { softwareWebGl?: SoftwareWebGl } = {}): 
 export interface AppPage {
   context: BrowserContext;
   page: Page;
+  // Ends the test's use of the page: the next test gets it back as a fresh one.
+  close(): Promise<void>;
   outside: string[];
   webApp: string[];
   // The price requests the page sent, as full addresses.
@@ -83,10 +93,15 @@ export interface OpenOptions {
 }
 
 export async function openApp(browser: Browser, options: OpenOptions = {}): Promise<AppPage> {
-  const context = await browser.newContext({
-    colorScheme: options.colorScheme ?? "light",
+  // The clock installs itself on the whole context, for good: a test with it gets a context of its own.
+  const taken = await takePage(browser, {
     locale: options.locale ?? "en-US",
-    viewport: { width: 1100, height: 700 },
+    ownContext: options.clock ?? false,
+    origin: APP_ORIGIN,
+  });
+  const { context, page } = taken;
+  await page.emulateMedia({
+    colorScheme: options.colorScheme ?? "light",
     reducedMotion: options.reducedMotion ?? "no-preference",
   });
   const outside: string[] = [];
@@ -95,20 +110,20 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
   const errors: string[] = [];
   const resolved: string[] = [];
   const heldResolves = new Map<string, () => void>();
-  await context.route("**/*", async (route) => {
+  await page.route("**/*", async (route) => {
     const url = new URL(route.request().url());
     if (url.origin === APP_ORIGIN) {
       const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
       const file = join(DIST, path);
-      if (!file.startsWith(DIST) || !existsSync(file))
-        return route.fulfill({ status: 404, body: "asset not found" });
+      const body = file.startsWith(DIST) ? builtFile(file) : undefined;
+      if (!body) return route.fulfill({ status: 404, body: "asset not found" });
       return route.fulfill({
         status: 200,
         headers: {
           "Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
           "Content-Security-Policy": POLICY,
         },
-        body: readFileSync(file),
+        body,
       });
     }
     if (url.origin === WEB_APP_ORIGIN && options.exchange) {
@@ -158,7 +173,7 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
   });
   const fixtures = { ...defaultFixtures(), ...options.fixtures };
   const storage = JSON.stringify(options.storage ?? {});
-  await context.addInitScript({
+  const initScript = await page.addInitScript({
     content: `(() => {
       if (!sessionStorage.getItem("qx-seeded")) {
         sessionStorage.setItem("qx-seeded", "1");
@@ -170,11 +185,12 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
       ${options.beforeLoad ?? ""}
     })();`,
   });
-  const page = await context.newPage();
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => {
+  const onPageError = (e: Error) => errors.push(String(e));
+  const onConsole = (m: ConsoleMessage) => {
     if (m.type() === "error") errors.push(m.text());
-  });
+  };
+  page.on("pageerror", onPageError);
+  page.on("console", onConsole);
   if (options.clock) await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
   await page.goto(APP_ORIGIN + (options.path ?? "/"));
   const calls = () =>
@@ -184,6 +200,12 @@ export async function openApp(browser: Browser, options: OpenOptions = {}): Prom
   return {
     context,
     page,
+    async close() {
+      page.off("pageerror", onPageError);
+      page.off("console", onConsole);
+      if (!page.isClosed()) await initScript.dispose();
+      await taken.release();
+    },
     outside,
     webApp,
     prices,

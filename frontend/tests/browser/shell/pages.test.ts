@@ -36,7 +36,7 @@ describe("drag regions", () => {
         .filter((n) => n === "plugin:window|start_dragging");
       expect(names).toHaveLength(1);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -105,7 +105,7 @@ describe.each(SCHEMES)("the page background in the %s appearance", (scheme) => {
       }
       await app.screenshot(`background-${name.replace(/^the /, "").replace(/ /g, "-")}-${scheme}`);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -136,7 +136,7 @@ describe.each(SCHEMES)("the static pages in the %s appearance", (scheme) => {
       await app.screenshot(`loading-${scheme}`);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -166,7 +166,7 @@ describe.each(SCHEMES)("the static pages in the %s appearance", (scheme) => {
       expect(await app.page.locator("h2").textContent()).toBe("This page could not be found.");
       await app.screenshot(`not-found-${scheme}`);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -198,7 +198,7 @@ describe.each(SCHEMES)("the static pages in the %s appearance", (scheme) => {
       await app.page.waitForSelector('[data-screen="onboarding"]');
       expect(app.outside).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

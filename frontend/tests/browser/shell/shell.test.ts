@@ -62,7 +62,7 @@ describe("the start sequence", () => {
       expect(await app.argsOf("log_error")).toEqual([]);
       expect(app.outside).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -81,7 +81,7 @@ describe("the start sequence", () => {
       ]);
       await app.screenshot("shell-unlock-interim-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -121,7 +121,7 @@ describe("the start sequence", () => {
       ]);
       expect(await storedAttempt(app)).toEqual([null, null]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -148,7 +148,7 @@ describe("the start sequence", () => {
         expect(app.webApp).toHaveLength(exchanges);
         expect(await storedAttempt(app)).toEqual([null, null]);
       } finally {
-        await app.context.close();
+        await app.close();
       }
     },
   );
@@ -195,7 +195,7 @@ describe("the onboarding's last steps after a quit", () => {
       await unlockOnce(app);
       await app.page.waitForSelector('[data-screen="dashboard"]');
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -220,7 +220,7 @@ describe("the onboarding's last steps after a quit", () => {
       expect(saved.map((s) => s.config.sentry_enabled)).toEqual([false]);
       expect(await storedProgress(app)).toEqual([null, "1"]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -255,7 +255,7 @@ describe("the shell around the screens", () => {
       await app.page.waitForSelector('[data-screen="unlock"]');
       expect((await app.calls()).filter((c) => c.name === "lock_wallet")).toHaveLength(1);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -268,7 +268,7 @@ describe("the shell around the screens", () => {
       expect(await app.page.evaluate(() => localStorage.getItem("quindarex-lang"))).toBe("ar-EG");
       await app.screenshot("shell-onboarding-interim-ar-dark");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -293,7 +293,7 @@ describe("the shell around the screens", () => {
         },
       ]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

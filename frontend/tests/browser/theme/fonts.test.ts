@@ -46,7 +46,7 @@ describe("the font lists", () => {
       expect(families(text!)).toEqual([...LATIN, ...scripts, "sans-serif"]);
       expect(families(mono!)).toEqual([...MONO, ...scripts]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

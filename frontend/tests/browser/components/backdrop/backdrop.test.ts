@@ -73,7 +73,7 @@ describe("the sign-in backdrop without WebGL", () => {
       expect(await layer.evaluate((e) => getComputedStyle(e).pointerEvents)).toBe("none");
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -94,7 +94,7 @@ describe("the sign-in backdrop with WebGL", () => {
       expect(await layer.locator("canvas").count()).toBe(0);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -112,7 +112,7 @@ describe("the sign-in backdrop with WebGL", () => {
       await app.screenshot("onboarding-sign-in-shader-backdrop");
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -135,7 +135,7 @@ describe("the sign-in backdrop with WebGL", () => {
       expect(await layer.getAttribute("data-backdrop")).toBe("plain");
       expect(await layer.locator("canvas").count()).toBe(0);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -164,7 +164,7 @@ describe("the sign-in backdrop on Mesa's software renderer", () => {
       expect(black.filter((count) => count > 0)).toEqual([]);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

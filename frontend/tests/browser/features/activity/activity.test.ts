@@ -164,7 +164,7 @@ describe("the activity view", () => {
       expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
       expect(app.outside.filter((url) => !url.endsWith("/coin-image/SOL"))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -192,7 +192,7 @@ describe("the activity view", () => {
       await app.page.locator('[data-filter="send"]').click();
       expect(await count(app, "plugin:fs|write_text_file")).toBe(0);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -222,7 +222,7 @@ describe("the activity view", () => {
       expect(await misdirectedBlocks(page)).toEqual([]);
       await app.screenshot("activity-ar-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -192,7 +192,7 @@ describe("the analytics page", () => {
       await app.settle();
       await app.screenshot("analytics-insights-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -236,7 +236,7 @@ describe("the analytics page", () => {
       // The one toast has run its time, and the later answers, the same as the second, raised no other.
       expect(await page.locator("[data-toast-type]").count()).toBe(0);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -250,7 +250,7 @@ describe("the analytics page", () => {
       expect(await app.page.locator('[data-segments="tabs"]').count()).toBe(0);
       expect(await misdirectedBlocks(app.page)).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -267,7 +267,7 @@ describe("the analytics page", () => {
         await app.settle();
         await app.screenshot(`analytics-7d-${locale}-light`);
       } finally {
-        await app.context.close();
+        await app.close();
       }
     }
   });

@@ -235,7 +235,7 @@ describe("the dashboard on the live stream", () => {
       expect(await rowIds(app)).toEqual(["12", "13"]);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -330,7 +330,7 @@ describe("the dashboard on the live stream", () => {
       await page.waitForSelector('[data-screen="unlock"]');
       expect(await count(app, "lock_wallet")).toBe(1);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -406,7 +406,7 @@ describe("the dashboard on the live stream", () => {
       await app.settle();
       await app.screenshot("dashboard-positions-dark");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -437,7 +437,7 @@ describe("the dashboard on the live stream", () => {
       expect(await misdirectedBlocks(page)).toEqual([]);
       await app.screenshot("dashboard-positions-ar-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

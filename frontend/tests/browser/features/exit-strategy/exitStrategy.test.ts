@@ -89,7 +89,7 @@ describe("the exit strategy editor", () => {
       expect(await app.argsOf("update_strategy")).toEqual([{ strategy: saved!.config.strategy }]);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -144,7 +144,7 @@ describe("the exit strategy editor", () => {
       expect(await commands(app)).not.toContain("update_strategy");
       expect(app.errors.filter((e) => !e.startsWith("Auto-save failed:"))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -157,7 +157,7 @@ describe("the exit strategy editor", () => {
       expect(await misdirectedBlocks(app.page)).toEqual([]);
       await app.screenshot("exit-strategy-ar-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -147,7 +147,7 @@ describe("the mirror view", () => {
       await named.waitFor({ state: "detached" });
       expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -196,7 +196,7 @@ describe("the mirror view", () => {
       await app.settle();
       await app.screenshot("mirror-dark");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -207,7 +207,7 @@ describe("the mirror view", () => {
       expect(await misdirectedBlocks(app.page)).toEqual([]);
       await app.screenshot("mirror-empty-ar-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

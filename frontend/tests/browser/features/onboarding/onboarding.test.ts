@@ -67,7 +67,7 @@ describe.each(["light", "dark"] as const)("the onboarding in the %s appearance",
       expect(saved.map((s) => s.config.wallet_pubkeys)).toEqual([[PUBKEY]]);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -114,7 +114,7 @@ describe("the strategy step's number fields", () => {
       const saved = (await app.argsOf("update_strategy")) as { strategy: Record<string, unknown> }[];
       expect(saved.map((s) => [s.strategy.target_profit_pct, s.strategy.stop_loss_pct])).toEqual([[30, 100]]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -142,7 +142,7 @@ describe.each(["light", "dark"] as const)(
         expect(contrast, `track ${track} on card ${card}`).toBeGreaterThanOrEqual(45);
         await app.screenshot(`onboarding-strategy-${colorScheme}`);
       } finally {
-        await app.context.close();
+        await app.close();
       }
     });
   },
@@ -168,7 +168,7 @@ describe("the onboarding's toasts", () => {
       expect(await app.page.getByTestId("toast-area").count()).toBe(1);
       expect(await toast.count()).toBe(1);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -227,7 +227,7 @@ describe("the sign-in step when no browser opens", () => {
       const logged = (await app.argsOf("log_error")) as { source: string; message: string }[];
       expect(logged.map((l) => l.source)).toEqual(["sign-in", "sign-in"]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -264,7 +264,7 @@ describe("the sign-in step when no browser opens", () => {
       expect((await app.page.locator("[data-step] img").boundingBox())!.y).toBeGreaterThanOrEqual(0);
       await app.screenshot("onboarding-browser-not-opened-smallest");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -289,7 +289,7 @@ describe("the sign-in step when no browser opens", () => {
       await alert.waitFor();
       expect(await alert.textContent()).toBe(ar.onboarding.invalidAuthState);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -338,7 +338,7 @@ describe("the onboarding in Arabic", () => {
       );
       await app.screenshot("onboarding-done-ar");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -352,7 +352,7 @@ describe("the onboarding in Arabic", () => {
       expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
       await app.screenshot("onboarding-wallet-ar");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -145,7 +145,7 @@ describe("the position detail", () => {
       });
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -230,7 +230,7 @@ describe("the position detail", () => {
       expect(await button.getAttribute("title")).toBe("Modify Strategy");
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -342,7 +342,7 @@ describe("the expanded position", () => {
         await view.waitFor({ state: "detached" });
         expect(app.errors).toEqual([]);
       } finally {
-        await app.context.close();
+        await app.close();
       }
     }
   });
@@ -427,7 +427,7 @@ describe("an Arabic page's position", () => {
       // The refused pictures are the only failures.
       expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -287,7 +287,7 @@ describe("the token search and the coin card", () => {
       // The page itself reached out only for token pictures: the links went to the browser.
       expect(app.outside.filter((url) => !url.startsWith(`${TOKEN_IMAGE_ORIGIN}/coin-image/`))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -386,7 +386,7 @@ describe("the token search and the coin card", () => {
       await page.locator(`[data-result-row="${DLMM}"]`).waitFor();
       expect(await page.locator("[data-coin-swap-dialog], [data-coin-card]").count()).toBe(0);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -165,7 +165,7 @@ describe("the settings page", () => {
       await expect.poll(() => sound.getAttribute("aria-checked")).toBe("true");
       await pictureAt(app, "about", "settings-about-light");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -200,7 +200,7 @@ describe("the settings page", () => {
       await expect.poll(async () => (await callNames(app)).includes("plugin:process|restart")).toBe(true);
       expect(await app.argsOf("plugin:updater|download_and_install")).toEqual([{ rid: 1 }]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -212,7 +212,7 @@ describe("the settings page", () => {
       await app.page.getByRole("combobox", { name: "اللغة" }).selectOption("en");
       await expect.poll(() => app.page.evaluate(() => document.documentElement.dir)).toBe("ltr");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -264,7 +264,7 @@ describe("the dashboard's update dialog", () => {
         message: "Update failed: The update's signature is not valid",
       });
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -51,7 +51,7 @@ describe.each(["light", "dark"] as const)("the unlock screen in the %s appearanc
       ).toEqual(["not it", "first passphrase", "second passphrase"]);
       expect(app.errors).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -88,7 +88,7 @@ describe("the unlock field after a passphrase that did not open everything", () 
       await app.page.keyboard.type("second try");
       expect(await field.inputValue()).toBe("second try");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
@@ -121,7 +121,7 @@ describe("the unlock screen in Arabic", () => {
       ).toBe("ltr");
       await app.screenshot("unlock-partial-ar");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -132,7 +132,7 @@ describe("the unlock screen in Arabic", () => {
       expect(await app.page.evaluate(() => document.documentElement.dir)).toBe("rtl");
       await app.screenshot("unlock-ar");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });

@@ -241,7 +241,7 @@ describe("the wallet view", () => {
       // Token pictures the image host does not serve fail to load, which the avatars answer with letters.
       expect(app.errors.filter((e) => !e.startsWith("Failed to load resource"))).toEqual([]);
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -429,7 +429,7 @@ describe("the wallet view", () => {
         await app.screenshot(`wallet-${id}-dark`);
       }
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 
@@ -457,7 +457,7 @@ describe("the wallet view", () => {
       await page.locator("[data-delete-dialog]").waitFor({ state: "detached" });
       expect(await page.locator("[data-screen=dashboard]").getAttribute("data-active-view")).toBe("wallet");
     } finally {
-      await app.context.close();
+      await app.close();
     }
   });
 });
