@@ -129,12 +129,11 @@ bool ProbeApp::screenshot(const std::filesystem::path& png, std::chrono::millise
         "m.style.background = '" +
         std::string(first_colour ? "rgb(255, 0, 128)" : "rgb(0, 255, 128)") + "'; return true;");
     const Rgb mark = first_colour ? Rgb{255, 0, 128} : Rgb{0, 255, 128};
-    const auto screen = capture_screen();
-    if (!screen) return false;
-    const Area whole{0, 0, screen->width(), screen->height()};
+    const auto whole = screen_area();
+    if (!whole) return false;
     // The marker stands where it stood last time unless the window moved.
-    const Area watch = mark_at_ ? Area{mark_at_->first - 8, mark_at_->second - 8, 24, 24} : whole;
-    auto picture = capture_marked(whole, watch, mark, 30, timeout);
+    const Area watch = mark_at_ ? Area{mark_at_->first - 8, mark_at_->second - 8, 24, 24} : *whole;
+    auto picture = capture_marked(*whole, watch, mark, 30, timeout);
     if (!picture) return false;
     mark_at_ = find_near(*picture, mark, 8);
     return picture->save(png);

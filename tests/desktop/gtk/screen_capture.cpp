@@ -5,7 +5,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 
 namespace quindarex::test {
@@ -33,18 +32,8 @@ int Capture::count_near(int x0, int y0, int x1, int y1, Rgb colour, int toleranc
     int found = 0;
     for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
         for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x) {
-            const Rgb p = at(x, y);
-            found += std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-                     std::abs(p.b - colour.b) <= tolerance;
+            found += near_colour(at(x, y), colour, tolerance) ? 1 : 0;
         }
-    }
-    return found;
-}
-
-int Capture::count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const {
-    int found = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, height_); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, width_); ++x) found += accept(at(x, y)) ? 1 : 0;
     }
     return found;
 }
@@ -121,22 +110,24 @@ std::optional<Capture> capture_marked(const Area& area, const Area& watch, Rgb m
 std::optional<std::pair<int, int>> find_near(const Capture& picture, Rgb mark, int tolerance) {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            const Rgb p = picture.at(x, y);
-            if (std::abs(p.r - mark.r) <= tolerance && std::abs(p.g - mark.g) <= tolerance &&
-                std::abs(p.b - mark.b) <= tolerance) {
-                return std::pair{x, y};
-            }
+            if (near_colour(picture.at(x, y), mark, tolerance)) return std::pair{x, y};
         }
     }
     return std::nullopt;
 }
 
-std::optional<Capture> capture_screen() {
+std::optional<Area> screen_area() {
     Display* d = display();
     if (!d) return std::nullopt;
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, DefaultRootWindow(d), &a)) return std::nullopt;
-    return capture_screen(0, 0, a.width, a.height);
+    return Area{0, 0, a.width, a.height};
+}
+
+std::optional<Capture> capture_screen() {
+    const auto whole = screen_area();
+    if (!whole) return std::nullopt;
+    return capture_screen(whole->x, whole->y, whole->width, whole->height);
 }
 
 }  // namespace quindarex::test

@@ -27,7 +27,6 @@ public:
     std::uint8_t* row(int y) { return rgb_.data() + static_cast<std::size_t>(y) * width_ * 3; }
     // How many pixels of the rectangle (clipped to the picture) lie within `tolerance` of `colour` in each channel.
     int count_near(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
-    int count(int x0, int y0, int x1, int y1, bool (*accept)(Rgb)) const;
     // Writes the picture as a PNG, its folders made first; false when it could not be written.
     bool save(const std::filesystem::path& png) const;
 
@@ -44,6 +43,8 @@ struct Area {
 std::optional<Capture> capture_screen(int x, int y, int width, int height);
 // The whole screen.
 std::optional<Capture> capture_screen();
+// The whole screen's rectangle, without reading its pixels.
+std::optional<Area> screen_area();
 
 // Waits for the screen to show a marker of the page's: at least `pixels` pixels near `mark` in `area`'s picture.
 // Until then only the small `watch` rectangle, where the marker is expected, is read each time, with the whole area

@@ -81,10 +81,7 @@ bool screenshot_area(const std::filesystem::path& png, int x, int y, int width, 
 double share_near(const std::filesystem::path& png, int x0, int y0, int x1, int y1, Rgb colour, int tolerance) {
     const Picture pic(png);
     const int area = std::max(1, (x1 - x0) * (y1 - y0));
-    const int near = pic.count_if(x0, y0, x1, y1, [&](Rgb p) {
-        return std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-               std::abs(p.b - colour.b) <= tolerance;
-    });
+    const int near = pic.count_if(x0, y0, x1, y1, [&](Rgb p) { return near_colour(p, colour, tolerance); });
     return near < 0 ? -1 : static_cast<double>(near) / area;
 }
 

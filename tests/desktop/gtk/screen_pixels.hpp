@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <vector>
@@ -9,6 +10,12 @@ namespace quindarex::test {
 struct Rgb {
     int r, g, b;
 };
+
+// Whether the pixel lies within `tolerance` of `colour` in each channel.
+inline bool near_colour(Rgb p, Rgb colour, int tolerance) {
+    return std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+           std::abs(p.b - colour.b) <= tolerance;
+}
 
 // Counts the pixels inside the rectangle of a PNG that the test accepts; -1 when the picture cannot be read.
 int count_pixels(const std::filesystem::path& png, int x0, int y0, int x1, int y1, bool (*accept)(Rgb));
