@@ -55,7 +55,8 @@ constexpr Appearance kDark{"dark", true, {0x28, 0x2b, 0x33}};
 // What lies beside a screen's card: the theme's page, the animated backdrop, or, on the dashboard, the theme's
 // page under the sidebar (the content card fills the rest).
 // The enlarged position stands over everything, on its own dark panel, so nothing of the page shows beside it.
-enum class Ground { Theme, Backdrop, Dashboard, Overlay };
+// A dialog over the dashboard dims the whole window, so the sidebar's page shows no longer as the theme's.
+enum class Ground { Theme, Backdrop, Dashboard, Overlay, Dimmed };
 
 struct Size {
     int width, height;
@@ -256,15 +257,20 @@ protected:
             EXPECT_GE(test::standing_out(png, 0, 0, size->width, bar, 90), 60)
                 << name << ": the menu bar's labels do not stand out from it";
             if (ground == Ground::Backdrop || ground == Ground::Overlay) continue;
-            if (ground == Ground::Dashboard) {
+            if (ground == Ground::Dashboard || ground == Ground::Dimmed) {
                 // Below the sidebar's views, beside the content card; the sidebar stands at the right in a
                 // right-to-left page.
                 const int bottom = size->height - 20;
                 const bool rtl = app_->eval("return document.documentElement.dir;") == "rtl";
                 const int x0 = rtl ? size->width - 230 : 10;
                 const double share = test::share_near(png, x0, bottom - 100, x0 + 220, bottom, appearance_->page, 10);
-                EXPECT_GT(share, 0.95) << name << ": the page under the sidebar is not the theme's background ("
-                                       << share << " of it is)";
+                if (ground == Ground::Dashboard) {
+                    EXPECT_GT(share, 0.95) << name << ": the page under the sidebar is not the theme's background ("
+                                           << share << " of it is)";
+                } else {
+                    EXPECT_LT(share, 0.05) << name << ": the sidebar is not dimmed under the dialog (" << share
+                                           << " of the band is the theme's background)";
+                }
                 continue;
             }
             // Bands at both sides of the page, beside any card, the toast and the marker.
@@ -398,16 +404,8 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
             app_->wait_until("document.querySelector('[data-coin-swap-dialog] [data-coin-swap-stage=form]') "
                              "!== null",
                              kStep));
-        shots("coin-swap", Ground::Overlay, false);
+        shots("coin-swap", Ground::Dimmed, false);
         if (HasFatalFailure()) return;
-        const fs::path png = fs::path(QX_ARTIFACTS_DIR) /
-                             ("real-coin-swap-" + std::string(appearance_->name) + "-" + language_ + ".png");
-        const int bottom = kMinimum.height - 20;
-        const bool rtl = app_->eval("return document.documentElement.dir;") == "rtl";
-        const int x0 = rtl ? kMinimum.width - 230 : 10;
-        const double share = test::share_near(png, x0, bottom - 100, x0 + 220, bottom, appearance_->page, 10);
-        EXPECT_LT(share, 0.05) << "the sidebar is not dimmed under the swap dialog (" << share
-                               << " of the band is the theme's background) in " << png;
         app_->eval(script("return qx.press('[data-coin-swap-dialog]');"));
         ASSERT_TRUE(
             app_->wait_until("document.querySelector('[data-coin-swap-dialog]') === null && "
