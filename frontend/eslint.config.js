@@ -57,12 +57,19 @@ function layerOf(folder) {
   return owner;
 }
 
+// The views reach the backend through their feature's api.ts (or lib/), never by calling the bridge themselves,
+// so that each feature's calls have one home.
+const CALLS = {
+  from: ["src/bridge/invoke"],
+  message: "Backend calls live in the feature's api.ts or in lib/.",
+};
+const CALLS_RESTRICTED = ["src/components", "src/features", "src/shell"];
+
 // no-restricted-imports matches the text of an import, not the file it names, so each folder gets the
-// folders it may not reach written as the relative paths its own files would use.
-const layerRules = allFolders("src").flatMap((folder) => {
-  const restrictions = LAYERS[layerOf(folder)].filter((r) => r.from.length > 0);
-  if (restrictions.length === 0) return [];
-  const patterns = restrictions.map(({ from, message }) => ({
+// folders it may not reach written as the relative paths its own files would use. A folder's api.ts gets
+// its own entry, the same restrictions without the one on the bridge's calls.
+const patternsOf = (folder, restrictions) =>
+  restrictions.map(({ from, message }) => ({
     group: from.flatMap((target) => {
       const path = relative(folder, target);
       const text = path.startsWith(".") ? path : `./${path}`;
@@ -70,7 +77,22 @@ const layerRules = allFolders("src").flatMap((folder) => {
     }),
     message,
   }));
-  return [{ files: [`${folder}/*.{ts,tsx}`], rules: { "no-restricted-imports": ["error", { patterns }] } }];
+const restrictionRule = (folder, files, restrictions) =>
+  restrictions.length === 0
+    ? { files, rules: { "no-restricted-imports": "off" } }
+    : {
+        files,
+        rules: { "no-restricted-imports": ["error", { patterns: patternsOf(folder, restrictions) }] },
+      };
+const layerRules = allFolders("src").flatMap((folder) => {
+  const restrictions = LAYERS[layerOf(folder)].filter((r) => r.from.length > 0);
+  const callsRestricted = CALLS_RESTRICTED.some((top) => folder === top || folder.startsWith(`${top}/`));
+  if (!callsRestricted)
+    return restrictions.length === 0 ? [] : [restrictionRule(folder, [`${folder}/*.{ts,tsx}`], restrictions)];
+  return [
+    restrictionRule(folder, [`${folder}/*.{ts,tsx}`], [...restrictions, CALLS]),
+    restrictionRule(folder, [`${folder}/api.ts`], restrictions),
+  ];
 });
 
 export default tseslint.config(

@@ -4,6 +4,7 @@ import { invoke } from "../bridge/invoke";
 import type { ToastType } from "./bus";
 import { recordError } from "./errorLog";
 import { showToast } from "./toast";
+import { readSettings } from "./settings";
 
 export const EXPLORER_BASE_URL = "https://solscan.io";
 
@@ -13,7 +14,7 @@ export function explorerTxUrl(signature: string): string {
 
 export async function isNotificationSoundOn(): Promise<boolean> {
   try {
-    const config = await invoke("get_config");
+    const config = await readSettings();
     return config?.notification_sound !== false;
   } catch {
     return true;

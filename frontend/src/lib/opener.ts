@@ -11,11 +11,14 @@ export function isWebAddress(url: string): boolean {
   }
 }
 
+// Hands an address to the desktop's opener; the caller decides what a failure means.
+export const openUrl = (url: string): Promise<null> => invokePlugin("plugin:opener|open_url", { url });
+
 // Opens a web address in the system's browser through the desktop's opener; when that fails, as a new window
 // of the page, which the desktop shell hands to the browser as well. Anything but a web address is ignored.
 export function openInBrowser(url: string): void {
   if (!isWebAddress(url)) return;
-  invokePlugin("plugin:opener|open_url", { url }).catch(() => {
+  openUrl(url).catch(() => {
     window.open(url, "_blank", "noopener,noreferrer");
   });
 }

@@ -1,5 +1,6 @@
 import { invokePlugin } from "../bridge/invoke";
 import { recordError } from "./errorLog";
+import { failureText } from "./failure";
 
 // What a look at the update feed found. A check that could not be made carries its reason in `failure`, so
 // that a view can tell "nothing newer" from "could not tell".
@@ -10,8 +11,6 @@ export interface UpdateCheck {
   body?: string;
   failure?: string;
 }
-
-const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 // Asks the desktop's updater once; never rejects.
 export async function checkForUpdate(): Promise<UpdateCheck> {

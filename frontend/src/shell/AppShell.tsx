@@ -1,5 +1,4 @@
 import { lazy, Suspense, useEffect, useRef, useState } from "react";
-import { invoke } from "../bridge/invoke";
 import { ToastArea } from "../components/toast/ToastArea";
 import { OnboardingScreen, type OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { PositionStrategyOverrides } from "../features/positions/overrides";
@@ -8,6 +7,7 @@ import { recordError } from "../lib/errorLog";
 import { startAutoLock } from "./autoLock";
 import { LoadingView } from "./LoadingView";
 import { runStartSequence, screenAfterUnlock, type Screen } from "./startSequence";
+import { shellApi } from "./api";
 
 // The dashboard and its views are fetched on demand: fetching starts once a launch screen is up, so an unlock
 // rarely finds it still on its way, and the loading view stands in if it does.
@@ -93,7 +93,8 @@ export function AppShell() {
         autoLockMinutes.current = minutes;
       },
       onLock: () => {
-        invoke("lock_wallet")
+        shellApi
+          .lockWallet()
           .catch(() => {})
           .finally(() => setScreen((s) => (s === "dashboard" ? "unlock" : s)));
       },

@@ -1,6 +1,6 @@
-import { invokePlugin } from "../bridge/invoke";
+import { shellApi } from "./api";
 
 // The version of the application configuration, as the desktop shell reports it.
 export function getAppVersion(): Promise<string> {
-  return invokePlugin("plugin:app|version");
+  return shellApi.appVersion();
 }

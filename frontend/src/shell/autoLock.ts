@@ -1,4 +1,4 @@
-import { invoke } from "../bridge/invoke";
+import { readSettings } from "../lib/settings";
 
 export const ACTIVITY_EVENTS = ["mousemove", "keydown", "click"] as const;
 export const DEFAULT_AUTO_LOCK_MINUTES = 120;
@@ -31,7 +31,7 @@ export function startAutoLock({ minutes, onMinutes, onLock, doc = document }: Au
   ACTIVITY_EVENTS.forEach((name) => doc.addEventListener(name, restart));
   restart();
 
-  invoke("get_config").then(
+  readSettings().then(
     (config) => {
       if (stopped) return;
       const value = config?.auto_lock_minutes;

@@ -1,4 +1,4 @@
-import { invokePlugin } from "../bridge/invoke";
+import { shellApi } from "./api";
 
 export const DRAG_ATTRIBUTE = "data-drag-region";
 
@@ -13,7 +13,7 @@ export function installDragRegions(doc: Document = document): () => void {
   const onMouseDown = (event: MouseEvent) => {
     if (event.button !== 0 || !isDragRegion(event.target)) return;
     event.preventDefault();
-    invokePlugin("plugin:window|start_dragging").catch(() => {});
+    shellApi.startDragging().catch(() => {});
   };
   doc.addEventListener("mousedown", onMouseDown);
   return () => doc.removeEventListener("mousedown", onMouseDown);

@@ -1,4 +1,3 @@
-import { invoke } from "../bridge/invoke";
 import type { OnboardingStep } from "../features/onboarding/OnboardingScreen";
 import { pendingOnboardingStep } from "../features/onboarding/progress";
 import { crashReportsAllowed, setCrashReportsDisabled, settleCrashReports } from "../lib/crashReports";
@@ -6,6 +5,8 @@ import { loadErrorLog } from "../lib/errorLog";
 import { getStartupDeepLinks, startupCallback } from "../lib/signin/callback";
 import { clearSignInAttempt, storedSignInState } from "../lib/signin/exchange";
 import { completeSignIn } from "../lib/signin/signIn";
+import { readSettings } from "../lib/settings";
+import { shellApi } from "./api";
 
 export type Screen = "loading" | "onboarding" | "unlock" | "dashboard";
 
@@ -36,7 +37,7 @@ export async function runStartSequence(): Promise<StartDecision> {
         keyJustObtained = true;
         break;
       }
-      const [config, hasWallet] = await Promise.all([invoke("load_config"), invoke("has_wallet")]);
+      const [config, hasWallet] = await Promise.all([shellApi.loadConfig(), shellApi.hasWallet()]);
       setCrashReportsDisabled(!crashReportsAllowed(config ?? {}));
       const hasKey = keyJustObtained || (typeof config?.api_key === "string" && config.api_key !== "");
       if (!hasKey) return FIRST_STEP;
@@ -57,7 +58,7 @@ export async function runStartSequence(): Promise<StartDecision> {
 // dashboard also when the settings cannot be read, as the unlock itself succeeded.
 export async function screenAfterUnlock(): Promise<{ screen: "dashboard" } | StartDecision> {
   try {
-    const pending = pendingOnboardingStep(await invoke("get_config"));
+    const pending = pendingOnboardingStep(await readSettings());
     return pending ? { screen: "onboarding", initialStep: pending } : { screen: "dashboard" };
   } catch {
     return { screen: "dashboard" };

@@ -30,6 +30,15 @@ describe("the folder layers of eslint.config.js", () => {
     ["src/bridge/invoke.ts", "../lib/errorLog", "The bridge depends on nothing built on it"],
     ["src/i18n/index.ts", "../components/Switch", "The translations depend on nothing built on them"],
     ["src/main.tsx", "./features/unlock/UnlockScreen", "Only the shell composes features"],
+    [
+      "src/features/unlock/UnlockScreen.tsx",
+      "../../bridge/invoke",
+      "Backend calls live in the feature's api.ts",
+    ],
+    ["src/features/onboarding/steps/WalletStep.tsx", "../../../bridge/invoke", "Backend calls live"],
+    ["src/shell/AppShell.tsx", "../bridge/invoke", "Backend calls live"],
+    ["src/features/unlock/api.ts", "../onboarding/passphrase", "A feature does not import another"],
+    ["src/components/toast/ToastArea.tsx", "../../bridge/invoke", "Backend calls live"],
   ])("refuses %s importing %s", async (file, from, message) => {
     const found = await restricted(file, from);
     expect(found).toHaveLength(1);
@@ -44,6 +53,9 @@ describe("the folder layers of eslint.config.js", () => {
     ["src/features/unlock/UnlockScreen.tsx", "../../components/backdrop/AnimatedBackground"],
     ["src/components/toast/ToastArea.tsx", "../../lib/bus"],
     ["src/lib/errorLog.ts", "../bridge/invoke"],
+    ["src/features/unlock/api.ts", "../../bridge/invoke"],
+    ["src/shell/api.ts", "../bridge/invoke"],
+    ["src/features/dashboard/UnlockScreen.tsx", "../../bridge/events"],
   ])("lets %s import %s", async (file, from) => {
     expect(await restricted(file, from)).toEqual([]);
   });

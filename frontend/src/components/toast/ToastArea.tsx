@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { invokePlugin } from "../../bridge/invoke";
 import { FrontendBus } from "../../lib/bus";
+import { openUrl } from "../../lib/opener";
 import { clsx } from "clsx";
 import {
   SWEEP_INTERVAL_MS,
@@ -40,7 +40,7 @@ function ExternalLinkIcon() {
 }
 
 function openLink(url: string) {
-  invokePlugin("plugin:opener|open_url", { url }).catch(() => {});
+  openUrl(url).catch(() => {});
 }
 
 function ToastCard({ toast, more, onClose }: { toast: HeldToast; more?: number; onClose?: () => void }) {

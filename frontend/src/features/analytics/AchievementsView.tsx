@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { AchievementItem, AchievementsResponse } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
 import { ChevronRightIcon, FlameIcon, LockIcon } from "../../components/icons";
 import { Card, CardContent } from "../../components/ui/Card";
 import { Skeleton } from "../../components/ui/Skeleton";
@@ -16,6 +15,7 @@ import {
   unlockedFirst,
   unlockedIds,
 } from "./achievements";
+import { analyticsApi } from "./api";
 
 export const ACHIEVEMENTS_POLL_MS = 30_000;
 
@@ -218,12 +218,12 @@ export function AchievementsView() {
       previous.current = unlockedIds(items);
       setAnswer(next);
     };
-    invoke("fetch_achievements").then(apply, (failure) => {
+    analyticsApi.achievements().then(apply, (failure) => {
       if (!gone) setError(String(failure));
     });
     // Every 30 s whether or not the last call has answered; a failed timed call keeps the last answer.
     const timer = setInterval(() => {
-      invoke("fetch_achievements").then(apply, () => {});
+      analyticsApi.achievements().then(apply, () => {});
     }, ACHIEVEMENTS_POLL_MS);
     return () => {
       gone = true;

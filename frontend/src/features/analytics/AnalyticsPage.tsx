@@ -1,7 +1,6 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { AnalyticsStats, PeriodStats } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/ui/Card";
 import { Skeleton } from "../../components/ui/Skeleton";
 import { cn } from "../../lib/cn";
@@ -11,6 +10,7 @@ import { DailyPnlChart } from "./DailyPnlChart";
 import { ExitReasonBreakdown } from "./ExitReasonBreakdown";
 import { formatHoldTime, formatSolUnits, signedSol } from "./format";
 import { InsightsList } from "./InsightsList";
+import { analyticsApi } from "./api";
 
 export const ANALYTICS_TABS = [
   { key: "overview", labelKey: "analytics.tabOverview" },
@@ -275,7 +275,7 @@ export function AnalyticsPage() {
 
   useEffect(() => {
     let gone = false;
-    invoke("fetch_stats").then(
+    analyticsApi.stats().then(
       (answer) => {
         if (!gone) setStats(answer);
       },

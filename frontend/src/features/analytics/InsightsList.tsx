@@ -1,9 +1,9 @@
 import type { TFunction } from "../../i18n/translate";
 import { useEffect, useState, type ReactNode } from "react";
 import type { TradeInsight } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
 import { BulbIcon, InfoIcon, WarningIcon } from "../../components/icons";
 import { Skeleton } from "../../components/ui/Skeleton";
+import { analyticsApi } from "./api";
 
 const SEVERITY_STYLES: Record<
   string,
@@ -42,7 +42,7 @@ export function InsightsList({ t, period }: { t: TFunction; period: string }) {
 
   useEffect(() => {
     let gone = false;
-    invoke("fetch_insights", { period }).then(
+    analyticsApi.insights(period).then(
       (answer) => {
         if (!gone) setLoaded({ period, insights: Array.isArray(answer?.insights) ? answer.insights : [] });
       },

@@ -1,11 +1,12 @@
 import type { EventName, Events, Int64, TradeHistoryItem } from "../../bridge/contract";
 import { listenEvent, type EventMessage } from "../../bridge/events";
-import { invoke } from "../../bridge/invoke";
 import { compact, marketKindToSnake, nextIdAfter, type ActivityLogEntry } from "../../lib/activity";
 import { FrontendBus, type BusTopics } from "../../lib/bus";
 import { recordError } from "../../lib/errorLog";
 import { positionKey } from "../../lib/positions";
 import { showToast } from "../../lib/toast";
+import { failureText } from "../../lib/failure";
+import { dashboardApi } from "./api";
 
 export const ACTIVITY_SAVE_DELAY_MS = 1_000;
 export const ACTIVITY_LOAD_FAILED_TOAST =
@@ -24,8 +25,6 @@ interface Remembered {
 }
 
 type NewEntry = Omit<ActivityLogEntry, "id" | "timestamp">;
-
-const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 function parsedTime(text: string | undefined): number {
   const time = text === undefined ? NaN : Date.parse(text);
@@ -155,7 +154,7 @@ export class ActivityStore {
   private async load(): Promise<void> {
     let stored: unknown[];
     try {
-      const answer = await invoke("load_activity_log");
+      const answer = await dashboardApi.loadActivityLog();
       stored = Array.isArray(answer) ? answer : [];
     } catch (failure) {
       this.unreadable = true;
@@ -174,7 +173,7 @@ export class ActivityStore {
 
   private async seed(): Promise<ActivityLogEntry[]> {
     try {
-      const history = await invoke("fetch_history", { limit: 500, offset: 0 });
+      const history = await dashboardApi.history(500, 0);
       const trades = Array.isArray(history?.trades) ? history.trades : [];
       const made = trades.flatMap(entriesOfTrade);
       // Array.prototype.sort is stable, so entries of the same time keep the history's order.
@@ -228,7 +227,7 @@ export class ActivityStore {
   private async writeNow(): Promise<void> {
     if (this.unreadable && !(await this.readAgain())) return;
     try {
-      await invoke("save_activity_log", { entries: this.entries });
+      await dashboardApi.saveActivityLog(this.entries);
     } catch {
       // The next change tries again.
     }
@@ -238,7 +237,7 @@ export class ActivityStore {
   private async readAgain(): Promise<boolean> {
     let stored: unknown[];
     try {
-      const answer = await invoke("load_activity_log");
+      const answer = await dashboardApi.loadActivityLog();
       stored = Array.isArray(answer) ? answer : [];
     } catch {
       return false;

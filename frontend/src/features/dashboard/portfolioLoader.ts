@@ -1,8 +1,9 @@
 import { SOL_MINT } from "../../bridge/constants";
 import type { TokenMetadata, TokenPrice } from "../../bridge/contract";
 import { listenScoped } from "../../bridge/events";
-import { invoke } from "../../bridge/invoke";
 import { buildPortfolio, EMPTY_PORTFOLIO, type PortfolioState } from "../../lib/portfolio";
+import { failureText } from "../../lib/failure";
+import { dashboardApi } from "./api";
 
 export const PORTFOLIO_POLL_MS = 30_000;
 export const BALANCE_SETTLE_MS = 2_000;
@@ -12,8 +13,6 @@ export interface PortfolioInputs {
   isConnected: boolean;
   trackedMints: ReadonlySet<string>;
 }
-
-const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 // The holdings of the first active wallet, kept for the dashboard's whole life so that they survive changes
 // of view. It refreshes when its inputs change, every 30 s while the stream is down, and 2 s after the last
@@ -89,7 +88,7 @@ export class PortfolioLoader {
     const round = ++this.round;
     this.update({ loading: true, error: null });
     try {
-      const balances = await invoke("get_token_balances", { pubkey });
+      const balances = await dashboardApi.tokenBalances(pubkey);
       const tokens = Array.isArray(balances?.tokens) ? balances.tokens : [];
       if (tokens.length === 0 && Number(balances?.sol_lamports ?? 0) === 0) {
         if (round === this.round) this.update({ portfolio: [], loading: false });
@@ -97,14 +96,14 @@ export class PortfolioLoader {
       }
       const tokenMints = tokens.map((token) => token.mint).filter((mint) => mint !== SOL_MINT);
       const [tokenPrices, solPrices] = await Promise.all([
-        tokenMints.length > 0 ? invoke("get_token_prices", { mints: tokenMints }) : Promise.resolve([]),
-        invoke("get_token_prices", { mints: [SOL_MINT] }),
+        tokenMints.length > 0 ? dashboardApi.tokenPrices(tokenMints) : Promise.resolve([]),
+        dashboardApi.tokenPrices([SOL_MINT]),
       ]);
       const prices = new Map<string, TokenPrice>();
       for (const price of [...(tokenPrices ?? []), ...(solPrices ?? [])]) prices.set(price.mint, price);
       const unknown = Array.from(new Set(tokenMints.filter((mint) => !this.metadata.has(mint))));
       if (unknown.length > 0) {
-        const records = await invoke("get_token_metadata", { mints: unknown });
+        const records = await dashboardApi.tokenMetadata(unknown);
         for (const record of records ?? []) this.metadata.set(record.mint, record);
       }
       if (round !== this.round) return;

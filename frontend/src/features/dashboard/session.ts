@@ -1,6 +1,5 @@
 import type { EventName, Events, Int64, TokenSearchResult } from "../../bridge/contract";
 import { listenEvent, listenScoped, type EventMessage } from "../../bridge/events";
-import { invoke } from "../../bridge/invoke";
 import { FrontendBus } from "../../lib/bus";
 import { recordError } from "../../lib/errorLog";
 import { notifyExitLoss, notifyExitProfit, notifyExitSignalled } from "../../lib/notifications";
@@ -16,6 +15,9 @@ import {
 } from "./positionStore";
 import { INITIAL_FLAGS, nextFlags, type StreamFlags, type StreamTrigger } from "./streamFlags";
 import { INITIAL_SEARCH, TokenSearch, type SearchState } from "./tokenSearch";
+import { failureText } from "../../lib/failure";
+import { readSettings } from "../../lib/settings";
+import { dashboardApi } from "./api";
 
 export const SIDEBAR_VIEWS = [
   "active",
@@ -44,8 +46,6 @@ export interface DashboardState extends StreamFlags, SearchState {
 
 export const RECONNECT_DELAY_MS = 3_000;
 export const SOL_BALANCE_INTERVAL_MS = 30_000;
-
-const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 const isView = (value: unknown): value is DashboardView =>
   typeof value === "string" && (SIDEBAR_VIEWS as readonly string[]).includes(value);
@@ -79,7 +79,7 @@ export class DashboardSession {
   // taken before some of them, so each is applied again over it.
   private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
   private readonly search = new TokenSearch(
-    (query) => invoke("search_tokens_dex", { query }),
+    (query) => dashboardApi.searchTokensDex(query),
     (change) => this.update(change),
   );
 
@@ -128,7 +128,7 @@ export class DashboardSession {
       FrontendBus.subscribe("wallet-changed", () => this.readWallet()),
     );
     this.readWallet();
-    const startUp = invoke("get_config").then(
+    const startUp = readSettings().then(
       (config) => config?.connect_on_startup !== false,
       () => true,
     );
@@ -180,10 +180,10 @@ export class DashboardSession {
     if (this.connecting) return;
     this.connecting = true;
     try {
-      await invoke("connect_stream");
+      await dashboardApi.connectStream();
       this.flags({ kind: "connected" });
       this.sinceSnapshot = [];
-      const positions = await invoke("get_positions");
+      const positions = await dashboardApi.positions();
       const changes = this.sinceSnapshot ?? [];
       this.sinceSnapshot = null;
       const snapshot = storeFromPositions(Array.isArray(positions) ? positions : []);
@@ -201,7 +201,7 @@ export class DashboardSession {
   togglePause = async (): Promise<void> => {
     if (this.current.isPaused) {
       try {
-        await invoke("connect_stream");
+        await dashboardApi.connectStream();
         this.flags({ kind: "resumed" });
       } catch (failure) {
         recordError("stream", `Resume failed: ${failureText(failure)}`, failure);
@@ -209,7 +209,7 @@ export class DashboardSession {
       }
     } else {
       try {
-        await invoke("disconnect_stream");
+        await dashboardApi.disconnectStream();
         this.flags({ kind: "paused" });
       } catch (failure) {
         recordError("stream", `Pause failed: ${failureText(failure)}`, failure);
@@ -220,7 +220,7 @@ export class DashboardSession {
 
   // A failing lock leaves the dashboard as it is; the shell records the unhandled failure.
   lock = async (): Promise<void> => {
-    await invoke("lock_wallet");
+    await dashboardApi.lockWallet();
     if (!this.closed) this.onLock();
   };
 
@@ -297,7 +297,7 @@ export class DashboardSession {
     this.flags({ kind: "disconnected" });
     clearTimeout(this.reconnectTimer);
     this.reconnectTimer = setTimeout(() => {
-      invoke("connect_stream").then(
+      dashboardApi.connectStream().then(
         () => this.flags({ kind: "reconnected" }),
         (failure) => {
           recordError("stream", `Reconnection failed: ${failureText(failure)}`, failure);
@@ -308,7 +308,7 @@ export class DashboardSession {
   }
 
   private readWallet(): void {
-    invoke("get_wallet_pubkey").then(
+    dashboardApi.walletPubkey().then(
       (pubkey) => {
         if (this.closed) return;
         const key = typeof pubkey === "string" && pubkey !== "" ? pubkey : null;
@@ -327,7 +327,7 @@ export class DashboardSession {
     const round = ++this.balanceRound;
     if (!pubkey) return;
     const read = () => {
-      invoke("get_sol_balance", { pubkey }).then(
+      dashboardApi.solBalance(pubkey).then(
         (lamports) => {
           if (round === this.balanceRound && !this.closed)
             this.update({ balances: { sol_lamports: Number(lamports), usd1_units: 0 } });

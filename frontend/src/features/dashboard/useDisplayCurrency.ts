@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { invoke } from "../../bridge/invoke";
+import { readSettings } from "../../lib/settings";
 import { FrontendBus } from "../../lib/bus";
 import { startSolPriceFeed, type SolPrice } from "../../lib/currency";
 
@@ -20,7 +20,7 @@ export function useDisplayCurrency(): DisplayCurrency {
 
   useEffect(() => {
     let live = true;
-    invoke("get_config").then(
+    readSettings().then(
       (config) => {
         if (!live) return;
         setCode((current) => current ?? (typeof config?.currency === "string" ? config.currency : "usd"));

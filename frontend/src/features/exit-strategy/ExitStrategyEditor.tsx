@@ -9,9 +9,10 @@ import { Label } from "../../components/ui/Label";
 import { Separator } from "../../components/ui/Separator";
 import { Skeleton } from "../../components/ui/Skeleton";
 import { recordError } from "../../lib/errorLog";
+import { failureText } from "../../lib/failure";
 import { nextTakeProfitLevel, strategyProblem, type StrategyProblem } from "../../lib/strategy";
 import { showToast } from "../../lib/toast";
-import { readSettings, saveStrategySettings } from "./api";
+import { exitStrategyApi } from "./api";
 import { DelayedSave } from "./delayedSave";
 import { LadderPanel } from "./LadderPanel";
 import { problemText } from "./strategyText";
@@ -23,11 +24,6 @@ export function deadlineSeconds(text: string): number {
   const digits = /^\s*(\d+)/.exec(text)?.[1];
   const seconds = digits === undefined ? 0 : Number(digits);
   return seconds > 0 && Number.isSafeInteger(seconds) ? seconds : DEFAULT_DEADLINE_SEC;
-}
-
-function failureText(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  return `Error: ${failure instanceof Error ? failure.message : String(failure)}`;
 }
 
 function Section({
@@ -127,12 +123,12 @@ export function ExitStrategyEditor() {
   useEffect(() => {
     let live = true;
     const delayed = new DelayedSave({
-      save: saveStrategySettings,
+      save: exitStrategyApi.saveStrategySettings,
       refused: (problem) => {
         if (live) setRefusal(problem);
       },
       failed: (failure) => {
-        const text = failureText(failure);
+        const text = failureText(failure, { markPageErrors: true });
         console.error("Auto-save failed:", failure);
         recordError("settings", `Exit strategy save failed: ${text}`, failure);
         showToast("error", `Exit strategy not saved: ${text}`);
@@ -143,7 +139,7 @@ export function ExitStrategyEditor() {
       },
     });
     saver.current = delayed;
-    readSettings().then(
+    exitStrategyApi.readSettings().then(
       (loaded) => {
         if (live) setConfig(loaded);
       },

@@ -1,7 +1,6 @@
 import { Fragment, useEffect, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { Int64, WatchWalletConfig } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
 import { NonNegativeNumberField } from "../../components/CommitNumberField";
 import { CheckIcon, CrossIcon, PencilIcon, PeopleIcon, PlusIcon, SpinnerIcon } from "../../components/icons";
 import { PositionListItem } from "../../components/positions/PositionList";
@@ -10,6 +9,7 @@ import { Input } from "../../components/ui/Input";
 import { Separator } from "../../components/ui/Separator";
 import { cn } from "../../lib/cn";
 import { recordError } from "../../lib/errorLog";
+import { failureText } from "../../lib/failure";
 import { positionKey, type PositionRecord } from "../../lib/positions";
 import { resolveSolDomain } from "../../lib/solDomain";
 import { showToast } from "../../lib/toast";
@@ -24,8 +24,7 @@ import {
   type AddError,
   type AddPlan,
 } from "./watchWallets";
-
-const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
+import { mirrorApi } from "./api";
 
 function WalletBlock({
   wallet,
@@ -225,7 +224,7 @@ export function MirrorView({
       },
       () => {},
     );
-    invoke("fetch_mirror_stats").catch(() => {});
+    mirrorApi.stats().catch(() => {});
     return () => {
       gone = true;
     };

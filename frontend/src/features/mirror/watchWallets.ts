@@ -1,5 +1,6 @@
 import type { AppConfig, WatchWalletConfig } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
+import { readSettings } from "../../lib/settings";
+import { mirrorApi } from "./api";
 import { BASE58_ADDRESS_PATTERN, SOL_DOMAIN_PATTERN } from "../../lib/amounts";
 
 export const MIRROR_SLOTS = 25;
@@ -58,13 +59,12 @@ export interface MirrorSettings {
 }
 
 export async function readMirrorSettings(): Promise<MirrorSettings> {
-  const config: AppConfig = await invoke("get_config");
+  const config: AppConfig = await readSettings();
   return {
     wallets: Array.isArray(config?.watch_wallets) ? config.watch_wallets : [],
     mirrorUsd1: config?.mirror_usd1 === true,
   };
 }
 
-export function saveWatchWallets(wallets: WatchWalletConfig[]): Promise<null> {
-  return invoke("update_watch_wallets", { wallets });
-}
+export const saveWatchWallets = (wallets: WatchWalletConfig[]): Promise<null> =>
+  mirrorApi.saveWatchWallets(wallets);

@@ -12,7 +12,7 @@ import { recordError } from "../../lib/errorLog";
 import { explorerTxUrl } from "../../lib/notifications";
 import type { PositionRecord } from "../../lib/positions";
 import { showToast } from "../../lib/toast";
-import { openInBrowser, sellPercent } from "./api";
+import { positionsApi } from "./api";
 import {
   groupedNumber,
   percentText,
@@ -26,7 +26,7 @@ import {
   withTrade,
   type TradeTick,
 } from "./figures";
-import { failureText } from "./useTrades";
+import { failureText } from "../../lib/failure";
 
 const LINE = "#1e222d";
 const MUTED = "#787b86";
@@ -39,7 +39,7 @@ const GRID = "grid grid-cols-[80px_50px_1fr_1fr_1fr_40px] gap-2";
 
 // A link leaves through the system's opener; when that fails, a new browser window of the page takes it.
 function openOutside(url: string): void {
-  openInBrowser(url).catch(() => window.open(url, "_blank", "noopener,noreferrer"));
+  positionsApi.openInBrowser(url).catch(() => window.open(url, "_blank", "noopener,noreferrer"));
 }
 
 function Figure({ label, value, name }: { label: string; value: string; name: string }) {
@@ -122,7 +122,12 @@ export function ExpandedPositionView({
     return listenScoped(
       "trade-tick",
       (message) => setTrades((list) => withTrade(list, message.payload, key)),
-      (failure) => recordError("trade", `Failed to listen for trade-tick: ${failureText(failure)}`, failure),
+      (failure) =>
+        recordError(
+          "trade",
+          `Failed to listen for trade-tick: ${failureText(failure, { markPageErrors: true })}`,
+          failure,
+        ),
     );
   }, [key]);
 
@@ -138,10 +143,10 @@ export function ExpandedPositionView({
     if (exiting) return;
     setExiting(true);
     try {
-      await sellPercent(id, 100);
+      await positionsApi.sellPercent(id, 100);
       onClose();
     } catch (failure) {
-      const text = failureText(failure);
+      const text = failureText(failure, { markPageErrors: true });
       recordError("trade", `Exit position ${id} failed: ${text}`, failure);
       showToast("error", `Exit failed: ${text}`);
     } finally {

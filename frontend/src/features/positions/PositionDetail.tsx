@@ -9,7 +9,7 @@ import { cn } from "../../lib/cn";
 import { TokenAvatar } from "../../components/TokenAvatar";
 import { formatAge, formatQuoteCompact, shortAddress } from "../../lib/display/format";
 import { positionKey, type PositionRecord } from "../../lib/positions";
-import { readSettings } from "./api";
+import { positionsApi } from "./api";
 import { groupedNumber, percentText, positionFigures, profitLine, quoteAmount } from "./figures";
 import type { PositionStrategyOverrides } from "./overrides";
 import { PositionStrategyDialog } from "./PositionStrategyDialog";
@@ -56,7 +56,9 @@ export function PositionDetail({
   const key = positionKey(position.position_id);
 
   useEffect(() => {
-    readSettings().then(setSettings, (failure) => console.error("Failed to load settings:", failure));
+    positionsApi
+      .readSettings()
+      .then(setSettings, (failure) => console.error("Failed to load settings:", failure));
   }, []);
 
   const figures = positionFigures(position);

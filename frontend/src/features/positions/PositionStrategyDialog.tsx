@@ -9,8 +9,8 @@ import { cn } from "../../lib/cn";
 import { tokenImageUrl } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
 import type { PositionRecord } from "../../lib/positions";
-import { applyPositionStrategy } from "./api";
-import { failureText } from "./useTrades";
+import { positionsApi } from "./api";
+import { failureText } from "../../lib/failure";
 
 type Switched =
   "target_profit_enabled" | "stop_loss_enabled" | "trailing_stop_enabled" | "breakeven_trail_enabled";
@@ -102,10 +102,14 @@ export function PositionStrategyDialog({
   const send = async (strategy: StrategyConfig, after: () => void, what: string) => {
     setBusy(true);
     try {
-      await applyPositionStrategy(id, strategy, sellOnGraduation);
+      await positionsApi.applyPositionStrategy(id, strategy, sellOnGraduation);
       after();
     } catch (failure) {
-      recordError("trade", `Strategy ${what} for position ${id} failed: ${failureText(failure)}`, failure);
+      recordError(
+        "trade",
+        `Strategy ${what} for position ${id} failed: ${failureText(failure, { markPageErrors: true })}`,
+        failure,
+      );
     } finally {
       setBusy(false);
     }

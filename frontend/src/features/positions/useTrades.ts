@@ -1,16 +1,10 @@
 import { useCallback, useRef, useState } from "react";
 import type { Int64 } from "../../bridge/contract";
 import { recordError } from "../../lib/errorLog";
+import { failureText } from "../../lib/failure";
 import { explorerTxUrl } from "../../lib/notifications";
 import { showToast } from "../../lib/toast";
-import { buyMoreLamports, sellPercent } from "./api";
-
-// A refusal is the backend's text as it is; a failure of the page itself reads "Error: " and its message.
-export function failureText(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  if (failure instanceof Error) return `Error: ${failure.message}`;
-  return `Error: ${String(failure)}`;
-}
+import { positionsApi } from "./api";
 
 function signatureOf(answer: unknown): string | undefined {
   const signature = (answer as { signature?: unknown } | null)?.signature;
@@ -49,11 +43,11 @@ export function usePositionTrades(positionId: Int64): PositionTrades {
     () =>
       run(async (positionId) => {
         try {
-          const signature = signatureOf(await sellPercent(positionId, 100));
+          const signature = signatureOf(await positionsApi.sellPercent(positionId, 100));
           if (signature) showToast("success", "Exit submitted", explorerTxUrl(signature));
           else showToast("success", "Exit submitted");
         } catch (failure) {
-          const text = failureText(failure);
+          const text = failureText(failure, { markPageErrors: true });
           recordError("trade", `Exit position ${positionId} failed: ${text}`, failure);
           showToast("error", `Exit failed: ${text}`);
         }
@@ -65,10 +59,10 @@ export function usePositionTrades(positionId: Int64): PositionTrades {
     (lamports: Int64) =>
       run(async (positionId) => {
         try {
-          const signature = signatureOf(await buyMoreLamports(positionId, lamports));
+          const signature = signatureOf(await positionsApi.buyMoreLamports(positionId, lamports));
           if (signature) showToast("success", "Buy submitted", explorerTxUrl(signature));
         } catch (failure) {
-          const text = failureText(failure);
+          const text = failureText(failure, { markPageErrors: true });
           recordError("trade", `Buy more for position ${positionId} failed: ${text}`, failure);
           showToast("error", `Buy failed: ${text}`);
         }
@@ -81,10 +75,10 @@ export function usePositionTrades(positionId: Int64): PositionTrades {
       run(async (positionId) => {
         const whole = Math.round(pct);
         try {
-          const signature = signatureOf(await sellPercent(positionId, whole));
+          const signature = signatureOf(await positionsApi.sellPercent(positionId, whole));
           if (signature) showToast("success", `Sell ${whole}% submitted`, explorerTxUrl(signature));
         } catch (failure) {
-          const text = failureText(failure);
+          const text = failureText(failure, { markPageErrors: true });
           recordError("trade", `Partial sell ${whole}% for position ${positionId} failed: ${text}`, failure);
           showToast("error", `Sell failed: ${text}`);
         }

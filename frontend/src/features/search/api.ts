@@ -1,9 +1,10 @@
 import { SOL_MINT } from "../../bridge/constants";
 import { invoke } from "../../bridge/invoke";
+import { readSettings } from "../../lib/settings";
 
 // The coin card's calls to the backend, each with its arguments as the commands take them.
 export const coinApi = {
-  getConfig: () => invoke("get_config"),
+  getConfig: readSettings,
   prices: (mint: string) => invoke("get_token_prices", { mints: [mint] }),
   quickBuy: (mint: string, amount: number, slippageBps: number) =>
     invoke("quick_buy", { mint, amount, input: "SOL", slippageBps }),
@@ -16,8 +17,7 @@ export const coinApi = {
     invoke("execute_swap", { fromPubkey, quoteResponse }),
 };
 
-export const failureText = (failure: unknown): string =>
-  failure instanceof Error ? failure.message : String(failure);
+export { failureText } from "../../lib/failure";
 
 const validDecimals = (value: unknown): value is number =>
   typeof value === "number" && Number.isInteger(value) && value >= 0 && value <= 255;

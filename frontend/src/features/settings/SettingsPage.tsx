@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { AppConfig, NotificationStatus } from "../../bridge/contract";
-import { invoke, invokePlugin } from "../../bridge/invoke";
 import {
   BellIcon,
   BugIcon,
@@ -43,13 +42,14 @@ import {
   withFallbacks,
 } from "./model";
 import { SELECT_CLASS, SettingRow, SettingsCard } from "./Rows";
-import { readBiometric, readConfig, saveConfig } from "./settingsCalls";
+import { settingsApi } from "./api";
 import { TouchIdRow } from "./TouchIdRow";
 import { TradingCard } from "./TradingCard";
 import { UpdateControl } from "./UpdateControl";
+import { failureText } from "../../lib/failure";
+import { openUrl } from "../../lib/opener";
 
 const COPIED_MS = 2_000;
-const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 export interface SettingsPageProps {
   onLock: () => void;
@@ -105,12 +105,12 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
 
   useEffect(() => {
     alive.current = true;
-    readConfig().then(
+    settingsApi.readConfig().then(
       (read) => alive.current && setConfig(withFallbacks(read)),
       (failure: unknown) => console.error("The settings could not be read:", failure),
     );
-    void readBiometric().then((facts) => alive.current && setBiometric(facts));
-    invokePlugin("plugin:app|version").then(
+    void settingsApi.readBiometric().then((facts) => alive.current && setBiometric(facts));
+    settingsApi.appVersion().then(
       (v) => alive.current && setVersion(typeof v === "string" && v !== "" ? v : "dev"),
       () => {},
     );
@@ -134,7 +134,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
   // puts back what the backend answers now.
   const save = (next: AppConfig, followUp?: () => unknown) => {
     setConfig(next);
-    saveConfig(next).then(
+    settingsApi.saveConfig(next).then(
       async () => {
         try {
           await followUp?.();
@@ -147,7 +147,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
         recordError("settings", `Save settings failed: ${failureText(failure)}`, failure);
         showToast("error", t("settings.saveFailed", { reason: failureText(failure) }));
         try {
-          const back = await readConfig();
+          const back = await settingsApi.readConfig();
           if (alive.current) {
             setConfig(withFallbacks(back));
             setRevision((r) => r + 1);
@@ -163,10 +163,10 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
   const edit = (members: Partial<AppConfig>) => setConfig({ ...config, ...members });
 
   const lock = () => {
-    invoke("lock_wallet").then(onLock, () => {});
+    settingsApi.lockWallet().then(onLock, () => {});
   };
   const openHelp = () => {
-    invokePlugin("plugin:opener|open_url", { url: DOCS_URL }).catch(() => {
+    openUrl(DOCS_URL).catch(() => {
       window.open(DOCS_URL, "_blank");
     });
   };
@@ -431,9 +431,7 @@ export function SettingsPage({ onLock, isConnected, isPaused, onTogglePause }: S
             <Switch
               label={t("settings.menuBarIcon")}
               checked={config.show_tray_icon}
-              onCheckedChange={(on) =>
-                change({ show_tray_icon: on }, () => invoke("set_tray_visible", { visible: on }))
-              }
+              onCheckedChange={(on) => change({ show_tray_icon: on }, () => settingsApi.setTrayVisible(on))}
             />
           </SettingRow>
           <SettingRow

@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { useTranslation } from "../../i18n/react";
-import { invoke } from "../../bridge/invoke";
 import { Switch } from "../../components/Switch";
 import { Button } from "../../components/ui/Button";
 import { Input } from "../../components/ui/Input";
 import { SettingRow } from "./Rows";
+import { settingsApi } from "./api";
 
 export function TouchIdRow({
   enrolled,
@@ -28,7 +28,8 @@ export function TouchIdRow({
     if (passphrase === "" || saving) return;
     setSaving(true);
     setError(null);
-    invoke("enable_biometric_unlock", { passphrase })
+    settingsApi
+      .enableBiometricUnlock(passphrase)
       .then(
         () => {
           onEnrolled(true);
@@ -53,7 +54,7 @@ export function TouchIdRow({
             onCheckedChange={(on) => {
               if (on) setExpanded(true);
               else
-                invoke("disable_biometric_unlock").then(
+                settingsApi.disableBiometricUnlock().then(
                   () => onEnrolled(false),
                   () => {},
                 );

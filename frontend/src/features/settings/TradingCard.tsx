@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { AppConfig } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
 import { CrossIcon, PlusIcon } from "../../components/icons";
 import { Switch } from "../../components/Switch";
 import { Button } from "../../components/ui/Button";
@@ -9,6 +8,7 @@ import { Input } from "../../components/ui/Input";
 import { cn } from "../../lib/cn";
 import { CHIP_LIMIT, slippageBps, withAmount, withPercent, without } from "./model";
 import { SettingRow, SettingsCard } from "./Rows";
+import { settingsApi } from "./api";
 
 type ListKey = "quick_buy_amounts_sol" | "quick_buy_amounts_usd1" | "quick_sell_pcts";
 
@@ -183,15 +183,13 @@ export function TradingCard({
             const next = { ...config, mirror_usd1: on };
             change(
               next,
-              next.watch_wallets.length > 0 ? () => invokeWatchWallets(next.watch_wallets) : undefined,
+              next.watch_wallets.length > 0
+                ? () => settingsApi.saveWatchWallets(next.watch_wallets)
+                : undefined,
             );
           }}
         />
       </SettingRow>
     </SettingsCard>
   );
-}
-
-function invokeWatchWallets(wallets: AppConfig["watch_wallets"]) {
-  return invoke("update_watch_wallets", { wallets });
 }

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { UnlockResult } from "../../bridge/contract";
-import { invoke } from "../../bridge/invoke";
 import { AnimatedBackground } from "../../components/backdrop/AnimatedBackground";
 import { PulseDots } from "../../components/PulseDots";
+import { unlockApi } from "./api";
 
 function shortKey(key: string): string {
   return key.length > 14 ? `${key.slice(0, 8)}...${key.slice(-6)}` : key;
@@ -37,7 +37,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
     setAuthenticating(true);
     setError(null);
     try {
-      const answer: UnlockResult = await invoke("biometric_unlock");
+      const answer: UnlockResult = await unlockApi.biometricUnlock();
       setUnlockedCount(answer.unlocked.length);
       if (answer.still_locked.length === 0) onUnlocked();
       else setStillLocked(answer.still_locked);
@@ -52,7 +52,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
   useEffect(() => {
     if (asked.current) return;
     asked.current = true;
-    Promise.all([invoke("biometric_available"), invoke("biometric_enrolled")]).then(
+    Promise.all([unlockApi.biometricAvailable(), unlockApi.biometricEnrolled()]).then(
       ([available, enrolled]) => {
         setTouchIdAvailable(available === true);
         setTouchIdEnrolled(enrolled === true);
@@ -85,7 +85,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
     setDecrypting(true);
     setError(null);
     try {
-      const answer = await invoke("unlock_wallet", { passphrase });
+      const answer = await unlockApi.unlockWallet(passphrase);
       setUnlockedCount(answer.unlocked.length);
       if (answer.still_locked.length === 0) {
         if (touchIdAvailable && !touchIdEnrolled) setOfferingTouchId(true);
@@ -109,7 +109,7 @@ export function UnlockScreen({ onUnlocked }: { onUnlocked: () => void }) {
 
   const enableTouchId = async () => {
     try {
-      await invoke("enable_biometric_unlock", { passphrase });
+      await unlockApi.enableBiometricUnlock(passphrase);
       setTouchIdEnrolled(true);
     } catch {
       // Touch ID stays off; the unlock itself succeeded.

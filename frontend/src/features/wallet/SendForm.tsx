@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { TokenAccountInfo } from "../../bridge/contract";
-import { invokePlugin } from "../../bridge/invoke";
 import { CheckIcon, ExternalLinkIcon, SpinnerIcon, WalletIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../components/ui/Card";
@@ -23,6 +22,7 @@ import { FrontendBus } from "../../lib/bus";
 import { cn } from "../../lib/cn";
 import { recordError } from "../../lib/errorLog";
 import { explorerTxUrl } from "../../lib/notifications";
+import { openUrl } from "../../lib/opener";
 import { resolveSolDomain } from "../../lib/solDomain";
 import { failureText, walletApi } from "./api";
 import { DetailRow, EmptyState, ErrorBox, MenuButton, MenuItem, TokenGlyph, WalletChooser } from "./parts";
@@ -162,11 +162,7 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
             type="button"
             data-no-drag=""
             className="flex items-center gap-1 text-sm text-primary hover:underline"
-            onClick={() =>
-              void invokePlugin("plugin:opener|open_url", { url: explorerTxUrl(step.signature) }).catch(
-                () => {},
-              )
-            }
+            onClick={() => void openUrl(explorerTxUrl(step.signature)).catch(() => {})}
           >
             {t("walletSend.viewOnSolscan")}
             <ExternalLinkIcon size={12} />

@@ -2,7 +2,6 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import { SOL_MINT } from "../../bridge/constants";
 import type { SwapToken as SearchResult } from "../../bridge/contract";
-import { invokePlugin } from "../../bridge/invoke";
 import {
   CheckIcon,
   ExternalLinkIcon,
@@ -30,6 +29,7 @@ import { cn } from "../../lib/cn";
 import { fixed, shortAddress } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
 import { explorerTxUrl } from "../../lib/notifications";
+import { openUrl } from "../../lib/opener";
 import { failureText, walletApi } from "./api";
 import { DetailRow, EmptyState, ErrorBox, MenuButton, MenuItem, TokenGlyph, WalletChooser } from "./parts";
 import {
@@ -238,11 +238,7 @@ export function SwapForm({
             type="button"
             data-no-drag=""
             className="flex items-center gap-1 text-sm text-primary hover:underline"
-            onClick={() =>
-              void invokePlugin("plugin:opener|open_url", { url: explorerTxUrl(step.signature) }).catch(
-                () => {},
-              )
-            }
+            onClick={() => void openUrl(explorerTxUrl(step.signature)).catch(() => {})}
           >
             {t("walletSwap.viewOnSolscan")}
             <ExternalLinkIcon size={12} />

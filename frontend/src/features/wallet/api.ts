@@ -1,10 +1,11 @@
 import type { AppConfig, TokenBalancesResponse } from "../../bridge/contract";
 import { invoke } from "../../bridge/invoke";
+import { readSettings } from "../../lib/settings";
 
 // The wallet view's calls to the backend, each with its arguments as the commands take them.
 export const walletApi = {
   listWallets: () => invoke("list_wallets"),
-  getConfig: () => invoke("get_config"),
+  getConfig: readSettings,
   balances: (pubkey: string): Promise<TokenBalancesResponse> => invoke("get_token_balances", { pubkey }),
   sendSol: (fromPubkey: string, toAddress: string, lamports: bigint) =>
     invoke("send_sol", { fromPubkey, toAddress, lamports }),
@@ -28,5 +29,4 @@ export const walletApi = {
 
 export type Config = AppConfig;
 
-export const failureText = (failure: unknown): string =>
-  failure instanceof Error ? failure.message : String(failure);
+export { failureText } from "../../lib/failure";

@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { useTranslation } from "../../../i18n/react";
-import { invoke } from "../../../bridge/invoke";
 import { clsx } from "clsx";
 import { recordError } from "../../../lib/errorLog";
 import { showToast } from "../../../lib/toast";
 import { passphraseProblem } from "../passphrase";
+import { onboardingApi } from "../api";
 import { changeSettings } from "../settings";
 import { field, mismatchedField, monoField, primary, type StepActions } from "./parts";
 
@@ -35,11 +35,11 @@ export function WalletStep({
           setError(t("onboarding.secretKeyRequired"));
           return;
         }
-        pubkey = await invoke("import_wallet", { secretKeyB58: key, passphrase });
+        pubkey = await onboardingApi.importWallet(key, passphrase);
       } else {
-        pubkey = await invoke("generate_wallet", { passphrase });
+        pubkey = await onboardingApi.generateWallet(passphrase);
       }
-      invoke("register_wallet", { walletPubkey: pubkey }).catch((failure) => {
+      onboardingApi.registerWallet(pubkey).catch((failure) => {
         recordError("wallet-register", `Failed to register wallet ${pubkey}`, failure);
         showToast(
           "error",
