@@ -141,4 +141,7 @@ export function sendModeDescriptionKey(mode: string): string {
   return "connectionPage.astralaneDesc";
 }
 
+// How long a "copied" mark stays on a button.
+export const COPIED_MS = 2_000;
+
 export const DOCS_URL = "https://docs.quindarex.io";
