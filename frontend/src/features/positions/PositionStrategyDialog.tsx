@@ -4,7 +4,7 @@ import { useTranslation } from "../../i18n/react";
 import type { StrategyConfig } from "../../bridge/contract";
 import { CommitNumberField } from "../../components/CommitNumberField";
 import { CrossIcon, UndoIcon } from "../../components/icons";
-import { Toggle } from "../../components/Toggle";
+import { Switch } from "../../components/Switch";
 import { cn } from "../../lib/cn";
 import { tokenImageUrl } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
@@ -55,7 +55,7 @@ export function StrategyOverrideRow({
 }) {
   return (
     <div className="flex h-9 items-center gap-3" data-override-row={name}>
-      <Toggle checked={enabled} onChange={onToggle} label={label} />
+      <Switch size="small" checked={enabled} onCheckedChange={onToggle} label={label} />
       <span className={cn("flex-1 text-[12px]", enabled ? "opacity-60" : "opacity-35")}>{label}</span>
       <div className={cn("relative w-[72px]", !enabled && "opacity-40")}>
         <CommitNumberField

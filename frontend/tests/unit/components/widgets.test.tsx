@@ -4,7 +4,7 @@ import { SOL_MINT } from "../../../src/bridge/constants";
 import { CommitNumberField, NonNegativeNumberField } from "../../../src/components/CommitNumberField";
 import { CopyAddressLine, CopyAddressRow } from "../../../src/components/CopyAddress";
 import { PlatformBadge } from "../../../src/components/PlatformBadge";
-import { Toggle } from "../../../src/components/Toggle";
+import { Switch } from "../../../src/components/Switch";
 import { TokenAvatar } from "../../../src/components/TokenAvatar";
 import { Tooltip, TooltipContent, TooltipTrigger } from "../../../src/components/Tooltip";
 
@@ -72,13 +72,28 @@ describe("Tooltip", () => {
   });
 });
 
-describe("Toggle", () => {
-  it.each([true, false])("reports the opposite of %s", (checked) => {
-    const seen: boolean[] = [];
-    render(<Toggle checked={checked} onChange={(v) => seen.push(v)} label="Stop Loss" />);
-    fireEvent.click(screen.getByRole("switch", { name: "Stop Loss" }));
-    expect(seen).toEqual([!checked]);
-  });
+describe("Switch", () => {
+  it.each([
+    [true, "default"],
+    [false, "default"],
+    [true, "small"],
+    [false, "small"],
+  ] as const)(
+    "reports the opposite of %s at the %s size, its knob placed from the line's start",
+    (checked, size) => {
+      const seen: boolean[] = [];
+      render(
+        <Switch size={size} checked={checked} onCheckedChange={(v) => seen.push(v)} label="Stop Loss" />,
+      );
+      const pill = screen.getByRole("switch", { name: "Stop Loss" });
+      fireEvent.click(pill);
+      expect(seen).toEqual([!checked]);
+      // A knob placed from the left would stay on the same side in a right-to-left page.
+      const knob = pill.firstElementChild!;
+      expect(knob.className).toMatch(/\bstart-/);
+      expect(knob.className).not.toMatch(/\b(left|right)-/);
+    },
+  );
 });
 
 describe("the fields that commit on blur", () => {
