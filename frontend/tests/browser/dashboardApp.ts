@@ -1,22 +1,14 @@
 import type { Browser } from "playwright-core";
-import { ONBOARDED_STORAGE, configReply, ok } from "../support/fixtures";
+import { ONBOARDED_STORAGE, ok } from "../support/fixtures";
+import { WALLET, dashboardFixtures } from "../support/positions";
 import { openApp, type AppPage, type OpenOptions } from "./harness";
 
-export const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
+export { WALLET };
 
-// The backend of an onboarded user with one wallet and a stream that connects, without positions.
-export function dashboardFixtures(config: object = {}): Record<string, string> {
-  const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET], ...config });
+// The backend of an onboarded user with one wallet and a stream that connects, without positions or activity.
+export function dashboardViewFixtures(config: object = {}): Record<string, string> {
   return {
-    load_config: settings,
-    get_config: settings,
-    has_wallet: ok(true),
-    unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
-    get_wallet_pubkey: ok(WALLET),
-    get_sol_balance: ok(2_500_000_000),
-    connect_stream: ok(null),
-    disconnect_stream: ok(null),
-    get_positions: ok([]),
+    ...dashboardFixtures([], config),
     load_activity_log: ok([]),
     fetch_history: ok({ trades: [] }),
     save_activity_log: ok(null),
@@ -32,7 +24,7 @@ export async function openDashboardView(
   const app = await openApp(browser, {
     storage: ONBOARDED_STORAGE,
     ...options,
-    fixtures: { ...dashboardFixtures(options.config), ...options.fixtures },
+    fixtures: { ...dashboardViewFixtures(options.config), ...options.fixtures },
   });
   const field = app.page.locator('input[type="password"]');
   await field.fill("correct horse");

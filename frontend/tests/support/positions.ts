@@ -35,7 +35,8 @@ export function historyFrom(startMs: number, ...profits: number[]) {
   }));
 }
 
-export function dashboardFixtures(positions: PositionInfo[], config: object = {}) {
+// The backend of an onboarded user with one wallet, a stream that connects and the given positions.
+export function dashboardFixtures(positions: PositionInfo[] = [], config: object = {}) {
   const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET], ...config });
   return {
     load_config: settings,
@@ -50,7 +51,8 @@ export function dashboardFixtures(positions: PositionInfo[], config: object = {}
   };
 }
 
-function picture(colour: string, letter: string): string {
+// A round picture in the token's own colour with its first letter.
+export function picture(colour: string, letter: string): string {
   return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><rect width="36" height="36" fill="${colour}"/><text x="18" y="24" font-size="16" font-family="sans-serif" text-anchor="middle" fill="#fff">${letter}</text></svg>`;
 }
 

@@ -2,8 +2,8 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { PositionInfo } from "../../../../src/bridge/contract";
 import ar from "../../../../src/i18n/locales/ar.json";
-import { ONBOARDED_STORAGE, configReply, ok } from "../../../support/fixtures";
-import { WALLET, mintOf, position } from "../../../support/positions";
+import { ONBOARDED_STORAGE } from "../../../support/fixtures";
+import { WALLET, dashboardFixtures, mintOf, picture, position } from "../../../support/positions";
 import {
   PRICE_API_ORIGIN,
   launchBrowser,
@@ -65,20 +65,7 @@ function positions(openedAt: number): PositionInfo[] {
   ];
 }
 
-function dashboardFixtures(openedAt: number, config = {}) {
-  const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET], ...config });
-  return {
-    load_config: settings,
-    get_config: settings,
-    has_wallet: ok(true),
-    unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
-    get_wallet_pubkey: ok(WALLET),
-    get_sol_balance: ok(2_500_000_000),
-    connect_stream: ok(null),
-    disconnect_stream: ok(null),
-    get_positions: ok(positions(openedAt)),
-  };
-}
+const fixturesAt = (openedAt: number, config = {}) => dashboardFixtures(positions(openedAt), config);
 
 async function unlock(app: AppPage) {
   const field = app.page.locator('input[type="password"]');
@@ -87,10 +74,7 @@ async function unlock(app: AppPage) {
   await app.page.waitForSelector('[data-screen="dashboard"][data-connected="true"]');
 }
 
-// A round picture in the token's own colour with its first letter, for every mint the tests use.
-function picture(colour: string, letter: string): string {
-  return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><rect width="36" height="36" fill="${colour}"/><text x="18" y="24" font-size="16" font-family="sans-serif" text-anchor="middle" fill="#fff">${letter}</text></svg>`;
-}
+// A picture for every mint the tests use.
 const TOKEN_IMAGES = {
   [mintOf(11)]: picture("#b45309", "W"),
   [mintOf(12)]: picture("#7c3aed", "P"),
@@ -103,7 +87,7 @@ async function openDashboard(options: OpenOptions & { openedAt?: number; config?
     storage: ONBOARDED_STORAGE,
     tokenImages: TOKEN_IMAGES,
     ...options,
-    fixtures: { ...dashboardFixtures(openedAt, options.config), ...options.fixtures },
+    fixtures: { ...fixturesAt(openedAt, options.config), ...options.fixtures },
   });
   await unlock(app);
   return app;

@@ -2,7 +2,7 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { WatchWalletConfig } from "../../../../src/bridge/contract";
 import { configReply, ok, refuse } from "../../../support/fixtures";
-import { WALLET, dashboardFixtures, openDashboardView, toastWith } from "../../dashboardApp";
+import { WALLET, dashboardViewFixtures, openDashboardView, toastWith } from "../../dashboardApp";
 import { SNS_RESOLVER_ORIGIN, launchBrowser, misdirectedBlocks, type AppPage } from "../../harness";
 
 let browser: Browser;
@@ -63,7 +63,7 @@ describe("the mirror view", () => {
     const app = await openDashboardView(browser, "mirror", {
       config,
       fixtures: {
-        ...dashboardFixtures(config),
+        ...dashboardViewFixtures(config),
         get_positions: ok([MIRRORED]),
         update_watch_wallets: ok(null),
         fetch_mirror_stats: ok({

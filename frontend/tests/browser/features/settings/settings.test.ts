@@ -1,7 +1,8 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { AppConfig } from "../../../../src/bridge/contract";
-import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../../support/fixtures";
+import { ONBOARDED_STORAGE, ok, refuse } from "../../../support/fixtures";
+import { WALLET, dashboardFixtures } from "../../../support/positions";
 import { launchBrowser, openApp, type AppPage, type OpenOptions } from "../../harness";
 
 let browser: Browser;
@@ -12,7 +13,6 @@ afterAll(async () => {
   await browser?.close();
 });
 
-const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 const OFFER = {
   rid: 1,
   currentVersion: "1.0.5",
@@ -22,17 +22,8 @@ const OFFER = {
 };
 
 function fixtures(config: Partial<AppConfig>) {
-  const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET], ...config });
   return {
-    load_config: settings,
-    get_config: settings,
-    has_wallet: ok(true),
-    unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
-    get_wallet_pubkey: ok(WALLET),
-    get_sol_balance: ok(2_500_000_000),
-    connect_stream: ok(null),
-    disconnect_stream: ok(null),
-    get_positions: ok([]),
+    ...dashboardFixtures([], config),
     save_config: ok(null),
     set_tray_visible: ok(null),
     update_watch_wallets: ok(null),

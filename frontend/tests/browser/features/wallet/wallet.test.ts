@@ -5,6 +5,7 @@ import { SOL_MINT } from "../../../../src/bridge/constants";
 import type { PositionInfo } from "../../../../src/bridge/contract";
 import ar from "../../../../src/i18n/locales/ar.json";
 import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../../support/fixtures";
+import { WALLET, dashboardFixtures } from "../../../support/positions";
 import { backdropOverSidebar } from "../../backdrop";
 import { launchBrowser, misdirectedBlocks, openApp, type AppPage, type OpenOptions } from "../../harness";
 
@@ -16,7 +17,6 @@ afterAll(async () => {
   await browser?.close();
 });
 
-const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 const SECOND = "9WzDXwBbmkg8ZTbNMqUxvQRAyrZzDsGYdLVL9zYtAWWM";
 const ADDED = "HN7cABqLq46Es1jh92dQQisAq662SmxELLLsHHe4YWrH";
 const RECIPIENT = "GsbwXfJraMomNxBcjYLcG3mxkBUiyWXAB32fGbSMQRdW";
@@ -50,17 +50,8 @@ function trackedPosition(): PositionInfo {
 const BALANCES = `{"ok":{"sol_lamports":${SOL_LAMPORTS},"tokens":[{"mint":"${BIG}","amount":"${BIG_UNITS}","decimals":6},{"mint":"${BONK}","amount":"250000000000","decimals":5}]}}`;
 
 function walletFixtures(config: object = {}) {
-  const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET], ...config });
   return {
-    load_config: settings,
-    get_config: settings,
-    has_wallet: ok(true),
-    unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
-    get_wallet_pubkey: ok(WALLET),
-    get_sol_balance: ok(2_500_000_000),
-    connect_stream: ok(null),
-    disconnect_stream: ok(null),
-    get_positions: ok([trackedPosition()]),
+    ...dashboardFixtures([trackedPosition()], config),
     list_wallets: ok([WALLET, SECOND]),
     get_token_balances: BALANCES,
     get_token_prices: ok([
