@@ -1,9 +1,9 @@
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { TokenAccountInfo } from "../../bridge/contract";
-import { CheckIcon, ExternalLinkIcon, SpinnerIcon, WalletIcon } from "../../components/icons";
+import { SpinnerIcon, WalletIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
-import { Card, CardContent, CardHeader, CardTitle } from "../../components/ui/Card";
+import { Card, CardContent } from "../../components/ui/Card";
 import { Input } from "../../components/ui/Input";
 import { Label } from "../../components/ui/Label";
 import { Separator } from "../../components/ui/Separator";
@@ -20,13 +20,15 @@ import {
 } from "../../lib/amounts";
 import { FrontendBus } from "../../lib/bus";
 import { cn } from "../../lib/cn";
-import { recordError } from "../../lib/errorLog";
-import { explorerTxUrl } from "../../lib/notifications";
-import { openUrl } from "../../lib/opener";
 import { resolveSolDomain } from "../../lib/solDomain";
-import { failureText, walletApi } from "./api";
-import { DetailRow, EmptyState, ErrorBox, MenuButton, MenuItem, TokenGlyph, WalletChooser } from "./parts";
+import { walletApi } from "./api";
+import { DetailRow, EmptyState, TokenGlyph, WalletChooser } from "./parts";
 import { initialWallet } from "./selection";
+import { ConfirmCard } from "./transaction/ConfirmCard";
+import { HeldAssetMenu } from "./transaction/HeldAssetMenu";
+import { SentCard } from "./transaction/SentCard";
+import { useDebouncedAnswer } from "./transaction/useDebouncedAnswer";
+import { useTransactionSteps } from "./transaction/useTransactionSteps";
 import { useBalances } from "./useBalances";
 
 export const DOMAIN_LOOKUP_DELAY_MS = 400;
@@ -45,9 +47,6 @@ interface Review {
   units: bigint;
 }
 
-type Step =
-  { step: "form" } | { step: "confirm" } | { step: "sending" } | { step: "success"; signature: string };
-
 interface Lookup {
   address: string | null;
   resolving: boolean;
@@ -64,31 +63,16 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
   const [asset, setAsset] = useState<Asset>({ type: "sol" });
   const [recipient, setRecipient] = useState("");
   const [amount, setAmount] = useState("");
-  const [step, setStep] = useState<Step>({ step: "form" });
+  const steps = useTransactionSteps("send", "Send transaction failed");
+  const step = steps.step;
   const [review, setReview] = useState<Review | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [answered, setAnswered] = useState<{ text: string; address: string | null } | null>(null);
   const [menu, setMenu] = useState<"wallet" | "asset" | null>(null);
-  const currentRecipient = useRef(recipient);
   const isDomain = SOL_DOMAIN_PATTERN.test(recipient);
-
-  // An answer is kept only for the text it was asked for, so the destination belongs to the text on screen.
-  useEffect(() => {
-    currentRecipient.current = recipient;
-    if (!isDomain) return;
-    const asked = recipient;
-    const timer = setTimeout(() => {
-      void resolveSolDomain(asked).then((address) => {
-        if (currentRecipient.current === asked) setAnswered({ text: asked, address });
-      });
-    }, DOMAIN_LOOKUP_DELAY_MS);
-    return () => clearTimeout(timer);
-  }, [recipient, isDomain]);
-  const answerFits = isDomain && answered?.text === recipient;
+  const domain = useDebouncedAnswer(recipient, isDomain, DOMAIN_LOOKUP_DELAY_MS, resolveSolDomain);
   const lookup: Lookup = {
-    address: answerFits ? answered.address : null,
-    resolving: isDomain && !answerFits,
-    notFound: answerFits && answered.address === null,
+    address: domain.answer ?? null,
+    resolving: domain.pending,
+    notFound: domain.answer === null,
   };
 
   if (wallets.length === 0) {
@@ -116,132 +100,83 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
     (recipient !== "" && !isDomain && !BASE58_ADDRESS_PATTERN.test(recipient)) ||
     (isDomain && lookup.notFound);
 
-  const send = async (what: Review) => {
-    setStep({ step: "sending" });
-    setError(null);
-    try {
-      const answer =
+  const send = (what: Review) =>
+    steps.submit(
+      () =>
         what.asset.type === "sol"
-          ? await walletApi.sendSol(what.wallet, what.destination, what.units)
-          : await walletApi.sendToken(
+          ? walletApi.sendSol(what.wallet, what.destination, what.units)
+          : walletApi.sendToken(
               what.wallet,
               what.destination,
               what.asset.token.mint,
               what.units,
               what.asset.token.decimals,
-            );
-      FrontendBus.publish("wallet-transfer", {
-        type: "send",
-        walletPubkey: what.wallet,
-        amount: what.amountText,
-        symbol: what.symbol,
-        mint: what.asset.type === "sol" ? "SOL" : what.asset.token.mint,
-        txSignature: answer.signature,
-      });
-      setStep({ step: "success", signature: answer.signature });
-    } catch (failure) {
-      const text = failureText(failure);
-      recordError("send", `Send transaction failed: ${text}`, failure);
-      setError(text);
-      setStep({ step: "confirm" });
-    }
-  };
+            ),
+      (signature) =>
+        FrontendBus.publish("wallet-transfer", {
+          type: "send",
+          walletPubkey: what.wallet,
+          amount: what.amountText,
+          symbol: what.symbol,
+          mint: what.asset.type === "sol" ? "SOL" : what.asset.token.mint,
+          txSignature: signature,
+        }),
+    );
 
   if (step.step === "success" && review) {
     return (
-      <Card data-send-step="success">
-        <CardContent className="flex flex-col items-center gap-3 pt-6 text-center">
-          <span className="flex size-12 items-center justify-center rounded-full bg-[#30D158]/15 text-[#30D158]">
-            <CheckIcon size={24} />
-          </span>
-          <p className="text-base font-semibold">{t("walletSend.transactionSent")}</p>
-          <p className="text-sm text-muted-foreground">
-            {t("walletSend.sentSuccessfully", { amount: review.amountText, symbol: review.symbol })}
-          </p>
-          <button
-            type="button"
-            data-no-drag=""
-            className="flex items-center gap-1 text-sm text-primary hover:underline"
-            onClick={() => void openUrl(explorerTxUrl(step.signature)).catch(() => {})}
-          >
-            {t("walletSend.viewOnSolscan")}
-            <ExternalLinkIcon size={12} />
-          </button>
-          <p
-            dir="ltr"
-            className="font-mono text-[10px] break-all text-muted-foreground select-text"
-            data-signature=""
-          >
-            {step.signature}
-          </p>
-          <Button
-            variant="secondary"
-            onClick={() => {
-              setRecipient("");
-              setAmount("");
-              setError(null);
-              setStep({ step: "form" });
-            }}
-          >
-            {t("walletSend.sendAnother")}
-          </Button>
-        </CardContent>
-      </Card>
+      <SentCard
+        name="send"
+        title={t("walletSend.transactionSent")}
+        summary={t("walletSend.sentSuccessfully", { amount: review.amountText, symbol: review.symbol })}
+        explorerLabel={t("walletSend.viewOnSolscan")}
+        signature={step.signature}
+        againLabel={t("walletSend.sendAnother")}
+        onAgain={() => {
+          setRecipient("");
+          setAmount("");
+          steps.restart();
+        }}
+      />
     );
   }
 
   if ((step.step === "confirm" || step.step === "sending") && review) {
-    const sending = step.step === "sending";
     return (
-      <Card data-send-step="confirm">
-        <CardHeader>
-          <CardTitle>{t("walletSend.confirmTransaction")}</CardTitle>
-        </CardHeader>
-        <CardContent className="flex flex-col gap-3">
-          <DetailRow label={t("walletSend.asset")}>{review.symbol}</DetailRow>
-          <DetailRow label={t("walletSend.amount")}>
-            <span dir="ltr" className="font-mono">
-              {review.amountText}
+      <ConfirmCard
+        name="send"
+        title={t("walletSend.confirmTransaction")}
+        error={steps.error}
+        sending={step.step === "sending"}
+        cancelLabel={t("walletSend.cancel")}
+        confirmLabel={t("walletSend.send")}
+        busyLabel={t("walletSend.sending")}
+        onCancel={steps.back}
+        onConfirm={() => void send(review)}
+      >
+        <DetailRow label={t("walletSend.asset")}>{review.symbol}</DetailRow>
+        <DetailRow label={t("walletSend.amount")}>
+          <span dir="ltr" className="font-mono">
+            {review.amountText}
+          </span>
+        </DetailRow>
+        <Separator />
+        <DetailRow label={t("walletSend.from")}>
+          <span dir="ltr" className="font-mono text-xs">
+            {review.wallet}
+          </span>
+        </DetailRow>
+        <DetailRow label={t("walletSend.to")}>
+          {review.domain && (
+            <span className="block font-semibold text-accent-cyan" data-confirm-domain="">
+              {review.domain}
             </span>
-          </DetailRow>
-          <Separator />
-          <DetailRow label={t("walletSend.from")}>
-            <span dir="ltr" className="font-mono text-xs">
-              {review.wallet}
-            </span>
-          </DetailRow>
-          <DetailRow label={t("walletSend.to")}>
-            {review.domain && (
-              <span className="block font-semibold text-accent-cyan" data-confirm-domain="">
-                {review.domain}
-              </span>
-            )}
-            <span dir="ltr" className="block font-mono text-xs" data-confirm-destination="">
-              {review.destination}
-            </span>
-          </DetailRow>
-          <ErrorBox text={error} />
-          <div className="flex gap-2">
-            <Button
-              variant="outline"
-              className="flex-1"
-              disabled={sending}
-              onClick={() => setStep({ step: "form" })}
-            >
-              {t("walletSend.cancel")}
-            </Button>
-            <Button
-              className="flex-1"
-              disabled={sending}
-              onClick={() => void send(review)}
-              data-send-button=""
-            >
-              {sending && <SpinnerIcon />}
-              {sending ? t("walletSend.sending") : t("walletSend.send")}
-            </Button>
-          </div>
-        </CardContent>
-      </Card>
+          )}
+          <span dir="ltr" className="block font-mono text-xs" data-confirm-destination="">
+            {review.destination}
+          </span>
+        </DetailRow>
+      </ConfirmCard>
     );
   }
 
@@ -263,7 +198,7 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
         )}
         <div className="flex flex-col gap-1.5">
           <Label>{t("walletSend.asset")}</Label>
-          <MenuButton
+          <HeldAssetMenu
             name="asset"
             open={menu === "asset"}
             onOpenChange={(open) => setMenu(open ? "asset" : null)}
@@ -278,43 +213,14 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
                 </span>
               </>
             }
-          >
-            <MenuItem
-              selected={asset.type === "sol"}
-              onSelect={() => {
-                setAsset({ type: "sol" });
-                setAmount("");
-                setMenu(null);
-              }}
-            >
-              <TokenGlyph sol />
-              <span dir="auto" className="font-semibold">
-                SOL
-              </span>
-              <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-                {solBalanceText(lamports)}
-              </span>
-            </MenuItem>
-            {tokens.map((token) => (
-              <MenuItem
-                key={token.mint}
-                selected={asset.type === "token" && asset.token.mint === token.mint}
-                onSelect={() => {
-                  setAsset({ type: "token", token });
-                  setAmount("");
-                  setMenu(null);
-                }}
-              >
-                <TokenGlyph sol={false} />
-                <span dir="auto" className="font-semibold">
-                  {token.symbol ?? token.mint.slice(0, 6)}
-                </span>
-                <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-                  {formatBaseUnits(toBigInt(token.amount), token.decimals)}
-                </span>
-              </MenuItem>
-            ))}
-          </MenuButton>
+            lamports={lamports}
+            tokens={tokens}
+            selected={asset.type === "sol" ? null : asset.token.mint}
+            onPick={(token) => {
+              setAsset(token ? { type: "token", token } : { type: "sol" });
+              setAmount("");
+            }}
+          />
         </div>
         <div className="flex flex-col gap-1.5">
           <Label htmlFor="send-recipient">{t("walletSend.recipientAddress")}</Label>
@@ -396,7 +302,7 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
               amountText: amount,
               units,
             });
-            setStep({ step: "confirm" });
+            steps.review();
           }}
         >
           {t("walletSend.reviewSend")}

@@ -1,0 +1,54 @@
+import type { ReactNode } from "react";
+import type { TokenAccountInfo } from "../../../bridge/contract";
+import { formatBaseUnits, solBalanceText, toBigInt } from "../../../lib/amounts";
+import { MenuButton, MenuItem, TokenGlyph } from "../parts";
+
+// A menu of what the wallet holds: SOL first, then each token with its balance. `null` stands for SOL.
+export function HeldAssetMenu({
+  name,
+  open,
+  onOpenChange,
+  button,
+  lamports,
+  tokens,
+  selected,
+  onPick,
+}: {
+  name: string;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  button: ReactNode;
+  lamports: bigint;
+  tokens: readonly TokenAccountInfo[];
+  selected: string | null;
+  onPick: (token: TokenAccountInfo | null) => void;
+}) {
+  const pick = (token: TokenAccountInfo | null) => {
+    onPick(token);
+    onOpenChange(false);
+  };
+  return (
+    <MenuButton name={name} open={open} onOpenChange={onOpenChange} button={button}>
+      <MenuItem selected={selected === null} onSelect={() => pick(null)}>
+        <TokenGlyph sol />
+        <span dir="auto" className="font-semibold">
+          SOL
+        </span>
+        <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
+          {solBalanceText(lamports)}
+        </span>
+      </MenuItem>
+      {tokens.map((token) => (
+        <MenuItem key={token.mint} selected={selected === token.mint} onSelect={() => pick(token)}>
+          <TokenGlyph sol={false} />
+          <span dir="auto" className="font-semibold">
+            {token.symbol ?? token.mint.slice(0, 6)}
+          </span>
+          <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
+            {formatBaseUnits(toBigInt(token.amount), token.decimals)}
+          </span>
+        </MenuItem>
+      ))}
+    </MenuButton>
+  );
+}
