@@ -2,28 +2,15 @@ import { useEffect, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { AppConfig, TokenPrice, TokenSearchResult } from "../../bridge/contract";
 import { CopyAddressRow } from "../../components/CopyAddress";
-import {
-  ChevronRightIcon,
-  ColumnChartIcon,
-  CrosshairIcon,
-  ExternalLinkIcon,
-  InfoIcon,
-  SwapArrowsIcon,
-  TriangleAlertIcon,
-} from "../../components/icons";
+import { ChevronRightIcon, ColumnChartIcon, ExternalLinkIcon, SwapArrowsIcon } from "../../components/icons";
 import { StatTile } from "../../components/StatTile";
 import { TokenAvatar } from "../../components/TokenAvatar";
-import {
-  dexLabel,
-  formatTokenAmountCompact,
-  formatUsdCompact,
-  formatUsdPrice,
-  riskyDexIds,
-} from "../../lib/display/format";
+import { dexLabel, formatUsdCompact, formatUsdPrice, riskyDexIds } from "../../lib/display/format";
 import { DEXSCREENER_ORIGIN } from "../../lib/env";
 import { openInBrowser } from "../../lib/opener";
 import type { PortfolioToken } from "../../lib/portfolio";
 import { coinApi, failureText, lookUpDecimals } from "./api";
+import { HeldBalance, Notice } from "./CoinCardParts";
 import { CoinLinks } from "./CoinLinks";
 import { CoinSwapDialog } from "./CoinSwapDialog";
 import { changeColour, formatDayChange } from "./format";
@@ -37,52 +24,6 @@ export function dexScreenerUrl(mint: string): string {
 
 export const isRiskyDex = (dexId: string | null | undefined): boolean =>
   typeof dexId === "string" && riskyDexIds.includes(dexId);
-
-function Notice({ tone, title, text }: { tone: "risky" | "unsupported"; title: string; text: string }) {
-  const colour = tone === "risky" ? "#FF453A" : "#FF9F0A";
-  return (
-    <div
-      data-notice={tone}
-      className="flex items-start gap-2 rounded-lg border px-3 py-2"
-      style={{ borderColor: `${colour}4D`, backgroundColor: `${colour}1A` }}
-    >
-      <span className="mt-px shrink-0" style={{ color: colour }}>
-        {tone === "risky" ? <TriangleAlertIcon size={14} /> : <InfoIcon size={14} />}
-      </span>
-      <span className="flex flex-col gap-0.5">
-        <span dir="auto" className="text-[12px] font-semibold" style={{ color: colour }}>
-          {title}
-        </span>
-        <span dir="auto" className="text-[11px] text-foreground/70">
-          {text}
-        </span>
-      </span>
-    </div>
-  );
-}
-
-function HeldBalance({ held }: { held: PortfolioToken }) {
-  const { t } = useTranslation();
-  return (
-    <div
-      data-held-balance=""
-      className="flex items-center justify-between gap-2 rounded-lg bg-[#0A84FF]/10 px-3 py-2"
-    >
-      <span className="flex flex-col gap-0.5">
-        <span className="flex items-center gap-1 text-[10px] text-muted-foreground">
-          {t("coinCard.yourBalance")}
-          {held.is_armed && <CrosshairIcon size={10} className="text-[#0A84FF]" />}
-        </span>
-        <span dir="ltr" className="text-[13px] font-semibold tabular-nums" data-held-amount="">
-          {`${formatTokenAmountCompact(held.amount, held.decimals)} ${held.symbol}`}
-        </span>
-      </span>
-      <span dir="ltr" className="text-[13px] font-semibold tabular-nums">
-        {formatUsdPrice(held.value_usd)}
-      </span>
-    </div>
-  );
-}
 
 // The page of one token from the search: its figures and links, whether its market is followed, the user's
 // holding, and a buy with SOL at once or through a quoted swap.
