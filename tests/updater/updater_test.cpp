@@ -359,6 +359,10 @@ TEST_F(UpdaterTest, MakeInstallLaysOutAnInstalledCopyTheUpdaterRecognises) {
     std::string entry = test::read_file(prefix / "share" / "applications" / "quindarex.desktop");
     EXPECT_NE(entry.find("Exec=\"" + command.string() + "\" %u\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=x-scheme-handler/quindarex;"), std::string::npos);
+    // The entry's icon is the app's mark, where the desktop's icon theme looks for it.
+    EXPECT_NE(entry.find("\nIcon=quindarex\n"), std::string::npos) << entry;
+    EXPECT_EQ(test::read_file(prefix / "share" / "icons" / "hicolor" / "512x512" / "apps" / "quindarex.png"),
+              test::read_file(fs::path(QX_SOURCE_DIR) / "frontend" / "public" / "icon.png"));
     // Installing again replaces the folder whole.
     fake_build(build, "1.0.7");
     ASSERT_EQ(
