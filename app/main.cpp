@@ -10,6 +10,7 @@
 
 #include "assets/serve.hpp"
 #include "core/runtime/runtime.hpp"
+#include "desktop/gtk/app_icon.hpp"
 #include "desktop/gtk/assets.hpp"
 #include "desktop/gtk/backend_bindings.hpp"
 #include "desktop/gtk/gtk_app.hpp"
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
                                      std::move(shell), links);
     app_ptr = &app;
     if (!app.claim_instance(argc, argv)) return 0;
+    desktop::gtk::use_window_icon(context.default_window_icon);
 
     Prepared prepared = prepare_settings();
     auto state = make_shared_state(std::move(prepared.config));
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
     // The tray is built in the window's setup, on the main thread: its library is opened now on a thread of its own,
     // beside the window's making and the page's start, instead of in the setup while the window waits to show.
     if (prepared.tray_flag) tray.open_library_ahead();
-    desktop::gtk::GtkAppMenu app_menu(app);
+    desktop::gtk::GtkAppMenu app_menu(app, context.assets);
     platform::SecretServiceStore secrets;
     // Linux has no biometric facility: the check reports it absent.
     platform::HeadlessBiometric biometric;

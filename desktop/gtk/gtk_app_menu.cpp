@@ -1,5 +1,6 @@
 #include "desktop/gtk/gtk_app_menu.hpp"
 
+#include "desktop/gtk/app_icon.hpp"
 #include "desktop/gtk/main_thread.hpp"
 
 namespace quindarex::desktop::gtk {
@@ -58,9 +59,20 @@ void editing(GtkPlatformApp& app, const char* command) {
     if (app.main_window()) webkit_web_view_execute_editing_command(app.shell().view(), command);
 }
 
+// The About dialog's logo edge: GTK's own About dialogs draw theirs at 128 pixels.
+constexpr int kAboutLogoSize = 128;
+
 }  // namespace
 
-GtkAppMenu::~GtkAppMenu() { delete handler_; }
+GtkAppMenu::~GtkAppMenu() {
+    delete handler_;
+    if (about_logo_) g_object_unref(about_logo_);
+}
+
+GdkPixbuf* GtkAppMenu::about_logo() {
+    if (!about_logo_ && store_) about_logo_ = app_logo(*store_, kAboutLogoSize);
+    return about_logo_;
+}
 
 Result<void> GtkAppMenu::install(const std::vector<platform::AppSubmenu>& menu, platform::MenuHandler on_item) {
     return call_on_main([&]() -> Result<void> {
@@ -122,8 +134,10 @@ Result<void> GtkAppMenu::install(const std::vector<platform::AppSubmenu>& menu, 
                  [](GtkAppMenu& m, GVariant* v) { m.choose(g_variant_get_string(v, nullptr)); }},
                 {"about", nullptr,
                  [](GtkAppMenu& m, GVariant*) {
+                     // Without a logo of its own the dialog shows the windows' 32-pixel icon, or the icon
+                     // theme's missing-image sign where no window icon is set.
                      gtk_show_about_dialog(main_gtk_window(m.app()), "program-name", m.about_name().c_str(), "version",
-                                           m.about_version().c_str(), nullptr);
+                                           m.about_version().c_str(), "logo", m.about_logo(), nullptr);
                  }},
                 {"hide", nullptr,
                  [](GtkAppMenu& m, GVariant*) {

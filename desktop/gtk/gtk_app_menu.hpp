@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/embedded_asset_store.hpp"
 #include "desktop/gtk/gtk_app.hpp"
 #include "platform/tray.hpp"
 
@@ -8,7 +9,9 @@ namespace quindarex::desktop::gtk {
 // The application menu as the window's menu bar, with the predefined items bound to GTK and web-view actions.
 class GtkAppMenu : public platform::AppMenu {
 public:
-    explicit GtkAppMenu(GtkPlatformApp& app) : app_(app) {}
+    // The About dialog's logo is the mark of `store` (none without one).
+    explicit GtkAppMenu(GtkPlatformApp& app, const assets::EmbeddedAssetStore* store = nullptr)
+        : app_(app), store_(store) {}
     ~GtkAppMenu() override;
 
     Result<void> install(const std::vector<platform::AppSubmenu>& menu, platform::MenuHandler on_item) override;
@@ -20,9 +23,13 @@ public:
     }
     const std::string& about_name() const { return about_name_; }
     const std::string& about_version() const { return about_version_; }
+    // Made at the first About, which most runs never show; nullptr when there is no mark. Main thread only.
+    GdkPixbuf* about_logo();
 
 private:
     GtkPlatformApp& app_;
+    const assets::EmbeddedAssetStore* store_;
+    GdkPixbuf* about_logo_ = nullptr;
     platform::MenuHandler* handler_ = nullptr;
     std::string about_name_;
     std::string about_version_;

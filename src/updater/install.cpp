@@ -75,7 +75,9 @@ std::optional<fs::path> installed_program_dir(const fs::path& executable) {
     fs::path bin = executable.parent_path();
     if (bin.filename() != "bin") return std::nullopt;
     fs::path dir = bin.parent_path();
-    if (!fs::is_regular_file(dir / kVersionFile, ec)) return std::nullopt;
+    if (!fs::is_regular_file(dir / kVersionFile, ec) || !fs::is_regular_file(dir / kInstalledMark, ec)) {
+        return std::nullopt;
+    }
     return dir;
 }
 
@@ -87,6 +89,7 @@ Result<std::string> check_program_dir(const fs::path& dir) {
     if ((st.permissions() & fs::perms::owner_exec) == fs::perms::none) {
         return err("bin/" + std::string(kProgramName) + " is not executable");
     }
+    if (!fs::is_regular_file(dir / kInstalledMark, ec)) return err("the installer's mark is missing");
     std::ifstream in(dir / kVersionFile, std::ios::binary);
     if (!in) return err("the version file is missing");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

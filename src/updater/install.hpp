@@ -11,16 +11,19 @@
 
 namespace quindarex::updater {
 
-// The installed program folder holds bin/<kProgramName> and a file "version" with the installed version; the
-// build folder has no such file, which is how a development build tells itself apart.
+// The installed program folder holds bin/<kProgramName>, a file "version" with the installed version and the mark
+// "installed" that only the installer (scripts/install-app) writes. The build folder has a version file too, for
+// the installer to copy, but never the mark: that is how a development build tells itself apart.
 inline constexpr std::string_view kProgramName = "quindarex-app";
 inline constexpr std::string_view kVersionFile = "version";
+inline constexpr std::string_view kInstalledMark = "installed";
 
 // The program folder an executable at `executable` (".../bin/quindarex-app") belongs to, when it is an installed
 // copy; nothing for a development build.
 std::optional<std::filesystem::path> installed_program_dir(const std::filesystem::path& executable);
 
-// The version an installed program folder names, or an error when the folder is not a complete program.
+// The version an installed program folder names, or an error when the folder is not a complete program (an update
+// package without the installer's mark would leave a copy that could not update itself again).
 Result<std::string> check_program_dir(const std::filesystem::path& dir);
 
 struct InstallSteps {

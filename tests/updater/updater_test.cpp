@@ -39,6 +39,7 @@ void make_program(const fs::path& dir, const std::string& version) {
     fs::permissions(dir / "bin" / "quindarex-app",
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
     test::write_file(dir / "version", version + "\n");
+    test::write_file(dir / "installed", "laid out by scripts/install-app\n");
     test::write_file(dir / "share" / "notes.txt", "release " + version);
 }
 
@@ -165,6 +166,10 @@ TEST_F(UpdaterTest, EveryRefusedUpdateLeavesTheInstalledFolderAsItWas) {
     fs::create_directories(home_.path() / "empty" / "bin");
     test::write_file(home_.path() / "empty" / "version", "1.0.6\n");
     std::string no_program = archive_of(home_.path() / "empty", home_.path() / "empty.tar.gz");
+    // A program folder as the build has it, without the installer's mark: once in, it could not update again.
+    make_program(home_.path() / "unmarked", "1.0.6");
+    fs::remove(home_.path() / "unmarked" / "installed");
+    std::string unmarked = archive_of(home_.path() / "unmarked", home_.path() / "unmarked.tar.gz");
     std::string truncated = package_.substr(0, package_.size() / 2);
     ScriptedResponse cut_off;
     cut_off.raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(package_.size()) + "\r\n\r\n" + truncated;
@@ -202,6 +207,9 @@ TEST_F(UpdaterTest, EveryRefusedUpdateLeavesTheInstalledFolderAsItWas) {
          "The update could not be installed: the package holds version 1.0.4 instead of 1.0.6"},
         {"a package without the program", manifest("1.0.6", key_.sign(no_program)), ScriptedResponse::text(no_program),
          0, "The update could not be installed: the package is not a complete program: bin/quindarex-app is missing"},
+        {"a package without the installer's mark", manifest("1.0.6", key_.sign(unmarked)),
+         ScriptedResponse::text(unmarked), 0,
+         "The update could not be installed: the package is not a complete program: the installer's mark is missing"},
         {"a package that is no archive", manifest("1.0.6", key_.sign("not gzip")), ScriptedResponse::text("not gzip"),
          0, "The update could not be installed: tar failed to unpack the package"},
     };
@@ -236,9 +244,26 @@ TEST_F(UpdaterTest, ADevelopmentBuildAnswersThatUpdatesAreNotAvailable) {
     EXPECT_EQ(r.error(), "Updates are not available for a development build");
     EXPECT_EQ(server_.request_count(), 0u);
 
-    EXPECT_EQ(updater::installed_program_dir(program_ / "bin" / "quindarex-app"), std::optional<fs::path>(program_));
-    fs::create_directories(home_.path() / "build" / "bin");
-    EXPECT_EQ(updater::installed_program_dir(home_.path() / "build" / "bin" / "quindarex-app"), std::nullopt);
+    // Only the installer's layout, with its mark, is an installed copy: the build folder has a version file too.
+    const fs::path build = home_.path() / "build";
+    test::write_file(build / "bin" / "quindarex-app", "#!/bin/sh\n");
+    test::write_file(build / "version", "1.0.5\n");
+    const fs::path marked_only = home_.path() / "marked-only";
+    test::write_file(marked_only / "bin" / "quindarex-app", "#!/bin/sh\n");
+    test::write_file(marked_only / "installed", "laid out by scripts/install-app\n");
+    const struct {
+        const char* name;
+        fs::path executable;
+        std::optional<fs::path> dir;
+    } layouts[] = {
+        {"the installed layout", program_ / "bin" / "quindarex-app", program_},
+        {"this very build folder", fs::path(QX_HEADLESS_BIN).parent_path() / "quindarex-app", std::nullopt},
+        {"a build folder with its version file", build / "bin" / "quindarex-app", std::nullopt},
+        {"a folder with the mark and no version", marked_only / "bin" / "quindarex-app", std::nullopt},
+        {"a program outside a bin folder", program_ / "quindarex-app", std::nullopt},
+    };
+    ASSERT_TRUE(fs::is_regular_file(fs::path(QX_HEADLESS_BIN).parent_path().parent_path() / "version"));
+    for (const auto& l : layouts) EXPECT_EQ(updater::installed_program_dir(l.executable), l.dir) << l.name;
 }
 
 TEST_F(UpdaterTest, AStopBetweenUnpackingAndTheSwapLeavesTheOldProgramRunnable) {
@@ -329,9 +354,15 @@ TEST_F(UpdaterTest, MakeInstallLaysOutAnInstalledCopyTheUpdaterRecognises) {
     EXPECT_EQ(run_program(prefix / "lib" / "quindarex-app"), "1.0.5\n");
     EXPECT_EQ(updater::installed_program_dir(fs::canonical(command)),
               std::optional<fs::path>(fs::canonical(prefix / "lib" / "quindarex-app")));
+    // The build folder it was installed from, with its version file, stays a development build.
+    EXPECT_EQ(updater::installed_program_dir(build / "bin" / "quindarex-app"), std::nullopt);
     std::string entry = test::read_file(prefix / "share" / "applications" / "quindarex.desktop");
     EXPECT_NE(entry.find("Exec=\"" + command.string() + "\" %u\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=x-scheme-handler/quindarex;"), std::string::npos);
+    // The entry's icon is the app's mark, where the desktop's icon theme looks for it.
+    EXPECT_NE(entry.find("\nIcon=quindarex\n"), std::string::npos) << entry;
+    EXPECT_EQ(test::read_file(prefix / "share" / "icons" / "hicolor" / "512x512" / "apps" / "quindarex.png"),
+              test::read_file(fs::path(QX_SOURCE_DIR) / "frontend" / "public" / "icon.png"));
     // Installing again replaces the folder whole.
     fake_build(build, "1.0.7");
     ASSERT_EQ(
@@ -368,6 +399,8 @@ TEST_F(UpdaterTest, TheReleaseStepsPackageAndManifestInstall) {
     auto installed = run_blocking(rt_.executor(), u.install_latest());
     ASSERT_TRUE(installed.ok()) << installed.error();
     EXPECT_EQ(run_program(program_), "1.0.6\n");
+    // The release's package is laid out as the installer lays it out: the new copy updates itself in turn.
+    EXPECT_EQ(updater::installed_program_dir(program_ / "bin" / "quindarex-app"), std::optional<fs::path>(program_));
 
     // The test's own key is not the one the release used: the same manifest is refused under it.
     make_program(program_, "1.0.5");

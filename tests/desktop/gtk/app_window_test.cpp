@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,9 @@ using test::AppProcess;
 using test::count_pixels;
 using test::eventually;
 using test::first_step;
+using test::is_dark;
 using test::is_error_red;
+using test::is_logo_green;
 using test::X11Probe;
 
 bool has_env(const char* name) {
@@ -62,6 +66,20 @@ TEST_F(AppWindow, ShowsTheFirstStepItsStartSequenceChoseInAWindowOfAtLeastTheMin
     EXPECT_GE(a.height, 600);
     EXPECT_EQ(a.width, 1100);
     EXPECT_EQ(a.height, 700);
+    // The window carries the app's mark as its icon, for window lists and task switchers: the 32-pixel dark
+    // square with its green zigzag.
+    auto icon = x_->icon(window_);
+    ASSERT_TRUE(icon) << "the window has no icon";
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->height, 32);
+    const auto green = std::count_if(icon->argb.begin(), icon->argb.end(), [](std::uint32_t p) {
+        return (p >> 24) > 0xc0 && is_logo_green({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
+    });
+    const auto dark = std::count_if(icon->argb.begin(), icon->argb.end(), [](std::uint32_t p) {
+        return (p >> 24) > 0xc0 && is_dark({int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)});
+    });
+    EXPECT_GT(green, 40) << "the window's icon has no green line";
+    EXPECT_GT(dark, 32 * 32 / 2) << "the window's icon is no dark square";
     // Without an API key the start sequence leaves the loading screen (a logo and three dots) for the
     // onboarding's first step, whose light heading and button texts stand on a dark card.
     fs::path shot = fs::path(QX_ARTIFACTS_DIR) / "app-window.png";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -281,6 +282,43 @@ protected:
                                        << " is not the theme's background (" << share << " of it is)";
             }
         }
+    }
+
+    // The app menu's About dialog, a window of GTK's own in the appearance GTK's settings give (its few words of
+    // GTK's own follow the system's language, not the page's): it shows the app's mark, where a dialog without a
+    // logo draws the icon theme's missing-image sign; then it closes as a window manager's close button closes it.
+    void about_shot() {
+        ASSERT_EQ(test::activate_app_action("about"), 0);
+        std::optional<Window> about;
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                about = x_->find_by_name("About Quindarex");
+                return about && x_->viewable(*about);
+            },
+            kStep))
+            << "no About window showed";
+        const fs::path png = fs::path(QX_ARTIFACTS_DIR) / ("real-about-" + std::string(appearance_->name) + "-en.png");
+        int width = 0, height = 0;
+        auto count = [&](bool (*accept)(test::Rgb)) { return test::count_pixels(png, 0, 0, width, height, accept); };
+        // GTK paints the dialog a moment after it maps: the picture is taken again until the mark is in it.
+        const bool shown = test::eventually(
+            [&] {
+                auto a = x_->attributes(*about);
+                width = a.width;
+                height = a.height;
+                auto picture = test::capture_screen(a.x, a.y, a.width, a.height);
+                return picture && picture->save(png) && count(test::is_logo_green) > 150;
+            },
+            kStep);
+        EXPECT_TRUE(shown) << "the About dialog shows no mark in " << png << ": " << count(test::is_logo_green)
+                           << " green pixels";
+        // The mark's dark square, drawn 128 pixels wide, stands in either appearance; around it, the dialog's ground
+        // of the appearance.
+        EXPECT_GT(count(test::is_dark), 128 * 128 / 2) << png;
+        EXPECT_GT(count(appearance_->dark ? test::is_dark : test::is_light), width * height / 2)
+            << png << ": the dialog's ground is not " << appearance_->name;
+        x_->request_close(*about);
+        ASSERT_TRUE(test::eventually([&] { return !x_->viewable(*about); }, kStep)) << "the About dialog stayed";
     }
 
     // The dashboard's activity, mirror and analytics views as this user first sees them: nothing recorded yet, no
@@ -760,6 +798,8 @@ void ScreenSet::run(const Appearance& appearance) {
     app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
     shots("dashboard", Ground::Dashboard);
+    about_shot();
+    if (HasFatalFailure()) return;
     show_settings();
     if (HasFatalFailure()) return;
     shots("settings", Ground::Dashboard);

@@ -321,5 +321,42 @@ TEST_F(SelfUpdate, APackageSignedWithAnotherKeyIsRefusedInTheDialogAndTheInstall
     EXPECT_EQ(*ended, 0);
 }
 
+// The program as the build made it, in its build folder beside the build's version file, with the same reachable
+// feed offering the next version: neither the dashboard's first look nor the menu's check asks the feed, and the
+// menu's check says why.
+TEST_F(SelfUpdate, TheBuildFoldersProgramSaysUpdatesAreNotAvailableAndAsksTheFeedNothing) {
+    ASSERT_TRUE(fs::is_regular_file(fs::path(QX_APP_PROBE_BIN).parent_path().parent_path() / "version"));
+    ProbeApp app(env_, {}, QX_APP_PROBE_BIN);
+    ASSERT_TRUE(app.wait_for_page(kStart)) << app.process().output();
+    unlock_to_settings(app);
+    if (HasFatalFailure()) return;
+    const std::string answered = "answered plugin:updater|check";
+    auto answers = [&] {
+        const std::string out = app.process().output();
+        std::size_t n = 0;
+        for (auto at = out.find(answered); at != std::string::npos; at = out.find(answered, at + 1)) ++n;
+        return n;
+    };
+    // The dashboard's first look.
+    ASSERT_TRUE(app.process().wait_for_line(answered, kStep)) << app.process().output();
+
+    ASSERT_EQ(test::activate_app_action("custom", "[<'check_updates'>]"), 0);
+    ASSERT_TRUE(app.wait_until(dialog_is("failed"), kStep)) << app.process().output();
+    const std::string shown =
+        app.eval("return document.querySelector('[data-update-dialog=failed]').textContent;").get<std::string>();
+    EXPECT_NE(shown.find("Update check failed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Updates are not available for a development build"), std::string::npos) << shown;
+    ASSERT_TRUE(test::eventually([&] { return answers() >= 2; }, kStep)) << app.process().output();
+    fs::create_directories(QX_ARTIFACTS_DIR);
+    const fs::path png = fs::path(QX_ARTIFACTS_DIR) / "real-update-development-build-light-en.png";
+    EXPECT_TRUE(app.screenshot(png, kStep)) << "the screen never showed the refusal in " << png;
+    EXPECT_EQ(server_.requests().size(), 0u) << "the development build asked the feed";
+
+    (void)test::activate_app_action("quit");
+    auto ended = app.process().wait_exit(kStep);
+    ASSERT_TRUE(ended) << "Quit did not end the app";
+    EXPECT_EQ(*ended, 0);
+}
+
 }  // namespace
 }  // namespace quindarex

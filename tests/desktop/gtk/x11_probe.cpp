@@ -1,5 +1,6 @@
 #include "tests/desktop/gtk/x11_probe.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <stdexcept>
@@ -12,6 +13,30 @@ X11Probe::X11Probe() {
 }
 
 X11Probe::~X11Probe() { XCloseDisplay(display_); }
+
+std::optional<X11Probe::Icon> X11Probe::icon(Window w) {
+    XSync(display_, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, w, XInternAtom(display_, "_NET_WM_ICON", False), 0, 1L << 20, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) != Success ||
+        !data) {
+        return std::nullopt;
+    }
+    // Format 32 comes as longs, whatever their size.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    std::optional<Icon> out;
+    if (format == 32 && count >= 2 && values[0] * values[1] <= count - 2) {
+        out = Icon{static_cast<long>(values[0]), static_cast<long>(values[1]), {}};
+        for (unsigned long i = 0; i < values[0] * values[1]; ++i) {
+            out->argb.push_back(static_cast<std::uint32_t>(values[2 + i]));
+        }
+    }
+    XFree(data);
+    return out;
+}
 
 std::optional<Window> X11Probe::search(Window w, const std::string& name) {
     char* wm_name = nullptr;

@@ -2,8 +2,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quindarex::test {
 
@@ -22,6 +24,13 @@ public:
     void request_close(Window w);
     // Gives the window a new size, as a user's drag of its border through the window manager does.
     void resize(Window w, unsigned width, unsigned height);
+    // The first image of the window's icon (_NET_WM_ICON), as window lists and task switchers read it: its width,
+    // height and pixels, each 0xAARRGGBB; nothing when the window has no icon.
+    struct Icon {
+        long width = 0, height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    std::optional<Icon> icon(Window w);
     // Whether the keyboard focus is on the window or inside it.
     bool has_focus(Window w);
     // Takes the keyboard focus from every window, as a switch to another application does.
