@@ -225,4 +225,50 @@ describe("the activity view", () => {
       await app.close();
     }
   });
+
+  it("keeps an entry taken in while the file was unreadable across a lock, and joins it to the file once it reads", async () => {
+    const app = await openDashboardView(browser, "activity", {
+      fixtures: { load_activity_log: refuse("Parse activity log: expected value at line 1 column 1") },
+    });
+    try {
+      const { page } = app;
+      await toastWith(app, "The activity log could not be read");
+      await emitJson(app, "position-opened", opened(11, "WIF"));
+      await page.locator('[data-activity-type="buy"]').waitFor();
+      await page.keyboard.press("Control+l");
+      const field = page.locator('input[type="password"]');
+      await field.waitFor();
+      // While the wallets are locked the file becomes readable again.
+      await page.evaluate(
+        (reply) =>
+          (
+            window as unknown as { __fakeBridge: { setFixture(name: string, reply: string): void } }
+          ).__fakeBridge.setFixture("load_activity_log", reply),
+        ok(STORED),
+      );
+      await field.fill("correct horse");
+      await field.press("Enter");
+      await page.waitForSelector('[data-screen="dashboard"][data-connected="true"]');
+      await emitJson(app, "position-opened", opened(12, "BONK"));
+      const savedIds = async () =>
+        (
+          (await app.argsOf("save_activity_log")) as {
+            entries: { id: number; type: string; positionId: number }[];
+          }[]
+        ).map((s) => s.entries.map((e) => [e.id, e.type, e.positionId]));
+      // The save that carries the new trade is the one to read.
+      await expect
+        .poll(async () => (await savedIds()).some((list) => list.some(([, , position]) => position === 12)), {
+          timeout: 10_000,
+        })
+        .toBe(true);
+      expect((await savedIds()).at(-1)).toEqual([
+        [0, "send", 0],
+        [1, "buy", 11],
+        [2, "buy", 12],
+      ]);
+    } finally {
+      await app.close();
+    }
+  });
 });
