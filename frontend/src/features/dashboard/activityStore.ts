@@ -196,10 +196,11 @@ export class ActivityStore {
     try {
       const history = await invoke("fetch_history", { limit: 500, offset: 0 });
       const trades = Array.isArray(history?.trades) ? history.trades : [];
-      const made = trades.flatMap(entriesOfTrade);
-      // Array.prototype.sort is stable, so entries of the same time keep the history's order.
-      made.sort((a, b) => a.timestamp - b.timestamp);
-      return made.map((entry, id) => ({ id, ...entry }));
+      // Numbered as the trades come, a trade's buy before its sell; then sorted by time. Array.prototype.sort
+      // is stable, so entries of the same time keep the history's order.
+      let id = 0;
+      const made = trades.flatMap(entriesOfTrade).map((entry) => ({ id: id++, ...entry }));
+      return made.sort((a, b) => a.timestamp - b.timestamp);
     } catch {
       return [];
     }

@@ -222,45 +222,41 @@ describe("the activity store", () => {
     await settled();
     const history = run.shell.calls.find((c) => c.name === "fetch_history");
     expect(JSON.parse(history!.args)).toEqual({ limit: 500, offset: 0 });
-    expect(run.store.getEntries()).toEqual(
-      [
-        {
-          id: 0,
-          timestamp: Date.parse("2026-01-01T10:00:00Z"),
-          type: "buy",
-          positionId: 5,
-          mint: "M5",
-          entryQuoteUnits: 100,
-          marketType: "pump_swap",
-          walletPubkey: WALLET,
-          tokens: 7,
-        },
-        {
-          id: 2,
-          timestamp: Date.parse("2026-01-01T11:00:00Z"),
-          type: "buy",
-          positionId: 6,
-          mint: "M6",
-          entryQuoteUnits: 200,
-          walletPubkey: WALLET,
-          tokens: 9,
-        },
-        {
-          id: 1,
-          timestamp: Date.parse("2026-01-01T12:00:00Z"),
-          type: "sell",
-          positionId: 5,
-          mint: "M5",
-          entryQuoteUnits: 100,
-          profitUnits: 0,
-          reason: "stop_loss",
-          marketType: "pump_swap",
-          walletPubkey: WALLET,
-        },
-      ]
-        .sort((a, b) => a.timestamp - b.timestamp)
-        .map((e, id) => ({ ...e, id })),
-    );
+    expect(run.store.getEntries()).toEqual([
+      {
+        id: 0,
+        timestamp: Date.parse("2026-01-01T10:00:00Z"),
+        type: "buy",
+        positionId: 5,
+        mint: "M5",
+        entryQuoteUnits: 100,
+        marketType: "pump_swap",
+        walletPubkey: WALLET,
+        tokens: 7,
+      },
+      {
+        id: 2,
+        timestamp: Date.parse("2026-01-01T11:00:00Z"),
+        type: "buy",
+        positionId: 6,
+        mint: "M6",
+        entryQuoteUnits: 200,
+        walletPubkey: WALLET,
+        tokens: 9,
+      },
+      {
+        id: 1,
+        timestamp: Date.parse("2026-01-01T12:00:00Z"),
+        type: "sell",
+        positionId: 5,
+        mint: "M5",
+        entryQuoteUnits: 100,
+        profitUnits: 0,
+        reason: "stop_loss",
+        marketType: "pump_swap",
+        walletPubkey: WALLET,
+      },
+    ]);
     run.emit("position-opened", opened);
     expect(run.store.getEntries().at(-1)!.id).toBe(3);
     // Seeding alone writes nothing; the first change does.
