@@ -7,6 +7,8 @@ import {
   REASON_KEYS,
   assetOf,
   formatActivityAmount,
+  groupedInteger,
+  wholePercent,
   formatProfitPercent,
   reasonWords,
   unitOf,
@@ -39,7 +41,7 @@ const TRIGGER_NAMES: Record<string, string> = {
   deadline: "Deadline",
 };
 
-const grouped = (value: unknown, language: string) => Number(value).toLocaleString(displayLocale(language));
+const grouped = (value: unknown, language: string) => groupedInteger(value, displayLocale(language));
 
 function present(value: unknown): boolean {
   return value !== undefined && value !== null;
@@ -133,10 +135,7 @@ function ActivityDetail({ entry }: { entry: ActivityLogEntry }) {
   const unit = unitOf(entry);
   const asset = assetOf(entry);
   const profit = entry.profitUnits;
-  const sellShare =
-    positive(entry.sellTokens) && positive(entry.positionTokens)
-      ? String(Math.round((Number(entry.sellTokens) / Number(entry.positionTokens)) * 100))
-      : "?";
+  const sellShare = wholePercent(entry.sellTokens, entry.positionTokens);
   return (
     <div
       className="grid grid-cols-2 gap-x-4 gap-y-2 border-t border-border/50 bg-foreground/3 px-3 py-3"
@@ -284,7 +283,9 @@ export function ActivityRow({ entry, odd }: { entry: ActivityLogEntry; odd: bool
             })}
           </span>
         </span>
-        <span className={cn("font-semibold", side?.className)}>{side ? t(side.key) : entry.type}</span>
+        <span className={cn("font-semibold whitespace-nowrap", side?.className)}>
+          {side ? t(side.key) : entry.type}
+        </span>
         <span className="flex justify-center">
           {platformIcon(entry.marketType, entry.launchPlatform) ? (
             <PlatformBadge
