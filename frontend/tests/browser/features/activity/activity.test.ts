@@ -378,4 +378,68 @@ describe("the activity view", () => {
       await app.close();
     }
   });
+
+  it("draws only the rows near the screen of a long log, and scrolls, opens and tabs through all of them", async () => {
+    const LONG = Array.from({ length: 2_000 }, (_, id) => ({
+      id,
+      timestamp: Date.parse("2025-06-01T00:00:00Z") + id * 60_000,
+      type: id % 2 ? "sell" : "buy",
+      positionId: id + 1,
+      mint: `${MINT.slice(0, -4)}${String(id).padStart(4, "0")}`,
+      tokenSymbol: `T${id}`,
+      entryQuoteUnits: 1_000_000_000,
+      ...(id % 2 ? { profitUnits: 10_000_000, reason: "stop_loss" } : {}),
+    }));
+    const app = await openDashboardView(browser, "activity", { fixtures: { load_activity_log: ok(LONG) } });
+    try {
+      const { page } = app;
+      const area = page.locator("[data-activity-view]");
+      const drawn = () =>
+        page.$$eval("[data-activity-id]", (found) =>
+          found.map((r) => Number((r as HTMLElement).dataset.activityId)),
+        );
+      const onScreen = (id: number) =>
+        page.locator(`[data-activity-id="${id}"]`).evaluate((row) => {
+          const b = row.getBoundingClientRect();
+          const a = row.closest("[data-activity-view]")!.getBoundingClientRect();
+          return b.top >= a.top - 1 && b.bottom <= a.bottom + 1;
+        });
+      await page.locator('[data-activity-id="1999"]').waitFor();
+      // Newest first, one unbroken run of entries, far fewer than the log holds; the counts are the whole log's.
+      const top = await drawn();
+      expect(top).toEqual(top.map((_, i) => 1999 - i));
+      expect(top.length).toBeLessThan(200);
+      expect(await page.locator('[data-filter="sell"]').innerText()).toMatch(/Sells\s*1000/);
+
+      // A detail opened, scrolled far away and back, is open still.
+      await page.locator('[data-activity-id="1999"] [role="button"]').click();
+      await page.locator('[data-activity-id="1999"] [data-activity-detail]').waitFor();
+      await area.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+      const oldest = page.locator('[data-activity-id="0"]');
+      await oldest.waitFor();
+      await expect.poll(() => onScreen(0)).toBe(true);
+      expect(await oldest.innerText()).toContain("$T0");
+      // The 2,000th row of the list is an even one: tinted.
+      expect(await oldest.getAttribute("class")).toContain("bg-white/[0.03]");
+      expect((await drawn()).length).toBeLessThan(200);
+      await area.evaluate((element) => element.scrollTo(0, 0));
+      await page.locator('[data-activity-id="1999"] [data-activity-detail]').waitFor();
+      await page.locator('[data-activity-id="1999"] [role="button"]').click();
+      await page.locator("[data-activity-detail]").waitFor({ state: "detached" });
+
+      // Tab goes from row to row, past those drawn at first, and Enter opens the row it reached.
+      await page.locator('[data-activity-id="1999"] [role="button"]').focus();
+      const focused = () =>
+        page.evaluate(() =>
+          Number(document.activeElement?.closest<HTMLElement>("[data-activity-id]")?.dataset.activityId),
+        );
+      for (let i = 0; i < 120; i++) await page.keyboard.press("Tab");
+      expect(await focused()).toBe(1879);
+      await expect.poll(() => onScreen(1879)).toBe(true);
+      await page.keyboard.press("Enter");
+      await page.locator('[data-activity-id="1879"] [data-activity-detail]').waitFor();
+    } finally {
+      await app.close();
+    }
+  });
 });
