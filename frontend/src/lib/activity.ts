@@ -67,6 +67,40 @@ function toBig(value: Int64): bigint {
   return Number.isFinite(value) ? BigInt(Math.round(value)) : 0n;
 }
 
+// An integer amount as its exact value, or undefined for anything else. The bridge reads integers beyond 2^53
+// as bigint, so none of their digits is lost on the way to the screen.
+export function exactInteger(value: unknown): bigint | undefined {
+  if (typeof value === "bigint") return value;
+  if (typeof value === "number" && Number.isInteger(value)) return BigInt(value);
+  if (typeof value === "string" && /^-?\d+$/.test(value)) return BigInt(value);
+  return undefined;
+}
+
+const groupings = new Map<string, Intl.NumberFormat>();
+
+// An integer with the language's digit grouping, formatted from its exact value.
+export function groupedInteger(value: unknown, locale: string | undefined): string {
+  const exact = exactInteger(value);
+  if (exact === undefined) return String(value);
+  const key = locale ?? "";
+  let format = groupings.get(key);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, { maximumFractionDigits: 0 });
+    groupings.set(key, format);
+  }
+  return format.format(exact);
+}
+
+// part / whole x 100 rounded half up to a whole percent, exactly; "?" without a positive whole.
+export function wholePercent(part: unknown, whole: unknown): string {
+  const p = exactInteger(part);
+  const w = exactInteger(whole);
+  if (p === undefined || w === undefined || w <= 0n) return "?";
+  const negative = p < 0n;
+  const magnitude = ((negative ? -p : p) * 200n + w) / (2n * w);
+  return `${negative && magnitude !== 0n ? "-" : ""}${magnitude}`;
+}
+
 // Exact division of base units by the unit, rounded half away from zero to the given decimals.
 export function unitsToFixed(units: Int64, unit: number, digits: number): string {
   const value = toBig(units);

@@ -652,14 +652,32 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-position-detail]') === null", kStep));
     }
 
+    // The activity view once the stream's position has made its entry, the buy, so that a row and its side label
+    // show beside the empty view's pictures.
+    void activity_entries_shot() {
+        app_->eval(script("return qx.press('[data-view=activity]');"));
+        ASSERT_TRUE(
+            app_->wait_until("document.querySelector('[data-screen=dashboard][data-active-view=activity] "
+                             "[data-activity-view] [data-activity-type=buy]') !== null",
+                             kStep))
+            << app_->eval("return document.querySelector('[data-activity-view]')?.textContent ?? null;").dump();
+        shots("dashboard-activity-entries", Ground::Dashboard, false);
+        if (HasFatalFailure()) return;
+        app_->eval(script("return qx.press('[data-view=active]');"));
+    }
+
     // The position's screens in every language, from the one the page is in.
     void position_set() {
         position_shots();
+        if (HasFatalFailure()) return;
+        activity_entries_shot();
         for (const std::string language : {"en", "ja"}) {
             if (HasFatalFailure()) return;
             unlock_in(language);
             if (HasFatalFailure()) return;
             position_shots();
+            if (HasFatalFailure()) return;
+            activity_entries_shot();
         }
     }
 

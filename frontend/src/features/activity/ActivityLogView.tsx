@@ -1,10 +1,11 @@
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import { DownloadIcon, PulseIcon } from "../../components/icons";
 import type { ActivityLogEntry } from "../../lib/activity";
 import { cn } from "../../lib/cn";
 import { ACTIVITY_GRID, ActivityRow } from "./ActivityRow";
 import { exportActivityCsv } from "./exportActivity";
+import { useRowWindow } from "./useRowWindow";
 
 type Filter = "all" | "buy" | "sell" | "send";
 
@@ -44,13 +45,37 @@ function FilterButton({
 export function ActivityLogView({ entries }: { entries: ActivityLogEntry[] }) {
   const { t } = useTranslation();
   const [filter, setFilter] = useState<Filter>("all");
+  const [openIds, setOpenIds] = useState<ReadonlySet<unknown>>(() => new Set());
+  const scroller = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const newestFirst = useMemo(() => [...entries].sort((a, b) => b.timestamp - a.timestamp), [entries]);
-  const shown = filter === "all" ? newestFirst : newestFirst.filter((entry) => entry.type === filter);
-  const counted = (type: string) => entries.filter((entry) => entry.type === type).length;
+  // Each filter's rows and count, found once per list rather than on every draw.
+  const byType = useMemo(() => {
+    const found = new Map<string, ActivityLogEntry[]>();
+    for (const entry of newestFirst) {
+      const same = found.get(String(entry.type));
+      if (same) same.push(entry);
+      else found.set(String(entry.type), [entry]);
+    }
+    return found;
+  }, [newestFirst]);
+  const shown = useMemo(
+    () => (filter === "all" ? newestFirst : (byType.get(filter) ?? [])),
+    [filter, newestFirst, byType],
+  );
+  const counted = (type: string) => byType.get(type)?.length ?? 0;
   const sends = counted("send");
+  const rows = useRowWindow(shown, scroller, list);
+  const toggle = useCallback((entry: ActivityLogEntry) => {
+    setOpenIds((old) => {
+      const next = new Set(old);
+      if (!next.delete(entry.id)) next.add(entry.id);
+      return next;
+    });
+  }, []);
 
   return (
-    <div className="min-h-0 flex-1 overflow-y-auto" data-activity-view="">
+    <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto" data-activity-view="">
       <div className="mx-auto flex w-full max-w-[42rem] flex-col gap-3 p-6">
         <div className="flex items-center justify-between">
           <h2 className="text-lg font-semibold">{t("activityLog.activity")}</h2>
@@ -126,9 +151,21 @@ export function ActivityLogView({ entries }: { entries: ActivityLogEntry[] }) {
               <span className="text-end">{t("activityLog.pnl")}</span>
               <span />
             </div>
-            {shown.map((entry, index) => (
-              <ActivityRow key={entry.id} entry={entry} odd={index % 2 === 1} />
-            ))}
+            {/* Only the rows on screen and a margin around them are drawn; the spacers stand for the rest. */}
+            <div ref={list} className="flex flex-col" onFocus={rows.onFocus}>
+              <div aria-hidden style={{ height: rows.before }} />
+              {shown.slice(rows.first, rows.last).map((entry, offset) => (
+                <ActivityRow
+                  key={entry.id}
+                  entry={entry}
+                  odd={(rows.first + offset) % 2 === 1}
+                  open={openIds.has(entry.id)}
+                  onToggle={toggle}
+                  rowRef={rows.measure(entry)}
+                />
+              ))}
+              <div aria-hidden style={{ height: rows.after }} />
+            </div>
           </div>
         )}
       </div>

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { memo, useState, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/react";
 import { CheckIcon, CopyIcon, ExternalLinkIcon } from "../../components/icons";
 import { PlatformBadge } from "../../components/PlatformBadge";
@@ -7,6 +7,8 @@ import {
   REASON_KEYS,
   assetOf,
   formatActivityAmount,
+  groupedInteger,
+  wholePercent,
   formatProfitPercent,
   reasonWords,
   unitOf,
@@ -18,6 +20,7 @@ import { cn } from "../../lib/cn";
 import { displayLocale } from "../../lib/locale";
 import { platformIcon, shortAddress, tokenImageUrl } from "../../lib/display/format";
 import { openExplorer } from "./exportActivity";
+import { rowDate } from "./rowDates";
 
 export const ACTIVITY_GRID = "100px 40px 28px minmax(0,1fr) 56px 76px 100px 28px";
 
@@ -39,7 +42,7 @@ const TRIGGER_NAMES: Record<string, string> = {
   deadline: "Deadline",
 };
 
-const grouped = (value: unknown, language: string) => Number(value).toLocaleString(displayLocale(language));
+const grouped = (value: unknown, language: string) => groupedInteger(value, displayLocale(language));
 
 function present(value: unknown): boolean {
   return value !== undefined && value !== null;
@@ -133,10 +136,7 @@ function ActivityDetail({ entry }: { entry: ActivityLogEntry }) {
   const unit = unitOf(entry);
   const asset = assetOf(entry);
   const profit = entry.profitUnits;
-  const sellShare =
-    positive(entry.sellTokens) && positive(entry.positionTokens)
-      ? String(Math.round((Number(entry.sellTokens) / Number(entry.positionTokens)) * 100))
-      : "?";
+  const sellShare = wholePercent(entry.sellTokens, entry.positionTokens);
   return (
     <div
       className="grid grid-cols-2 gap-x-4 gap-y-2 border-t border-border/50 bg-foreground/3 px-3 py-3"
@@ -242,16 +242,29 @@ function Amount({ entry }: { entry: ActivityLogEntry }) {
   return null;
 }
 
-export function ActivityRow({ entry, odd }: { entry: ActivityLogEntry; odd: boolean }) {
+// One row of the list; its detail's open state lives with the list, which draws only the rows on screen.
+export const ActivityRow = memo(function ActivityRow({
+  entry,
+  odd,
+  open,
+  onToggle,
+  rowRef,
+}: {
+  entry: ActivityLogEntry;
+  odd: boolean;
+  open: boolean;
+  onToggle: (entry: ActivityLogEntry) => void;
+  rowRef?: (element: HTMLElement | null) => (() => void) | undefined;
+}) {
   const { t, i18n } = useTranslation();
-  const [open, setOpen] = useState(false);
   const side = SIDES[entry.type];
-  const when = new Date(entry.timestamp);
+  const when = rowDate(entry.timestamp, i18n.language);
   const mint = String(entry.mint ?? "");
   const token = entry.tokenSymbol ? `$${entry.tokenSymbol}` : shortAddress(mint, 4, 4);
   const showReason = (entry.type === "sell" || entry.type === "exit_signal") && entry.reason;
   return (
     <div
+      ref={rowRef}
       className={cn(odd && "bg-white/[0.03]", "rounded-md")}
       data-activity-id={entry.id}
       data-activity-type={entry.type}
@@ -261,30 +274,25 @@ export function ActivityRow({ entry, odd }: { entry: ActivityLogEntry; odd: bool
         tabIndex={0}
         aria-expanded={open}
         data-no-drag=""
-        onClick={() => setOpen(!open)}
+        onClick={() => onToggle(entry)}
         onKeyDown={(event) => {
           if (event.key === "Enter" || event.key === " ") {
             event.preventDefault();
-            setOpen(!open);
+            onToggle(entry);
           }
         }}
         className="grid cursor-pointer items-center gap-2 px-2 py-1.5 font-mono text-[12px] hover:bg-foreground/4"
         style={{ gridTemplateColumns: ACTIVITY_GRID }}
       >
         <span className="flex flex-col leading-tight">
-          <span>
-            {when.toLocaleDateString(displayLocale(i18n.language), { month: "short", day: "numeric" })}
-          </span>
+          <span>{when.date}</span>
           <span className="text-[10px] opacity-50" dir="ltr">
-            {when.toLocaleTimeString(displayLocale(i18n.language), {
-              hour: "2-digit",
-              minute: "2-digit",
-              second: "2-digit",
-              hour12: false,
-            })}
+            {when.time}
           </span>
         </span>
-        <span className={cn("font-semibold", side?.className)}>{side ? t(side.key) : entry.type}</span>
+        <span className={cn("font-semibold whitespace-nowrap", side?.className)}>
+          {side ? t(side.key) : entry.type}
+        </span>
         <span className="flex justify-center">
           {platformIcon(entry.marketType, entry.launchPlatform) ? (
             <PlatformBadge
@@ -345,4 +353,4 @@ export function ActivityRow({ entry, odd }: { entry: ActivityLogEntry; odd: bool
       {open && <ActivityDetail entry={entry} />}
     </div>
   );
-}
+});

@@ -7,6 +7,7 @@ import { positionKey } from "../../lib/positions";
 import { showToast } from "../../lib/toast";
 import { failureText } from "../../lib/failure";
 import { dashboardApi } from "./api";
+import { pageUnwrittenActivity, type UnwrittenActivity } from "./unwrittenActivity";
 
 export const ACTIVITY_SAVE_DELAY_MS = 1_000;
 export const ACTIVITY_LOAD_FAILED_TOAST =
@@ -66,9 +67,12 @@ function entriesOfTrade(trade: TradeHistoryItem): Omit<ActivityLogEntry, "id">[]
 
 // The activity journal while the dashboard shows: loaded once, fed by the stream and the wallet page's
 // transfers, saved whole one second after the last change. A log that could not be read is the user's data:
-// nothing is written over it until a later read succeeds, and what was recorded meanwhile joins it then.
+// nothing is written over it until a later read succeeds, and what was recorded meanwhile joins it then, also
+// when that read is made by the store of a later unlock.
 export class ActivityStore {
   private entries: ActivityLogEntry[] = [];
+  // How many leading entries the file holds (or the history gives again): the rest is not yet written.
+  private written = 0;
   private nextId = 0;
   private loaded = false;
   private unreadable = false;
@@ -81,8 +85,12 @@ export class ActivityStore {
   private readonly releases: (() => void)[] = [];
   private saveTimer: ReturnType<typeof setTimeout> | undefined;
   private saving: Promise<void> = Promise.resolve();
+  private loading: Promise<void> = Promise.resolve();
 
-  constructor(private readonly now: () => number = () => Date.now()) {}
+  constructor(
+    private readonly now: () => number = () => Date.now(),
+    private readonly unwritten: UnwrittenActivity = pageUnwrittenActivity,
+  ) {}
 
   getEntries = (): ActivityLogEntry[] => this.entries;
 
@@ -99,21 +107,31 @@ export class ActivityStore {
     // One load per store: opened again (as a remount does) it keeps what it holds.
     if (!this.loadStarted) {
       this.loadStarted = true;
-      void this.load();
+      this.loading = this.load();
+    } else {
+      this.unwritten.reclaim(this);
     }
     return () => this.close();
   }
 
-  // Unsubscribes, and writes a pending change at once: a lock right after a trade must not lose its entry.
+  // Unsubscribes, and writes a pending change at once: a lock right after a trade must not lose its entry. What
+  // still is not written then goes to the next store.
   close(): void {
     if (this.closed) return;
     this.closed = true;
+    const generation = this.generation;
     this.releases.splice(0).forEach((release) => release());
     if (this.saveTimer !== undefined) {
       clearTimeout(this.saveTimer);
       this.saveTimer = undefined;
       void this.save();
     }
+    this.unwritten.handOver(
+      this,
+      this.loading
+        .then(() => this.whenSaved())
+        .then(() => (this.closed && generation === this.generation ? this.entries.slice(this.written) : [])),
+    );
   }
 
   // Settles once every save begun so far has ended.
@@ -152,6 +170,8 @@ export class ActivityStore {
   }
 
   private async load(): Promise<void> {
+    // A store closed just before may still be writing; what it could not write comes after what the file holds.
+    await this.unwritten.whenHandedOver();
     let stored: unknown[];
     try {
       const answer = await dashboardApi.loadActivityLog();
@@ -160,37 +180,41 @@ export class ActivityStore {
       this.unreadable = true;
       recordError("activity", `Failed to load activity log: ${failureText(failure)}`, failure);
       showToast("error", ACTIVITY_LOAD_FAILED_TOAST);
-      this.finishLoading([], 0);
+      this.finishLoading([], 0, this.unwritten.take());
       return;
     }
     if (stored.length > 0) {
-      this.finishLoading(stored as ActivityLogEntry[], nextIdAfter(stored));
+      this.finishLoading(stored as ActivityLogEntry[], nextIdAfter(stored), this.unwritten.take());
       return;
     }
     const seeded = await this.seed();
-    this.finishLoading(seeded, seeded.length);
+    this.finishLoading(seeded, seeded.length, this.unwritten.take());
   }
 
   private async seed(): Promise<ActivityLogEntry[]> {
     try {
       const history = await dashboardApi.history(500, 0);
       const trades = Array.isArray(history?.trades) ? history.trades : [];
-      const made = trades.flatMap(entriesOfTrade);
-      // Array.prototype.sort is stable, so entries of the same time keep the history's order.
-      made.sort((a, b) => a.timestamp - b.timestamp);
-      return made.map((entry, id) => ({ id, ...entry }));
+      // Numbered as the trades come, a trade's buy before its sell; then sorted by time. Array.prototype.sort
+      // is stable, so entries of the same time keep the history's order.
+      let id = 0;
+      const made = trades.flatMap(entriesOfTrade).map((entry) => ({ id: id++, ...entry }));
+      return made.sort((a, b) => a.timestamp - b.timestamp);
     } catch {
       return [];
     }
   }
 
-  // Entries made while the stored list was on its way follow it, numbered after it.
-  private finishLoading(list: ActivityLogEntry[], nextId: number): void {
+  // Entries handed over by the store of an earlier unlock, then those made while the stored list was on its way,
+  // follow it, numbered after it.
+  private finishLoading(list: ActivityLogEntry[], nextId: number, carried: ActivityLogEntry[]): void {
     this.loaded = true;
     this.nextId = nextId;
+    this.written = list.length;
+    const renumbered = carried.map((entry) => ({ ...entry, id: this.nextId++ }));
     const early = this.early.splice(0).map((entry) => this.numbered(entry));
-    this.publish([...list, ...early]);
-    if (early.length > 0) this.changed();
+    this.publish([...list, ...renumbered, ...early]);
+    if (renumbered.length > 0 || early.length > 0) this.changed();
   }
 
   private numbered(entry: NewEntry): ActivityLogEntry {
@@ -226,8 +250,10 @@ export class ActivityStore {
 
   private async writeNow(): Promise<void> {
     if (this.unreadable && !(await this.readAgain())) return;
+    const entries = this.entries;
     try {
-      await dashboardApi.saveActivityLog(this.entries);
+      await dashboardApi.saveActivityLog(entries);
+      this.written = Math.max(this.written, entries.length);
     } catch {
       // The next change tries again.
     }
@@ -246,6 +272,7 @@ export class ActivityStore {
     let id = nextIdAfter(stored);
     const recorded = this.entries.map((entry) => ({ ...entry, id: id++ }));
     this.nextId = id;
+    this.written = stored.length;
     this.entries = [...(stored as ActivityLogEntry[]), ...recorded];
     if (!this.closed) this.listeners.forEach((listener) => listener());
     return true;

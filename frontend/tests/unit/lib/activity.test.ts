@@ -5,9 +5,11 @@ import {
   csvField,
   formatActivityAmount,
   formatProfitPercent,
+  groupedInteger,
   marketKindToSnake,
   nextIdAfter,
   unitsToFixed,
+  wholePercent,
   type ActivityLogEntry,
 } from "../../../src/lib/activity";
 
@@ -106,6 +108,32 @@ describe("the activity figures", () => {
     expect(unitsToFixed(500n, 1e9, 6)).toBe("0.000001");
     expect(unitsToFixed(-500, 1e9, 6)).toBe("-0.000001");
     expect(unitsToFixed(9_007_199_254_740_993n, 1e9, 6)).toBe("9007199.254741");
+  });
+
+  it("groups integers from their exact digits, also beyond 2^53, and takes exact shares", () => {
+    const grouped: [unknown, string | undefined, string][] = [
+      [18_446_744_073_709_551_615n, "en-US", "18,446,744,073,709,551,615"],
+      [9_007_199_254_740_993n, "en-US", "9,007,199,254,740,993"],
+      [1_000_000, "en-US", "1,000,000"],
+      [18_446_744_073_709_551_615n, "de-DE", "18.446.744.073.709.551.615"],
+      [18_446_744_073_709_551_615n, "ar", new Intl.NumberFormat("ar").format(18_446_744_073_709_551_615n)],
+      ["12345678901234567890", "en-US", "12,345,678,901,234,567,890"],
+    ];
+    for (const [value, locale, text] of grouped)
+      expect(groupedInteger(value, locale), String(value)).toBe(text);
+    const shares: [unknown, unknown, string][] = [
+      [500_000, 1_000_000, "50"],
+      [9_223_372_036_854_775_807n, 18_446_744_073_709_551_615n, "50"],
+      // 1 of 3 is 33.3%, 2 of 3 66.7%, 1 of 200 exactly half a percent, rounded up.
+      [1, 3, "33"],
+      [2, 3, "67"],
+      [1, 200, "1"],
+      [18_446_744_073_709_551_615n, 18_446_744_073_709_551_615n, "100"],
+      [5, undefined, "?"],
+      [5, 0, "?"],
+    ];
+    for (const [part, whole, text] of shares)
+      expect(wholePercent(part, whole), `${part}/${whole}`).toBe(text);
   });
 
   it("numbers after the largest stored id and snake-cases market kinds", () => {

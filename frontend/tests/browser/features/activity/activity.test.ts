@@ -1,5 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { SUPPORTED_LANGUAGES } from "../../../../src/i18n/languages";
 import { ok, refuse } from "../../../support/fixtures";
 import { WALLET, emitJson, openDashboardView, toastWith } from "../../dashboardApp";
 import { launchBrowser, misdirectedBlocks, type AppPage } from "../../harness";
@@ -51,6 +52,32 @@ const TOKEN_IMAGES = {
   [opened(11, "WIF").mint]: picture("#b45309", "W"),
   [opened(12, "X").mint]: picture("#7c3aed", "H"),
 };
+
+// One entry of every kind a row names, a minute apart, so that the view shows them in this order.
+const KINDS = ["buy", "sell", "exit_signal", "send", "receive", "swap"];
+const EVERY_KIND = KINDS.map((type, i) => ({
+  id: i,
+  timestamp: Date.parse("2025-12-31T12:00:00Z") - i * 60_000,
+  type,
+  positionId: type === "send" || type === "receive" || type === "swap" ? 0 : i + 1,
+  mint: `${MINT.slice(0, -1)}${i}`,
+  tokenSymbol: "WIF",
+  entryQuoteUnits: type === "buy" || type === "sell" || type === "exit_signal" ? 1_000_000_000 : 0,
+  ...(type === "sell" || type === "exit_signal" ? { profitUnits: -20_000_000, reason: "stop_loss" } : {}),
+  ...(type === "send" || type === "receive" ? { transferAmount: "1.5" } : {}),
+  walletPubkey: WALLET,
+}));
+
+// Each row's side label as [its text, the lines it takes, the width of its text, the width of its column].
+const sideLabels = (app: AppPage) =>
+  app.page.$$eval('[data-activity-type] [role="button"] > span:nth-child(2)', (cells) =>
+    cells.map((cell) => {
+      const text = document.createRange();
+      text.selectNodeContents(cell);
+      const lines = new Set(Array.from(text.getClientRects(), (r) => Math.round(r.top))).size;
+      return [cell.textContent, lines, text.getBoundingClientRect().width, cell.clientWidth] as const;
+    }),
+  );
 
 const rows = (app: AppPage) =>
   app.page.$$eval("[data-activity-type]", (found) =>
@@ -221,6 +248,196 @@ describe("the activity view", () => {
       );
       expect(await misdirectedBlocks(page)).toEqual([]);
       await app.screenshot("activity-ar-light");
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("keeps an entry taken in while the file was unreadable across a lock, and joins it to the file once it reads", async () => {
+    const app = await openDashboardView(browser, "activity", {
+      fixtures: { load_activity_log: refuse("Parse activity log: expected value at line 1 column 1") },
+    });
+    try {
+      const { page } = app;
+      await toastWith(app, "The activity log could not be read");
+      await emitJson(app, "position-opened", opened(11, "WIF"));
+      await page.locator('[data-activity-type="buy"]').waitFor();
+      await page.keyboard.press("Control+l");
+      const field = page.locator('input[type="password"]');
+      await field.waitFor();
+      // While the wallets are locked the file becomes readable again.
+      await page.evaluate(
+        (reply) =>
+          (
+            window as unknown as { __fakeBridge: { setFixture(name: string, reply: string): void } }
+          ).__fakeBridge.setFixture("load_activity_log", reply),
+        ok(STORED),
+      );
+      await field.fill("correct horse");
+      await field.press("Enter");
+      await page.waitForSelector('[data-screen="dashboard"][data-connected="true"]');
+      await emitJson(app, "position-opened", opened(12, "BONK"));
+      const savedIds = async () =>
+        (
+          (await app.argsOf("save_activity_log")) as {
+            entries: { id: number; type: string; positionId: number }[];
+          }[]
+        ).map((s) => s.entries.map((e) => [e.id, e.type, e.positionId]));
+      // The save that carries the new trade is the one to read.
+      await expect
+        .poll(async () => (await savedIds()).some((list) => list.some(([, , position]) => position === 12)), {
+          timeout: 10_000,
+        })
+        .toBe(true);
+      expect((await savedIds()).at(-1)).toEqual([
+        [0, "send", 0],
+        [1, "buy", 11],
+        [2, "buy", 12],
+      ]);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("fits every side label on one line of its column, in every language", async () => {
+    const app = await openDashboardView(browser, "activity", {
+      fixtures: { load_activity_log: ok(EVERY_KIND) },
+    });
+    try {
+      const { page } = app;
+      await page.locator('[data-activity-type="swap"]').waitFor();
+      expect(await rows(app)).toEqual(KINDS);
+      expect((await sideLabels(app)).map(([text]) => text)).toEqual([
+        "Buy",
+        "Sell",
+        "Exit",
+        "Send",
+        "Recv",
+        "Swap",
+      ]);
+      for (const { code } of [...SUPPORTED_LANGUAGES.filter((l) => l.code !== "en"), { code: "en" }]) {
+        await page.locator('[data-view="settings"]').click();
+        await page.locator('select:has(option[value="ja"])').selectOption(code);
+        await page.waitForFunction((wanted) => document.documentElement.lang === wanted, code);
+        await page.locator('[data-view="activity"]').click();
+        await page.locator('[data-activity-type="swap"]').waitFor();
+        await page.evaluate(() => document.fonts.ready.then(() => true));
+        for (const [text, lines, width, column] of await sideLabels(app)) {
+          expect([code, text, lines]).toEqual([code, text, 1]);
+          expect(width, `${code} "${text}" in ${column}px`).toBeLessThanOrEqual(column);
+        }
+      }
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("shows token amounts beyond 2^53 digit for digit, and saves them so", async () => {
+    const MAX_U64 = "18446744073709551615";
+    const MAX_I64 = "9223372036854775807";
+    const app = await openDashboardView(browser, "activity", {
+      fixtures: {
+        // The file's text as the backend answers it: the digits as they stand, beyond what a number keeps.
+        load_activity_log: `{"ok":[{"entryQuoteUnits":1000000000,"id":0,"mint":"${MINT}","positionId":7,"timestamp":${Date.parse(
+          "2025-12-31T09:30:00Z",
+        )},"tokens":${MAX_U64},"type":"buy"}]}`,
+      },
+    });
+    try {
+      const { page } = app;
+      await page.locator('[data-activity-type="buy"]').waitFor();
+      await emitJson(app, "position-opened", opened(11, "WIF"));
+      await app.emit(
+        "exit-signal",
+        `{"position_id":11,"unsigned_tx_b64":"AA==","reason":"target_profit","profit_units":1,` +
+          `"quote_asset":"SOL","mint":"${opened(11, "WIF").mint}","position_tokens":${MAX_U64},` +
+          `"sell_tokens":${MAX_I64},"level_index":2}`,
+      );
+      // The stored buy is entry 0, the exit signal entry 2.
+      const detailOf = async (id: number, label: string) => {
+        const row = page.locator(`[data-activity-id="${id}"]`);
+        await row.locator('[role="button"]').click();
+        const value = await row
+          .locator(`[data-activity-detail] [data-detail="${label}"] > span`)
+          .nth(1)
+          .innerText();
+        await row.locator('[role="button"]').click();
+        return value;
+      };
+      expect(await detailOf(0, "Tokens")).toBe("18,446,744,073,709,551,615");
+      expect(await detailOf(2, "Position Tokens")).toBe("18,446,744,073,709,551,615");
+      expect(await detailOf(2, "Sell Tokens")).toBe("9,223,372,036,854,775,807 (50%)");
+      // The save writes the same digits back.
+      const lastSave = async () =>
+        (await app.calls()).filter((c) => c.name === "save_activity_log").at(-1)?.args ?? "";
+      await expect.poll(lastSave, { timeout: 10_000 }).toContain("sellTokens");
+      const written = await lastSave();
+      for (const member of [`"tokens":${MAX_U64}`, `"positionTokens":${MAX_U64}`, `"sellTokens":${MAX_I64}`])
+        expect(written).toContain(member);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("draws only the rows near the screen of a long log, and scrolls, opens and tabs through all of them", async () => {
+    const LONG = Array.from({ length: 2_000 }, (_, id) => ({
+      id,
+      timestamp: Date.parse("2025-06-01T00:00:00Z") + id * 60_000,
+      type: id % 2 ? "sell" : "buy",
+      positionId: id + 1,
+      mint: `${MINT.slice(0, -4)}${String(id).padStart(4, "0")}`,
+      tokenSymbol: `T${id}`,
+      entryQuoteUnits: 1_000_000_000,
+      ...(id % 2 ? { profitUnits: 10_000_000, reason: "stop_loss" } : {}),
+    }));
+    const app = await openDashboardView(browser, "activity", { fixtures: { load_activity_log: ok(LONG) } });
+    try {
+      const { page } = app;
+      const area = page.locator("[data-activity-view]");
+      const drawn = () =>
+        page.$$eval("[data-activity-id]", (found) =>
+          found.map((r) => Number((r as HTMLElement).dataset.activityId)),
+        );
+      const onScreen = (id: number) =>
+        page.locator(`[data-activity-id="${id}"]`).evaluate((row) => {
+          const b = row.getBoundingClientRect();
+          const a = row.closest("[data-activity-view]")!.getBoundingClientRect();
+          return b.top >= a.top - 1 && b.bottom <= a.bottom + 1;
+        });
+      await page.locator('[data-activity-id="1999"]').waitFor();
+      // Newest first, one unbroken run of entries, far fewer than the log holds; the counts are the whole log's.
+      const top = await drawn();
+      expect(top).toEqual(top.map((_, i) => 1999 - i));
+      expect(top.length).toBeLessThan(200);
+      expect(await page.locator('[data-filter="sell"]').innerText()).toMatch(/Sells\s*1000/);
+
+      // A detail opened, scrolled far away and back, is open still.
+      await page.locator('[data-activity-id="1999"] [role="button"]').click();
+      await page.locator('[data-activity-id="1999"] [data-activity-detail]').waitFor();
+      await area.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+      const oldest = page.locator('[data-activity-id="0"]');
+      await oldest.waitFor();
+      await expect.poll(() => onScreen(0)).toBe(true);
+      expect(await oldest.innerText()).toContain("$T0");
+      // The 2,000th row of the list is an even one: tinted.
+      expect(await oldest.getAttribute("class")).toContain("bg-white/[0.03]");
+      expect((await drawn()).length).toBeLessThan(200);
+      await area.evaluate((element) => element.scrollTo(0, 0));
+      await page.locator('[data-activity-id="1999"] [data-activity-detail]').waitFor();
+      await page.locator('[data-activity-id="1999"] [role="button"]').click();
+      await page.locator("[data-activity-detail]").waitFor({ state: "detached" });
+
+      // Tab goes from row to row, past those drawn at first, and Enter opens the row it reached.
+      await page.locator('[data-activity-id="1999"] [role="button"]').focus();
+      const focused = () =>
+        page.evaluate(() =>
+          Number(document.activeElement?.closest<HTMLElement>("[data-activity-id]")?.dataset.activityId),
+        );
+      for (let i = 0; i < 120; i++) await page.keyboard.press("Tab");
+      expect(await focused()).toBe(1879);
+      await expect.poll(() => onScreen(1879)).toBe(true);
+      await page.keyboard.press("Enter");
+      await page.locator('[data-activity-id="1879"] [data-activity-detail]').waitFor();
     } finally {
       await app.close();
     }

@@ -126,6 +126,12 @@ describe("the analytics page", () => {
     try {
       const { page } = app;
       await page.locator('[data-figure="total-pnl"]').waitFor();
+      expect(await page.locator('[data-segments="periods"] [data-segment]').allInnerTexts()).toEqual([
+        "24h",
+        "7d",
+        "30d",
+        "All Time",
+      ]);
       // The page opens on 30 days.
       expect(await figure(app, "total-pnl")).toContain("-150.0");
       expect(await figure(app, "win-rate")).toContain("50.0");

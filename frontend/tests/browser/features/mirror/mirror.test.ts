@@ -142,6 +142,7 @@ describe("the mirror view", () => {
       expect((await nextUpdate(app, 4))[0]).toEqual({ ...config.watch_wallets[0], enabled: false });
       await page.locator(`[data-watch-wallet="${WHALE}"][data-enabled="false"]`).waitFor();
 
+      expect(await named.locator("[data-remove-wallet]").getAttribute("title")).toBe("Remove");
       await named.locator("[data-remove-wallet]").click();
       expect(await nextUpdate(app, 5)).toEqual([{ ...config.watch_wallets[0], enabled: false }]);
       await named.waitFor({ state: "detached" });

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ACTIVITY_SAVE_DELAY_MS, ActivityStore } from "../../../../src/features/dashboard/activityStore";
+import { UnwrittenActivity } from "../../../../src/features/dashboard/unwrittenActivity";
 import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
 import { interfaceErrorLog, resetErrorLogForTests } from "../../../../src/lib/errorLog";
 import { installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
@@ -28,7 +29,9 @@ function start(fixtures: FakeFixtures = {}) {
   });
   const toasts: ToastMessage[] = [];
   const dropToasts = FrontendBus.subscribe("toast", ({ payload }) => toasts.push(payload));
-  const store = new ActivityStore(() => NOW);
+  // Each test its own page: nothing a closed store could not write reaches another test.
+  const unwritten = new UnwrittenActivity();
+  const store = new ActivityStore(() => NOW, unwritten);
   const stop = store.open();
   const close = () => {
     stop();
@@ -40,7 +43,13 @@ function start(fixtures: FakeFixtures = {}) {
     shell.calls
       .filter((c) => c.name === "save_activity_log")
       .map((c) => JSON.parse(c.args).entries as unknown[]);
-  return { shell, store, toasts, close, emit, saves };
+  // The store of the next unlock in the same page, opened as the dashboard opens it.
+  const reopen = () => {
+    const next = new ActivityStore(() => NOW, unwritten);
+    running.push(next.open());
+    return next;
+  };
+  return { shell, store, toasts, close, emit, saves, reopen };
 }
 
 const settled = () => vi.advanceTimersByTimeAsync(0);
@@ -213,45 +222,41 @@ describe("the activity store", () => {
     await settled();
     const history = run.shell.calls.find((c) => c.name === "fetch_history");
     expect(JSON.parse(history!.args)).toEqual({ limit: 500, offset: 0 });
-    expect(run.store.getEntries()).toEqual(
-      [
-        {
-          id: 0,
-          timestamp: Date.parse("2026-01-01T10:00:00Z"),
-          type: "buy",
-          positionId: 5,
-          mint: "M5",
-          entryQuoteUnits: 100,
-          marketType: "pump_swap",
-          walletPubkey: WALLET,
-          tokens: 7,
-        },
-        {
-          id: 2,
-          timestamp: Date.parse("2026-01-01T11:00:00Z"),
-          type: "buy",
-          positionId: 6,
-          mint: "M6",
-          entryQuoteUnits: 200,
-          walletPubkey: WALLET,
-          tokens: 9,
-        },
-        {
-          id: 1,
-          timestamp: Date.parse("2026-01-01T12:00:00Z"),
-          type: "sell",
-          positionId: 5,
-          mint: "M5",
-          entryQuoteUnits: 100,
-          profitUnits: 0,
-          reason: "stop_loss",
-          marketType: "pump_swap",
-          walletPubkey: WALLET,
-        },
-      ]
-        .sort((a, b) => a.timestamp - b.timestamp)
-        .map((e, id) => ({ ...e, id })),
-    );
+    expect(run.store.getEntries()).toEqual([
+      {
+        id: 0,
+        timestamp: Date.parse("2026-01-01T10:00:00Z"),
+        type: "buy",
+        positionId: 5,
+        mint: "M5",
+        entryQuoteUnits: 100,
+        marketType: "pump_swap",
+        walletPubkey: WALLET,
+        tokens: 7,
+      },
+      {
+        id: 2,
+        timestamp: Date.parse("2026-01-01T11:00:00Z"),
+        type: "buy",
+        positionId: 6,
+        mint: "M6",
+        entryQuoteUnits: 200,
+        walletPubkey: WALLET,
+        tokens: 9,
+      },
+      {
+        id: 1,
+        timestamp: Date.parse("2026-01-01T12:00:00Z"),
+        type: "sell",
+        positionId: 5,
+        mint: "M5",
+        entryQuoteUnits: 100,
+        profitUnits: 0,
+        reason: "stop_loss",
+        marketType: "pump_swap",
+        walletPubkey: WALLET,
+      },
+    ]);
     run.emit("position-opened", opened);
     expect(run.store.getEntries().at(-1)!.id).toBe(3);
     // Seeding alone writes nothing; the first change does.
@@ -349,5 +354,76 @@ describe("the activity store", () => {
     await settled();
     expect(run.shell.calls.filter((c) => c.name === "load_activity_log")).toHaveLength(2);
     expect(run.saves()).toEqual([]);
+  });
+
+  // Each case: how the first store's log reads and saves, then how the next unlock's store reads it; every entry
+  // the page took in must be in the list the second store shows and writes.
+  it.each([
+    {
+      what: "an unreadable file, read again after the lock",
+      first: { load: refuse("Parse activity log"), save: ok(null) },
+      next: ok([{ id: 40, type: "buy", mint: "Old" }]),
+      shown: [
+        [40, "Old"],
+        [41, 11],
+        [42, 12],
+      ],
+      written: true,
+    },
+    {
+      what: "a file that stays unreadable",
+      first: { load: refuse("Parse activity log"), save: ok(null) },
+      next: refuse("still broken"),
+      shown: [
+        [0, 11],
+        [1, 12],
+      ],
+      written: false,
+    },
+    {
+      what: "a readable file whose saves fail",
+      first: { load: ok([{ id: 40, type: "buy", mint: "Old" }]), save: refuse("Disk full") },
+      next: ok([{ id: 40, type: "buy", mint: "Old" }]),
+      shown: [
+        [40, "Old"],
+        [41, 11],
+        [42, 12],
+      ],
+      written: true,
+    },
+  ])("carries what it could not write across a lock: $what", async ({ first, next, shown, written }) => {
+    const run = start({ load_activity_log: first.load, save_activity_log: first.save });
+    await settled();
+    run.emit("position-opened", opened);
+    await vi.advanceTimersByTimeAsync(200);
+    // The lock: the dashboard and its store end; its last try to write fails.
+    run.close();
+    await settled();
+    run.shell.setFixture("load_activity_log", next);
+    run.shell.setFixture("save_activity_log", ok(null));
+    const before = run.saves().length;
+    const later = run.reopen();
+    await settled();
+    run.emit("position-opened", { ...opened, position_id: 12 });
+    const ids = (list: readonly { id: number; positionId?: unknown; mint: string }[]) =>
+      list.map((e) => [e.id, e.mint === "Old" ? "Old" : Number(e.positionId)]);
+    expect(ids(later.getEntries())).toEqual(shown);
+    await vi.advanceTimersByTimeAsync(ACTIVITY_SAVE_DELAY_MS);
+    const saves = run.saves().slice(before) as { id: number; positionId?: number; mint: string }[][];
+    expect(saves.map(ids)).toEqual(written ? [shown] : []);
+  });
+
+  it("hands nothing over when it is opened again, as a remount does, and keeps its entries", async () => {
+    const run = start({ load_activity_log: refuse("Parse activity log") });
+    await settled();
+    run.emit("position-opened", opened);
+    run.close();
+    await settled();
+    running.push(run.store.open());
+    expect(run.store.getEntries().map((e) => e.positionId)).toEqual([11]);
+    run.shell.setFixture("load_activity_log", ok([]));
+    const later = run.reopen();
+    await settled();
+    expect(later.getEntries()).toEqual([]);
   });
 });
