@@ -36,12 +36,15 @@ export function CopyAddressRow({ address, label }: { address: string; label: str
   );
 }
 
-// A short form of the address that copies the whole one on a click, without waiting for the clipboard.
+// A short form of the address that copies the whole one on a click, without waiting for the clipboard. The
+// caller hands in the hover title and the copied text in the page's language.
 export function CopyAddressLine({
   address,
+  title = "Copy address",
   copiedText = "Copied",
 }: {
   address: string;
+  title?: string;
   copiedText?: string;
 }) {
   const [copied, mark] = useTimedFlag(COPIED_MS);
@@ -49,7 +52,7 @@ export function CopyAddressLine({
     <button
       type="button"
       data-no-drag=""
-      title="Copy address"
+      title={title}
       onClick={() => {
         void copyText(address);
         mark();

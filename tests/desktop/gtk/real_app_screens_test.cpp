@@ -758,6 +758,10 @@ void ScreenSet::run(const Appearance& appearance) {
         if (HasFatalFailure()) return;
         shots("strategy", Ground::Theme);
         if (language == "en") break;
+        // The RPC step, reached by skipping the strategy; the English one comes once the strategy is saved.
+        app_->eval(script("return qx.press('[data-step=strategy] button:not([role=switch])', 1);"));
+        ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep)) << app_->process().output();
+        shots("rpc", Ground::Theme);
         // Back to the wallet step for the next language: the wallet goes from the disk and the settings.
         fs::remove_all(home_.config_dir() / "wallets");
         ASSERT_EQ(app_->eval("return await window.quindarex.invoke('update_active_wallets', { walletPubkeys: [] });"),
@@ -776,6 +780,7 @@ void ScreenSet::run(const Appearance& appearance) {
     ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep));
     json saved = json::parse(test::read_file(home_.config_dir() / "config.json"), nullptr, false);
     EXPECT_EQ(saved["strategy"]["target_profit_pct"], 30.0) << saved.dump();
+    shots("rpc", Ground::Theme);
     // The user quits on the RPC step.
     quit();
     if (HasFatalFailure()) return;

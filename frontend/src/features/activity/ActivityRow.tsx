@@ -33,13 +33,13 @@ const SIDES: Record<string, { key: string; className: string }> = {
   swap: { key: "activityLog.swap", className: "text-accent-purple" },
 };
 
-// The trigger's fixed names in the detail; other codes are written in words.
+// The keys of the trigger's names in the detail; other codes are written in words.
 const TRIGGER_NAMES: Record<string, string> = {
-  target_profit: "Target",
-  stop_loss: "Stop Loss",
-  trailing_stop: "Trailing",
-  graduation: "Graduation",
-  deadline: "Deadline",
+  target_profit: "activityLog.reasonTarget",
+  stop_loss: "activityLog.reasonStopLoss",
+  trailing_stop: "activityLog.reasonTrailing",
+  graduation: "activityLog.reasonGraduation",
+  deadline: "activityLog.reasonDeadline",
 };
 
 const grouped = (value: unknown, language: string) => groupedInteger(value, displayLocale(language));
@@ -188,7 +188,7 @@ function ActivityDetail({ entry }: { entry: ActivityLogEntry }) {
       )}
       {entry.reason && (
         <ActivityDetailItem label={t("activityLog.detailReason")}>
-          {TRIGGER_NAMES[entry.reason] ?? reasonWords(entry.reason)}
+          {TRIGGER_NAMES[entry.reason] ? t(TRIGGER_NAMES[entry.reason]!) : reasonWords(entry.reason)}
         </ActivityDetailItem>
       )}
       {entry.mirrorSource && (

@@ -150,8 +150,8 @@ function Overview({ p }: { p: PeriodStats }) {
             </>
           }
           line={
-            <span dir="ltr">
-              {`${p.winning_trades}W · ${p.losing_trades}L`}
+            <span dir="auto">
+              {t("analytics.winsLosses", { wins: p.winning_trades, losses: p.losing_trades })}
               {p.open_trades > 0 && ` · ${p.open_trades} ${t("analytics.open")}`}
             </span>
           }

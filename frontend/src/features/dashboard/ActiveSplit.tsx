@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "../../i18n/react";
 import { cn } from "../../lib/cn";
 import { setDragCursor } from "./DashboardLayout";
 import { readSplit, splitAt, writeSplit } from "./layoutStorage";
@@ -6,6 +7,7 @@ import { readSplit, splitAt, writeSplit } from "./layoutStorage";
 // The "active" view's panes: the list alone, centred, while nothing is selected; else the list, a divider the
 // user drags, and the detail with at least 320 px.
 export function ActiveSplit({ list, detail }: { list: ReactNode; detail: ReactNode | null }) {
+  const { t } = useTranslation();
   const [split, setSplit] = useState(readSplit);
   const row = useRef<HTMLDivElement>(null);
   const dragging = useRef(false);
@@ -49,7 +51,7 @@ export function ActiveSplit({ list, detail }: { list: ReactNode; detail: ReactNo
         <div
           role="separator"
           aria-orientation="vertical"
-          aria-label="Resize panes"
+          aria-label={t("dashboard.resizePanes")}
           data-no-drag=""
           data-split-divider=""
           onMouseDown={(event) => {

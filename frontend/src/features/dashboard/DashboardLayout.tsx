@@ -52,7 +52,7 @@ function SearchBox({
       {query !== "" && (
         <button
           type="button"
-          aria-label="Clear search"
+          aria-label={t("dashboard.clearSearch")}
           onClick={() => onChange("")}
           className="absolute end-1.5 top-1/2 flex size-3.5 -translate-y-1/2 items-center justify-center rounded-full bg-foreground/25 text-background"
         >
@@ -80,6 +80,7 @@ export function DashboardLayout({
   searching: boolean;
   children: ReactNode;
 }) {
+  const { t } = useTranslation();
   const [mode, setMode] = useState<SidebarMode>(readSidebarMode);
   const [drag, setDrag] = useState<number | null>(null);
   const [dragging, setDragging] = useState(false);
@@ -138,7 +139,7 @@ export function DashboardLayout({
         <div
           role="separator"
           aria-orientation="vertical"
-          aria-label="Resize sidebar"
+          aria-label={t("dashboard.resizeSidebar")}
           data-no-drag=""
           data-sidebar-handle=""
           onMouseDown={(event) => {

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useBackendEvent } from "../../bridge/events";
+import { useTranslation } from "../../i18n/react";
 import { Button } from "../../components/ui/Button";
 import { CheckIcon } from "../../components/icons";
 import { FIRST_LOOK_DELAY_MS, UP_TO_DATE_MS, checkForUpdate, installUpdate } from "../../lib/updates";
@@ -10,6 +11,7 @@ export type UpdateDialogState =
   | { kind: "up-to-date" }
   | { kind: "available"; version: string }
   | { kind: "installing"; version: string }
+  // title: the key of the heading, the reason as the updater gave it
   | { kind: "failed"; title: string; reason: string };
 
 function Ring({ blue }: { blue?: boolean }) {
@@ -26,6 +28,7 @@ function Ring({ blue }: { blue?: boolean }) {
 // The dashboard's look for updates: once a while after it is shown (silent unless something is offered), and on
 // every "Check for Updates..." of the app menu (every outcome shown). The texts are fixed English.
 export function UpdateDialog() {
+  const { t } = useTranslation();
   const [state, setState] = useState<UpdateDialogState>({ kind: "hidden" });
   const mounted = useRef(true);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -58,7 +61,7 @@ export function UpdateDialog() {
     void checkForUpdate().then((found) => {
       if (found.available && found.version) set({ kind: "available", version: found.version });
       else if (found.failure !== undefined)
-        set({ kind: "failed", title: "Update check failed", reason: found.failure });
+        set({ kind: "failed", title: "updateDialog.checkFailed", reason: found.failure });
       else set({ kind: "up-to-date" });
     });
   });
@@ -68,7 +71,7 @@ export function UpdateDialog() {
     installUpdate().catch((failure: unknown) =>
       set({
         kind: "failed",
-        title: "Update failed",
+        title: "updateDialog.failed",
         reason: failure instanceof Error ? failure.message : String(failure),
       }),
     );
@@ -89,7 +92,7 @@ export function UpdateDialog() {
         {state.kind === "checking" && (
           <>
             <Ring />
-            <p className="text-sm">Checking for updates...</p>
+            <p className="text-sm">{t("updateDialog.checking")}</p>
           </>
         )}
         {state.kind === "up-to-date" && (
@@ -97,27 +100,29 @@ export function UpdateDialog() {
             <span className="text-[#30d158]">
               <CheckIcon size={28} />
             </span>
-            <p className="text-sm font-semibold">You&apos;re up to date</p>
-            <p className="text-xs text-muted-foreground">Quindarex is running the latest version.</p>
+            <p className="text-sm font-semibold">{t("updateDialog.upToDate")}</p>
+            <p className="text-xs text-muted-foreground">{t("updateDialog.upToDateDesc")}</p>
           </>
         )}
         {state.kind === "available" && (
           <>
-            <p className="text-sm font-semibold">Update Available</p>
-            <p className="text-xs text-muted-foreground">{`Version ${state.version} is ready to install.`}</p>
+            <p className="text-sm font-semibold">{t("updateDialog.available")}</p>
+            <p className="text-xs text-muted-foreground">
+              {t("updateDialog.readyToInstall", { version: state.version })}
+            </p>
             <div className="flex w-full gap-2">
               <Button
                 variant="outline"
                 className="flex-1 text-muted-foreground"
                 onClick={() => set({ kind: "hidden" })}
               >
-                Later
+                {t("updateDialog.later")}
               </Button>
               <Button
                 className="flex-1 bg-[#007aff] font-semibold text-white hover:bg-[#007aff]/90 dark:bg-[#0a84ff]"
                 onClick={() => install(state.version)}
               >
-                Install &amp; Restart
+                {t("updateDialog.installRestart")}
               </Button>
             </div>
           </>
@@ -125,18 +130,18 @@ export function UpdateDialog() {
         {state.kind === "installing" && (
           <>
             <Ring blue />
-            <p className="text-sm">Installing update...</p>
-            <p className="text-xs text-muted-foreground">Quindarex will restart automatically.</p>
+            <p className="text-sm">{t("updateDialog.installing")}</p>
+            <p className="text-xs text-muted-foreground">{t("updateDialog.willRestart")}</p>
           </>
         )}
         {state.kind === "failed" && (
           <>
-            <p className="text-sm font-semibold text-destructive">{state.title}</p>
+            <p className="text-sm font-semibold text-destructive">{t(state.title)}</p>
             <p className="text-xs break-words text-muted-foreground" data-update-failure="">
               {state.reason}
             </p>
             <Button variant="outline" className="w-full" onClick={() => set({ kind: "hidden" })}>
-              Close
+              {t("updateDialog.close")}
             </Button>
           </>
         )}

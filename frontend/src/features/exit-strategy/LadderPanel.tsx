@@ -116,7 +116,7 @@ export function LadderPanel({
             />
             <button
               type="button"
-              aria-label="Remove level"
+              aria-label={t("strategy.removeLevel")}
               data-remove-level={index}
               disabled={!removable}
               hidden={!removable}
@@ -150,8 +150,8 @@ export function LadderPanel({
         </p>
       )}
       <p className="text-[10px] text-muted-foreground/50" data-ladder-summary="">
-        <span dir="ltr">
-          {`${levels.length} ${levels.length === 1 ? "level" : "levels"} · ${fixed(total, 0)}% total sell`}
+        <span dir="auto">
+          {`${t("strategy.levelCount", { count: levels.length })} · ${t("strategy.totalSell", { total: fixed(total, 0) })}`}
         </span>
         <span> · </span>
         <span dir="auto">{t("strategy.remainderNote")}</span>

@@ -95,7 +95,11 @@ export function PositionDetail({
             )}
             <PlatformBadge marketType={position.market_type} launchPlatform={position.launch_platform} />
           </div>
-          <CopyAddressLine address={position.mint} copiedText={t("positionDetail.copied")} />
+          <CopyAddressLine
+            address={position.mint}
+            title={t("positionDetail.copyAddress")}
+            copiedText={t("positionDetail.copied")}
+          />
         </div>
         <div className="flex shrink-0 items-center gap-1">
           {strategy && (

@@ -104,7 +104,7 @@ export function TradeArea({
           onClick={leave}
           className="text-[11px] text-foreground/40 hover:text-foreground/70"
         >
-          Cancel
+          {t("positionDetail.cancel")}
         </button>
       </div>
       <div className="flex flex-wrap gap-1.5">
@@ -143,7 +143,7 @@ export function TradeArea({
           onKeyDown={onKeyDown}
           onMouseDown={stopPress}
           onPointerDown={stopPress}
-          placeholder={buying ? "Custom amount (SOL)" : "Custom percentage (1-100)"}
+          placeholder={buying ? t("positionDetail.customAmountSol") : t("positionDetail.customPercentage")}
           data-custom-amount=""
           className="h-8 min-w-0 flex-1 rounded-md bg-foreground/5 px-2.5 text-[12px] tabular-nums outline-none placeholder:text-foreground/30 focus:ring-2 focus:ring-primary/25"
         />
@@ -155,7 +155,11 @@ export function TradeArea({
             data-confirm-trade=""
             className={cn("h-8 shrink-0 rounded-md px-3 text-[12px] font-semibold disabled:opacity-40", tone)}
           >
-            {busy ? t("positionDetail.executing") : buying ? t("positionDetail.buyMore") : `Sell ${custom}%`}
+            {busy
+              ? t("positionDetail.executing")
+              : buying
+                ? t("positionDetail.buyMore")
+                : t("positionDetail.sellPercent", { percent: custom })}
           </button>
         )}
       </div>

@@ -9,6 +9,7 @@ import {
   SwapArrowsIcon,
   TriangleAlertIcon,
 } from "../../components/icons";
+import { useTranslation } from "../../i18n/react";
 import { cleanAmountInput } from "../../lib/amounts";
 import { cn } from "../../lib/cn";
 import { fixed } from "../../lib/display/format";
@@ -66,6 +67,7 @@ export function CoinSwapDialog({
   decimals: number | null;
   onClose: () => void;
 }) {
+  const { t } = useTranslation();
   const [amount, setAmount] = useState("");
   const [quoteState, setQuoteState] = useState<QuoteState>(NO_QUOTE);
   const [stage, setStage] = useState<Stage>({ stage: "form" });
@@ -109,9 +111,9 @@ export function CoinSwapDialog({
   const impactText = quote ? quotePriceImpact(quote) : "";
   const impact = Number(impactText);
 
-  let label = "Enter amount";
-  if (valid && loading) label = "Loading...";
-  else if (valid && quote) label = "Swap";
+  let label = t("coinSwap.enterAmount");
+  if (valid && loading) label = t("coinSwap.loading");
+  else if (valid && quote) label = t("coinSwap.swap");
 
   const swap = async () => {
     if (!quote || !wallet) return;
@@ -131,7 +133,7 @@ export function CoinSwapDialog({
     body = (
       <div className="flex flex-col items-center gap-2 py-6 text-[13px] text-muted-foreground">
         <SpinnerIcon size={20} />
-        Sending transaction...
+        {t("coinSwap.sendingTransaction")}
       </div>
     );
   } else if (stage.stage === "success") {
@@ -141,7 +143,7 @@ export function CoinSwapDialog({
         <span className="flex size-10 items-center justify-center rounded-full bg-[#30D158]/15 text-[#30D158]">
           <CheckIcon size={20} />
         </span>
-        <p className="text-[14px] font-semibold">Swap complete</p>
+        <p className="text-[14px] font-semibold">{t("coinSwap.swapComplete")}</p>
         <a
           href={url}
           target="_blank"
@@ -153,7 +155,7 @@ export function CoinSwapDialog({
             openInBrowser(url);
           }}
         >
-          View on Solscan <ExternalLinkIcon size={11} />
+          {t("coinSwap.viewOnSolscan")} <ExternalLinkIcon size={11} />
         </a>
         <button
           type="button"
@@ -161,7 +163,7 @@ export function CoinSwapDialog({
           onClick={onClose}
           className="h-9 w-full rounded-lg bg-foreground/10 text-[13px] font-semibold hover:bg-foreground/15"
         >
-          Done
+          {t("coinSwap.done")}
         </button>
       </div>
     );
@@ -171,7 +173,7 @@ export function CoinSwapDialog({
         <span className="flex size-10 items-center justify-center rounded-full bg-[#FF453A]/15 text-[#FF453A]">
           <TriangleAlertIcon size={20} />
         </span>
-        <p className="text-[14px] font-semibold">Swap failed</p>
+        <p className="text-[14px] font-semibold">{t("coinSwap.swapFailed")}</p>
         <p dir="auto" className="line-clamp-3 text-[12px] break-words text-muted-foreground">
           {stage.text}
         </p>
@@ -181,7 +183,7 @@ export function CoinSwapDialog({
           onClick={() => setStage({ stage: "form" })}
           className="h-9 w-full rounded-lg bg-foreground/10 text-[13px] font-semibold hover:bg-foreground/15"
         >
-          Try again
+          {t("coinSwap.tryAgain")}
         </button>
       </div>
     );
@@ -189,7 +191,7 @@ export function CoinSwapDialog({
     body = (
       <div className="flex flex-col gap-3" data-coin-swap-stage="form">
         <div className="flex flex-col gap-1.5">
-          <span className="text-[11px] text-muted-foreground">You pay</span>
+          <span className="text-[11px] text-muted-foreground">{t("coinSwap.youPay")}</span>
           <div className="flex items-center gap-2 rounded-lg border border-border bg-background/40 px-3 py-2">
             <img src="/solana.svg" alt="" draggable={false} className="size-5" />
             <input
@@ -217,18 +219,18 @@ export function CoinSwapDialog({
             data-coin-quote-loading=""
           >
             <SpinnerIcon size={12} />
-            Fetching quote...
+            {t("coinSwap.fetchingQuote")}
           </p>
         )}
         {quote && !loading && (
           <div className="flex flex-col gap-1.5 rounded-lg bg-foreground/5 p-3" data-coin-quote="">
-            <Line label="You receive">
+            <Line label={t("coinSwap.youReceive")}>
               <span dir="ltr" className="font-mono font-semibold" data-coin-quote-out="">
                 {`~${formatReceived(quoteOutAmount(quote), decimals)} ${symbol}`}
               </span>
             </Line>
             {impactText !== "" && (
-              <Line label="Price impact">
+              <Line label={t("coinSwap.priceImpact")}>
                 <span
                   dir="ltr"
                   data-coin-quote-impact=""
@@ -236,7 +238,7 @@ export function CoinSwapDialog({
                 >{`${fixed(impact, 2)}%`}</span>
               </Line>
             )}
-            <Line label="Slippage">
+            <Line label={t("coinSwap.slippage")}>
               <span dir="ltr">0.5%</span>
             </Line>
           </div>
@@ -273,12 +275,12 @@ export function CoinSwapDialog({
       >
         <div className="mb-3 flex items-center justify-between gap-2">
           <h2 dir="auto" className="truncate text-[15px] font-semibold">
-            <span dir="ltr">{`Swap SOL → ${symbol}`}</span>
+            <span dir="auto">{t("coinSwap.title", { symbol })}</span>
           </h2>
           <button
             type="button"
             data-no-drag=""
-            aria-label="Close"
+            aria-label={t("coinSwap.close")}
             onClick={onClose}
             className="flex size-7 shrink-0 items-center justify-center rounded-full bg-foreground/10 hover:bg-foreground/15"
           >

@@ -9,6 +9,7 @@ import {
   SpinnerIcon,
   TriangleAlertIcon,
 } from "../../components/icons";
+import { useTranslation } from "../../i18n/react";
 import { cleanAmountInput } from "../../lib/amounts";
 import { cn } from "../../lib/cn";
 import type { PortfolioToken } from "../../lib/portfolio";
@@ -66,15 +67,17 @@ function AmountButtons({ config, executing, onBuy }: Omit<BuyProps, "result">) {
 }
 
 function Building() {
+  const { t } = useTranslation();
   return (
     <p className="flex items-center gap-1.5 text-[11px] text-muted-foreground" data-building="">
       <SpinnerIcon size={12} />
-      Building transaction...
+      {t("coinCard.buildingTransaction")}
     </p>
   );
 }
 
 export function ResultBox({ result }: { result: BuyResult | null }) {
+  const { t } = useTranslation();
   if (!result) return null;
   if (result.type === "success") {
     const url = explorerTxUrl(result.message);
@@ -84,7 +87,7 @@ export function ResultBox({ result }: { result: BuyResult | null }) {
         className="flex items-center gap-2 rounded-lg border border-[#30D158]/30 bg-[#30D158]/10 px-3 py-2 text-[12px] text-[#30D158]"
       >
         <CheckIcon size={14} />
-        <span className="font-semibold">Sent</span>
+        <span className="font-semibold">{t("coinCard.sent")}</span>
         <a
           href={url}
           target="_blank"
@@ -124,6 +127,7 @@ export function QuickBuyRow({
   ownedToken,
   onSell,
 }: BuyProps & { mint: string; ownedToken?: PortfolioToken; onSell: () => void }) {
+  const { t } = useTranslation();
   const [customOpen, setCustomOpen] = useState(false);
   const [custom, setCustom] = useState("");
   const amount = typedAmount(custom);
@@ -138,7 +142,7 @@ export function QuickBuyRow({
           type="button"
           data-no-drag=""
           data-custom-toggle={customOpen ? "open" : "closed"}
-          aria-label={customOpen ? "Close custom amount" : "Custom amount"}
+          aria-label={customOpen ? t("coinCard.closeCustomAmount") : t("coinCard.customAmount")}
           onClick={() => {
             setCustomOpen(!customOpen);
             setCustom("");
@@ -155,7 +159,7 @@ export function QuickBuyRow({
             onClick={onSell}
             className="flex h-8 items-center gap-1 rounded-lg bg-foreground/10 px-3 text-[12px] font-semibold hover:bg-foreground/15"
           >
-            Sell
+            {t("coinCard.sell")}
             <ArrowUpRightIcon size={12} />
           </button>
         )}
@@ -169,7 +173,7 @@ export function QuickBuyRow({
               inputMode="decimal"
               data-no-drag=""
               data-custom-amount=""
-              placeholder="Amount"
+              placeholder={t("coinCard.amount")}
               value={custom}
               onChange={(event) => {
                 const kept = cleanAmountInput(event.target.value);
@@ -196,7 +200,7 @@ export function QuickBuyRow({
             )}
           >
             {executing && <SpinnerIcon size={12} />}
-            Buy
+            {t("coinCard.buy")}
           </button>
         </div>
       )}
@@ -215,6 +219,7 @@ export function QuickBuyPanel({
   onCustomValueChange,
   onBuy,
 }: BuyProps & { mint: string; customValue: string; onCustomValueChange: (text: string) => void }) {
+  const { t } = useTranslation();
   const amount = typedAmount(customValue);
   return (
     <div
@@ -222,7 +227,7 @@ export function QuickBuyPanel({
       data-buy-panel=""
     >
       <p className="text-[9px] font-semibold tracking-wider text-muted-foreground uppercase">
-        Quick Buy with SOL
+        {t("coinCard.quickBuyWithSol")}
       </p>
       <div className="flex flex-wrap gap-1.5">
         <AmountButtons config={config} executing={executing} onBuy={onBuy} />
@@ -233,7 +238,7 @@ export function QuickBuyPanel({
           inputMode="decimal"
           data-no-drag=""
           data-panel-amount=""
-          placeholder="Custom SOL"
+          placeholder={t("coinCard.customSol")}
           value={customValue}
           onChange={(event) => {
             const kept = cleanAmountInput(event.target.value);
@@ -254,7 +259,7 @@ export function QuickBuyPanel({
             GREEN,
           )}
         >
-          Buy
+          {t("coinCard.buy")}
         </button>
       </div>
       {result && (

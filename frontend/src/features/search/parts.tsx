@@ -1,11 +1,13 @@
 import { useState } from "react";
 import { ShieldIcon, ShieldOffIcon } from "../../components/icons";
+import { useTranslation } from "../../i18n/react";
 import { Tooltip, TooltipContent, TooltipTrigger } from "../../components/Tooltip";
 import { tokenImageUrl } from "../../lib/display/format";
 import { changeColour, formatDayChange, symbolInitials } from "./format";
 
 // Whether the stream service follows positions in the token's market.
 export function SupportedMark({ supported, size = 12 }: { supported: boolean; size?: number }) {
+  const { t } = useTranslation();
   return (
     <Tooltip>
       <TooltipTrigger>
@@ -18,7 +20,7 @@ export function SupportedMark({ supported, size = 12 }: { supported: boolean; si
         </span>
       </TooltipTrigger>
       <TooltipContent side="right">
-        <span dir="ltr">{supported ? "Quindarex supported" : "Unsupported market"}</span>
+        <span dir="auto">{supported ? t("coinCard.supported") : t("coinCard.unsupportedMarket")}</span>
       </TooltipContent>
     </Tooltip>
   );

@@ -88,14 +88,11 @@ export function PortfolioTokenRow({
           </span>
           {!isSol &&
             (token.quindarex_supported ? (
-              <span
-                title="Quindarex supported — auto-sell available"
-                className="text-[#007AFF] dark:text-[#0A84FF]"
-              >
+              <span title={t("portfolio.supportedTooltip")} className="text-[#007AFF] dark:text-[#0A84FF]">
                 <ShieldIcon size={12} />
               </span>
             ) : (
-              <span title="Unsupported market — auto-sell unavailable" className="text-foreground/30">
+              <span title={t("portfolio.unsupportedTooltip")} className="text-foreground/30">
                 <ShieldOffIcon size={12} />
               </span>
             ))}

@@ -318,7 +318,7 @@ describe("the onboarding in Arabic", () => {
       expect(await directions('input[type="number"]')).toEqual(["ltr", "ltr"]);
       await app.screenshot("onboarding-strategy-ar");
 
-      await app.page.getByRole("button", { name: "Skip for now" }).click();
+      await app.page.getByRole("button", { name: ar.onboarding.skipForNow }).click();
       await app.page.locator('[data-step="rpc"]').waitFor();
       expect(await directions("[data-step=rpc] input")).toEqual(["ltr"]);
       await app.page.locator("[data-step=rpc] input").fill("https://rpc.example/?api-key=k");
@@ -330,7 +330,7 @@ describe("the onboarding in Arabic", () => {
       expect(await directions("[data-step=rpc] input")).toEqual(["ltr"]);
       await app.screenshot("onboarding-rpc-ar");
 
-      await app.page.getByRole("button", { name: "Skip for now" }).click();
+      await app.page.getByRole("button", { name: ar.onboarding.skipForNow }).click();
       await app.page.locator('[data-step="done"]').waitFor();
       expect(await misdirectedBlocks(app.page)).toEqual([]);
       expect(await app.page.getByText("7xKXtg2C...gAsU").evaluate((e) => getComputedStyle(e).direction)).toBe(

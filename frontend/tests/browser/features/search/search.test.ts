@@ -352,7 +352,7 @@ describe("the token search and the coin card", () => {
       await card.locator("[data-coin-swap]").click();
       const amount = dialog.locator("[data-coin-swap-amount]");
       await amount.fill("0.0000000001");
-      expect(await dialog.locator("[data-coin-swap-button]").innerText()).toBe("Enter amount");
+      expect(await dialog.locator("[data-coin-swap-button]").innerText()).toBe(ar.coinSwap.enterAmount);
       await amount.fill("1");
       await expect.poll(() => shell.heldCount("get_swap_quote")).toBe(1);
       await amount.fill("2");
@@ -376,7 +376,7 @@ describe("the token search and the coin card", () => {
       await dialog.locator("[data-coin-swap-button]").click();
       await dialog.locator('[data-coin-swap-stage="success"]').waitFor();
       expect(await app.argsOf("execute_swap")).toEqual([{ fromPubkey: WALLET, quoteResponse: two }]);
-      await dialog.getByText("Done").click();
+      await dialog.getByText(ar.coinSwap.done, { exact: true }).click();
       await dialog.waitFor({ state: "detached" });
 
       // Escape with the dialog open closes the dialog and the card in the same press.

@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { UpdateDialog } from "../../../../src/features/dashboard/UpdateDialog";
+import { startI18n } from "../../../../src/i18n";
+import { I18nProvider } from "../../../../src/i18n/react";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
 import { installFakeBridge, NEVER_ANSWER } from "../../../support/fakeBridge";
 import { ok, refuse } from "../../../support/fixtures";
@@ -20,7 +22,12 @@ function show(fixtures: Record<string, string | string[]>) {
     "plugin:event|unlisten": ok(null),
     ...fixtures,
   });
-  const view = render(<UpdateDialog />);
+  // The dialog's texts come from the English table, as on the page.
+  const view = render(
+    <I18nProvider i18n={startI18n().i18n}>
+      <UpdateDialog />
+    </I18nProvider>,
+  );
   const state = () =>
     document.querySelector("[data-update-dialog]")?.getAttribute("data-update-dialog") ?? "hidden";
   const count = (name: string) => shell.calls.filter((c) => c.name === name).length;
