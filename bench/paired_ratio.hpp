@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,17 @@ inline void report(benchmark::State& state, const std::optional<PairedRatio>& r,
     state.counters["goal_at_most"] = goal;
     state.SetLabel(std::string(a_name) + "/" + std::string(b_name) +
                    (r->ratio <= goal ? " within the goal" : " OVER the goal"));
+}
+
+// Labels the case with a figure beside its goal, as "exit via host: 6.1 signatures (goal <= 8)"; scripts/run-bench
+// gathers these labels at the end of its output. `unit` follows the number as it stands (" signatures", "x").
+inline void report_goal(benchmark::State& state, const std::string& figure, double value, const std::string& unit,
+                        double goal) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: %.2f%s (goal <= %g%s)", figure.c_str(), value, unit.c_str(), goal,
+                  value <= goal ? "" : ", OVER");
+    state.counters["goal_figure"] = value;
+    state.SetLabel(text);
 }
 
 }  // namespace quindarex::bench

@@ -45,9 +45,55 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
+// Easy handles of finished requests, kept for the next ones: a new handle's allocation and set-up, and its
+// release, cost more than the whole of a small request on a kept connection. A kept handle is reset to its
+// defaults when it comes back, so the next request finds it as a new one would be.
+class EasyPool {
+public:
+    explicit EasyPool(const CurlLibrary& curl) : curl_(curl) {}
+    ~EasyPool() {
+        for (CURL* e : idle_) curl_.easy_cleanup(e);
+    }
+    EasyPool(const EasyPool&) = delete;
+    EasyPool& operator=(const EasyPool&) = delete;
+
+    // A handle with every option at its default; null when none can be made.
+    CURL* take() {
+        {
+            std::lock_guard lk(m_);
+            if (!idle_.empty()) {
+                CURL* e = idle_.back();
+                idle_.pop_back();
+                return e;
+            }
+        }
+        return curl_.easy_init();
+    }
+    // Takes back a handle that is in no multi handle.
+    void give(CURL* e) {
+        curl_.easy_reset(e);
+        {
+            std::lock_guard lk(m_);
+            if (idle_.size() < kKept) {
+                idle_.push_back(e);
+                return;
+            }
+        }
+        curl_.easy_cleanup(e);
+    }
+
+private:
+    // As many as requests usually run at once; a burst beyond them makes and frees handles of its own.
+    static constexpr std::size_t kKept = 8;
+    const CurlLibrary& curl_;
+    std::mutex m_;
+    std::vector<CURL*> idle_;
+};
+
 // One request in flight; owned by the network thread once handed over.
 struct Transfer {
     const CurlLibrary* curl = nullptr;
+    EasyPool* pool = nullptr;
     std::uint64_t id = 0;
     CURL* easy = nullptr;
     curl_slist* header_list = nullptr;
@@ -62,7 +108,7 @@ struct Transfer {
     std::unique_ptr<PendingCompletion> waiter;
 
     ~Transfer() {
-        if (easy) curl->easy_cleanup(easy);
+        if (easy) pool->give(easy);
         if (header_list) curl->slist_free_all(header_list);
     }
 
@@ -160,6 +206,7 @@ public:
 private:
     Result<void> prepare(Transfer& t, HttpRequest req) {
         t.curl = &curl_;
+        t.pool = &pool_;
         t.request = std::move(req);
         t.verifier = &verifier_;
         for (const auto& [name, value] : t.request.headers) {
@@ -187,7 +234,7 @@ private:
             curl_.url_cleanup(u);
         }
 
-        CURL* e = curl_.easy_init();
+        CURL* e = pool_.take();
         if (!e) return err("curl_easy_init failed");
         t.easy = e;
         curl_.easy_setopt(e, CURLOPT_URL, t.request.url.c_str());
@@ -216,6 +263,9 @@ private:
         curl_.easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, on_ssl_ctx);
         curl_.easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
         curl_.easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        // A kept handle would otherwise resume a TLS session of an earlier request, whose new connection then
+        // skips the certificate and pin check that every new connection makes.
+        curl_.easy_setopt(e, CURLOPT_SSL_SESSIONID_CACHE, 0L);
         if (!config_.use_proxy_environment) curl_.easy_setopt(e, CURLOPT_PROXY, "");
         if (resolve_) curl_.easy_setopt(e, CURLOPT_RESOLVE, resolve_);
         if (config_.fresh_connection_each_request) {
@@ -370,6 +420,8 @@ private:
     const CurlLibrary& curl_;
     ClientConfig config_;
     PinningVerifier verifier_;
+    // Outlives every transfer below, which gives its handle back here.
+    EasyPool pool_{curl_};
     CURLM* multi_ = nullptr;
     curl_slist* resolve_ = nullptr;
     std::thread thread_;

@@ -19,6 +19,7 @@ Result<CurlLibrary> open_library() {
     lib.resolve("curl_easy_setopt", c.easy_setopt);
     lib.resolve("curl_easy_getinfo", c.easy_getinfo);
     lib.resolve("curl_easy_cleanup", c.easy_cleanup);
+    lib.resolve("curl_easy_reset", c.easy_reset);
     lib.resolve("curl_easy_strerror", c.easy_strerror);
     lib.resolve("curl_multi_init", c.multi_init);
     lib.resolve("curl_multi_setopt", c.multi_setopt);

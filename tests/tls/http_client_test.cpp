@@ -62,6 +62,52 @@ TEST(HttpClient, ReusesOneConnectionAcrossRequests) {
     EXPECT_EQ(srv.connections_accepted(), 1u);
 }
 
+// One request at a time, so each takes the transfer handle the one before gave back: nothing of one request (its
+// method, body, headers or cap) reaches the next.
+TEST(HttpClient, EachRequestGoesOutAsItsOwnWhateverCameBefore) {
+    Runtime rt(2);
+    HttpServer srv;
+    auto client = std::move(tls::make_client(tls::product_config())).value();
+    tls::HttpRequest post;
+    post.method = "POST";
+    post.url = srv.url("/post");
+    post.headers = {{"x-first", "1"}};
+    post.body = "body";
+    post.max_body_bytes = 1;
+    srv.push(ScriptedResponse::text("too long"));
+    auto capped = send(rt, *client, post);
+    EXPECT_FALSE(capped.ok());
+    auto plain = send(rt, *client, get(srv.url("/get")));
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    tls::HttpRequest del;
+    del.method = "DELETE";
+    del.url = srv.url("/delete");
+    ASSERT_TRUE(send(rt, *client, del).ok());
+    tls::HttpRequest put;
+    put.method = "PUT";
+    put.url = srv.url("/put");
+    put.body = "put";
+    ASSERT_TRUE(send(rt, *client, put).ok());
+    srv.push(ScriptedResponse::text("answer"));
+    auto last = send(rt, *client, get(srv.url("/last")));
+    ASSERT_TRUE(last.ok()) << last.error();
+    EXPECT_EQ(last->body, "answer");
+
+    const auto reqs = srv.requests();
+    ASSERT_EQ(reqs.size(), 5u);
+    EXPECT_EQ(reqs[1].method, "GET");
+    EXPECT_EQ(reqs[1].target, "/get");
+    EXPECT_EQ(reqs[1].body, "");
+    EXPECT_FALSE(reqs[1].header("x-first").has_value());
+    EXPECT_FALSE(reqs[1].header("content-length").has_value());
+    EXPECT_EQ(reqs[2].method, "DELETE");
+    EXPECT_EQ(reqs[2].body, "");
+    EXPECT_EQ(reqs[3].method, "PUT");
+    EXPECT_EQ(reqs[3].body, "put");
+    EXPECT_EQ(reqs[4].method, "GET");
+    EXPECT_EQ(reqs[4].body, "");
+}
+
 std::unique_ptr<tls::HttpClient> loopback_client(std::chrono::milliseconds request_timeout) {
     auto c = tls::product_config();
     c.request_timeout = request_timeout;
