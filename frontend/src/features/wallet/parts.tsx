@@ -78,19 +78,17 @@ export function MenuButton({
   const anchor = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const style = useAnchoredMenu(open, anchor, list, MENU_MAX_HEIGHT);
-  const close = useRef(onOpenChange);
-  close.current = onOpenChange;
   useEffect(() => {
     if (!open) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
       // The menu takes this Escape: the dashboard's own stepping back waits for the next one.
       event.stopImmediatePropagation();
-      close.current(false);
+      onOpenChange(false);
     };
     const onPress = (event: PointerEvent) => {
       const target = event.target as Node;
-      if (!anchor.current?.contains(target) && !list.current?.contains(target)) close.current(false);
+      if (!anchor.current?.contains(target) && !list.current?.contains(target)) onOpenChange(false);
     };
     window.addEventListener("keydown", onKey, true);
     window.addEventListener("pointerdown", onPress, true);
@@ -98,7 +96,7 @@ export function MenuButton({
       window.removeEventListener("keydown", onKey, true);
       window.removeEventListener("pointerdown", onPress, true);
     };
-  }, [open]);
+  }, [open, onOpenChange]);
   return (
     <div data-menu={name}>
       <button
