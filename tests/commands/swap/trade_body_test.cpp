@@ -61,9 +61,10 @@ TEST(TokenSearchResults, MissingMembersTakeDefaultsAndANullPictureIsNone) {
     EXPECT_EQ(ok[0], (TokenSearchResult{"A1", "N", "S", 6, "u"}));
     EXPECT_EQ(ok[1], (TokenSearchResult{"A2", "", "", 0, std::nullopt}));
     EXPECT_EQ(ok[2], (TokenSearchResult{"A3", "Three", "T3", 9, std::nullopt}));
-    EXPECT_EQ(write_token_search_results(ok), R"([{"address":"A1","name":"N","symbol":"S","decimals":6,"logoURI":"u"},)"
-                                              R"({"address":"A2","name":"","symbol":"","decimals":0,"logoURI":null},)"
-                                              R"({"address":"A3","name":"Three","symbol":"T3","decimals":9,"logoURI":null}])");
+    EXPECT_EQ(write_token_search_results(ok),
+              R"([{"address":"A1","name":"N","symbol":"S","decimals":6,"logoURI":"u"},)"
+              R"({"address":"A2","name":"","symbol":"","decimals":0,"logoURI":null},)"
+              R"({"address":"A3","name":"Three","symbol":"T3","decimals":9,"logoURI":null}])");
     EXPECT_EQ(read_token_search_results(write_token_search_results(ok)), ok);
     EXPECT_EQ(write_token_search_results({}), "[]");
 }
