@@ -43,10 +43,7 @@ export function useAnchoredMenu(
 ): CSSProperties | null {
   const [style, setStyle] = useState<CSSProperties | null>(null);
   useLayoutEffect(() => {
-    if (!open) {
-      setStyle(null);
-      return;
-    }
+    if (!open) return;
     const place = () => {
       const button = anchor.current;
       const list = menu.current;
@@ -69,5 +66,6 @@ export function useAnchoredMenu(
       window.removeEventListener("scroll", place, true);
     };
   }, [open, anchor, menu, limit]);
-  return style;
+  // A menu opened again is placed afresh before it is drawn; until then it is measured unseen.
+  return open ? style : null;
 }

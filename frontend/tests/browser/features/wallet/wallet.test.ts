@@ -127,6 +127,14 @@ const bridge = (app: AppPage) => ({
     ),
 });
 
+// The faces of the passphrase fields on screen, and the face of the page's text.
+const maskFaces = (app: AppPage) =>
+  app.page.evaluate(() => {
+    const fields = [...document.querySelectorAll('input[type="password"]')];
+    return { fields: fields.length, faces: [...new Set(fields.map((f) => getComputedStyle(f).fontFamily))] };
+  });
+const textFace = (app: AppPage) => app.page.evaluate(() => getComputedStyle(document.body).fontFamily);
+
 // The QR Code as drawn on screen, read back by a decoder as a phone's camera would.
 async function decodeQr(app: AppPage): Promise<string | null> {
   const png = (await app.page.locator("[data-qr-box]").screenshot()).toString("base64");
@@ -333,6 +341,7 @@ describe("the wallet view", () => {
       await panel.locator("[data-reveal-passphrase]").press("Enter");
       await panel.getByText("Passphrase is required").waitFor();
       await panel.locator("[data-reveal-passphrase]").fill("wrong one");
+      expect(await maskFaces(app)).toEqual({ fields: 1, faces: [await textFace(app)] });
       await panel.locator("[data-reveal-key]").click();
       await panel.getByText("Invalid passphrase or corrupted keystore").waitFor();
       await panel.locator("[data-reveal-passphrase]").fill("correct horse");
@@ -390,6 +399,8 @@ describe("the wallet view", () => {
       await page.locator("#add-secret").fill(`  ${SECRET_KEY}\n`);
       await page.locator("#add-passphrase").fill("password");
       await page.locator("#add-confirm").fill("password");
+      // Passphrases are masked in the page's text face: a monospaced one draws the dots small and far apart.
+      expect(await maskFaces(app)).toEqual({ fields: 2, faces: [await textFace(app)] });
       await page.locator("[data-add-submit]").click();
       await page.getByText("Passphrase is too weak. Use a mix of letters, numbers, and symbols.").waitFor();
       await page.locator("#add-passphrase").fill("Correct-Horse-9");
@@ -513,6 +524,17 @@ describe("the wallet view", () => {
       await page.mouse.click(seen.point.x, seen.point.y);
       await page.locator("[data-delete-dialog]").waitFor({ state: "detached" });
       expect(await page.locator("[data-screen=dashboard]").getAttribute("data-active-view")).toBe("wallet");
+      // Escape closes it on either step, and nothing is deleted.
+      for (const step of ["backup", "confirm"]) {
+        await page.locator(`[data-wallet-card="${SECOND}"]`).hover();
+        await page.locator(`[data-open-delete="${SECOND}"]`).click();
+        await page.locator('[data-delete-dialog="backup"]').waitFor();
+        if (step === "confirm") await page.locator("[data-to-confirm]").click();
+        await page.locator(`[data-delete-dialog="${step}"]`).waitFor();
+        await page.keyboard.press("Escape");
+        await page.locator("[data-delete-dialog]").waitFor({ state: "detached" });
+      }
+      expect(await app.argsOf("delete_wallet")).toEqual([]);
     } finally {
       await app.close();
     }
