@@ -404,7 +404,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     void swap_picker_shot() {
         app_->eval(script("return qx.press('[data-menu=receive] > button');"));
         ASSERT_TRUE(
-            app_->wait_until("document.querySelector('[data-menu-list=receive] [role=option]') !== null", kStep));
+            app_->wait_until("document.querySelector('[data-menu-list=receive] [data-token-search]') !== null", kStep));
         shots("wallet-swap-receive", Ground::Dashboard);
         if (HasFatalFailure()) return;
         const json box = app_->eval(
