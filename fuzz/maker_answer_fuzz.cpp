@@ -76,13 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto results = quindarex::swap::read_token_search_results(body);
     if (!results.empty()) {
+        // The results are the answer's entries that read on their own, in the answer's order.
         auto parsed = quindarex::json::parse(body);
-        check(parsed.ok() && parsed->is_array() && parsed->items().size() == results.size(),
-              "search results the answer does not list");
+        check(parsed.ok() && parsed->is_array(), "search results from an answer that is no list");
+        const Json text = quindarex::fuzz::second_reading(body);
+        Json kept = Json::array();
+        for (std::size_t i = 0; i < parsed->items().size(); ++i) {
+            if (quindarex::swap::read_token_search_result(parsed->items()[i]).ok()) kept.push_back(text[i]);
+        }
+        check(kept.size() == results.size(), "search results the answer does not list");
         std::string written = quindarex::swap::write_token_search_results(results);
         check(quindarex::swap::read_token_search_results(written) == results, "search results do not read back",
               written);
-        same_items(nlohmann::ordered_json::parse(written), quindarex::fuzz::second_reading(body));
+        same_items(nlohmann::ordered_json::parse(written), kept);
     }
     return 0;
 }

@@ -26,8 +26,7 @@ std::vector<TokenSearchResult> read_token_search_results(std::string_view body) 
     out.reserve(parsed->items().size());
     for (const auto& item : parsed->items()) {
         auto r = read_token_search_result(item);
-        if (!r.ok()) return {};
-        out.push_back(std::move(r).value());
+        if (r.ok()) out.push_back(std::move(r).value());
     }
     return out;
 }
@@ -41,7 +40,7 @@ std::string write_token_search_results(const std::vector<TokenSearchResult>& res
         w.key("name").string(t.name);
         w.key("symbol").string(t.symbol);
         w.key("decimals").uinteger(t.decimals);
-        w.key("logoURI").string(t.logo_uri);
+        w.key("logoURI").nullable(t.logo_uri);
         w.end_object();
     }
     w.end_array();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +17,13 @@ struct TokenSearchResult {
     std::string name;
     std::string symbol;
     std::uint8_t decimals = 0;
-    std::string logo_uri;  // "logoURI"
+    std::optional<std::string> logo_uri;  // "logoURI": a picture address, or none (null)
     bool operator==(const TokenSearchResult&) const = default;
 };
 
 Result<TokenSearchResult> read_token_search_result(const json::Value& v);
-// The whole answer, or nothing: one element that fails empties it.
+// The answer's entries that read; an entry that does not (no address, a member of the wrong kind) is left
+// out alone, and an answer that is no list gives none.
 std::vector<TokenSearchResult> read_token_search_results(std::string_view body);
 std::string write_token_search_results(const std::vector<TokenSearchResult>& results);
 

@@ -53,32 +53,49 @@ TEST(SellAmount, FormsTheProductInOneHundredTwentyEightBits) {
     }
 }
 
-TEST(TokenSearchResults, MissingMembersTakeDefaultsAndOneBadElementEmptiesTheAnswer) {
+TEST(TokenSearchResults, MissingMembersTakeDefaultsAndANullPictureIsNone) {
     auto ok = read_token_search_results(
-        R"([{"address":"A1","extra":[1],"logoURI":"u","decimals":6,"symbol":"S","name":"N"},{"address":"A2"}])");
-    ASSERT_EQ(ok.size(), 2u);
+        R"([{"address":"A1","extra":[1],"logoURI":"u","decimals":6,"symbol":"S","name":"N"},{"address":"A2"},)"
+        R"({"address":"A3","name":"Three","symbol":"T3","decimals":9,"logoURI":null}])");
+    ASSERT_EQ(ok.size(), 3u);
     EXPECT_EQ(ok[0], (TokenSearchResult{"A1", "N", "S", 6, "u"}));
-    EXPECT_EQ(ok[1], (TokenSearchResult{"A2", "", "", 0, ""}));
-    EXPECT_EQ(write_token_search_results(ok), R"([{"address":"A1","name":"N","symbol":"S","decimals":6,"logoURI":"u"},)"
-                                              R"({"address":"A2","name":"","symbol":"","decimals":0,"logoURI":""}])");
+    EXPECT_EQ(ok[1], (TokenSearchResult{"A2", "", "", 0, std::nullopt}));
+    EXPECT_EQ(ok[2], (TokenSearchResult{"A3", "Three", "T3", 9, std::nullopt}));
+    EXPECT_EQ(write_token_search_results(ok),
+              R"([{"address":"A1","name":"N","symbol":"S","decimals":6,"logoURI":"u"},)"
+              R"({"address":"A2","name":"","symbol":"","decimals":0,"logoURI":null},)"
+              R"({"address":"A3","name":"Three","symbol":"T3","decimals":9,"logoURI":null}])");
+    EXPECT_EQ(read_token_search_results(write_token_search_results(ok)), ok);
+    EXPECT_EQ(write_token_search_results({}), "[]");
+}
 
-    const char* bad[] = {
-        R"([{"address":"A1"},{"name":"no address"}])",
-        R"([{"address":"A1","decimals":256}])",
-        R"([{"address":"A1","decimals":-1}])",
-        R"([{"address":"A1","decimals":1.5}])",
-        R"([{"address":"A1","name":null}])",
-        R"([{"address":"A1","symbol":5}])",
-        R"([{"address":"A1","address":"A2"}])",
-        R"({"address":"A1"})",
+TEST(TokenSearchResults, AnEntryThatCannotBeReadIsLeftOutAloneAndAnAnswerThatIsNoListGivesNone) {
+    // Each entry beside one good entry on either side: only the good ones stay, in their order.
+    const char* bad_entries[] = {
+        R"({"name":"no address"})",
+        R"({"address":"A1","decimals":256})",
+        R"({"address":"A1","decimals":-1})",
+        R"({"address":"A1","decimals":1.5})",
+        R"({"address":"A1","name":null})",
+        R"({"address":"A1","symbol":5})",
+        R"({"address":"A1","logoURI":7})",
+        R"({"address":"A1","address":"A2"})",
         R"("text")",
-        "not json",
-        "",
+        "null",
     };
-    for (const char* body : bad) {
+    for (const char* entry : bad_entries) {
+        const std::string body =
+            std::string(R"([{"address":"G1","logoURI":null},)") + entry + R"(,{"address":"G2","logoURI":"p"}])";
+        auto kept = read_token_search_results(body);
+        ASSERT_EQ(kept.size(), 2u) << body;
+        EXPECT_EQ(kept[0], (TokenSearchResult{"G1", "", "", 0, std::nullopt})) << body;
+        EXPECT_EQ(kept[1], (TokenSearchResult{"G2", "", "", 0, "p"})) << body;
+    }
+
+    const char* no_list[] = {R"({"address":"A1"})", R"("text")", "not json", "", "[", "null"};
+    for (const char* body : no_list) {
         EXPECT_TRUE(read_token_search_results(body).empty()) << body;
     }
-    EXPECT_EQ(write_token_search_results({}), "[]");
 }
 
 }  // namespace

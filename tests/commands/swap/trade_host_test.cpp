@@ -187,7 +187,11 @@ TEST_F(TradeHost, TokenSearchSendsTheKeyOnlyWhenSetAndAnswersEmptyOnFailure) {
     auto second = api.requests().at(1);
     EXPECT_EQ(second.target, "/v1/swap/tokens?query=");
     EXPECT_EQ(second.header("x-api-key"), "test-key");
-    api.push(test::ScriptedResponse::json(R"([{"address":"A1"},{"address":"A2","decimals":256}])"));
+    // An entry that cannot be read is left out alone; one without a picture keeps its place, its picture null.
+    api.push(test::ScriptedResponse::json(R"([{"address":"A1","logoURI":null},{"address":"A2","decimals":256}])"));
+    EXPECT_EQ(host.call("search_tokens", {{"query", "x"}})["ok"],
+              json::parse(R"([{"address":"A1","name":"","symbol":"","decimals":0,"logoURI":null}])"));
+    api.push(test::ScriptedResponse::json(R"({"address":"A1"})"));
     EXPECT_EQ(host.call("search_tokens", {{"query", "x"}})["ok"], json::array());
     const json log = host.call("get_error_log")["ok"];
     for (const auto& e : log) {

@@ -430,8 +430,40 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
                 ASSERT_TRUE(app_->wait_until("document.querySelector('[data-qr-code]') !== null", kStep));
             }
             shots("wallet-" + tab, Ground::Dashboard);
+            if (HasFatalFailure()) return;
+            if (tab == "swap") swap_picker_shot();
+            if (tab == "manage") delete_dialog_shot();
+            if (HasFatalFailure()) return;
         }
         app_->eval(script("return qx.press('[data-view=active]');"));
+    }
+
+    // The swap's "You Receive" picker open, whole in the window at either size, then closed again.
+    void swap_picker_shot() {
+        app_->eval(script("return qx.press('[data-menu=receive] > button');"));
+        ASSERT_TRUE(
+            app_->wait_until("document.querySelector('[data-menu-list=receive] [data-token-search]') !== null", kStep));
+        shots("wallet-swap-receive", Ground::Dashboard);
+        if (HasFatalFailure()) return;
+        const json box = app_->eval(
+            "const b = document.querySelector('[data-menu-list=receive]').getBoundingClientRect();"
+            "return [b.top, b.bottom, window.innerHeight];");
+        EXPECT_GE(box[0].get<double>(), 0) << box.dump();
+        EXPECT_LE(box[1].get<double>(), box[2].get<double>()) << box.dump();
+        app_->eval(script("return qx.press('[data-menu=receive] > button');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-menu-list]') === null", kStep));
+    }
+
+    // The delete-wallet dialog over the whole window with a passphrase typed, masked in the text face; Escape
+    // closes it.
+    void delete_dialog_shot() {
+        app_->eval(script("return qx.press('[data-open-delete]');"));
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-delete-dialog=backup]') !== null", kStep));
+        app_->eval(script("return qx.type('[data-delete-dialog] input[type=password]', 0, 'lantern-owl-7');"));
+        shots("wallet-delete", Ground::Dimmed, false);
+        if (HasFatalFailure()) return;
+        app_->eval("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;");
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-delete-dialog]') === null", kStep));
     }
 
     // The swap dialog of a token the service does not trade, over the whole window: its dimmed backdrop covers the
@@ -521,6 +553,9 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
                 {"entry_quote_units", 200'000'000},
                 {"token_name", "Lantern Owl"},
                 {"token_symbol", "LNOWL"},
+                // A price of a few lamports, far below what six decimals of SOL show.
+                {"token_price_quote", 3},
+                {"market_cap_quote", 41'500'000'000'000},
                 {"opened_at_ms", now_ms - 3 * 60'000},
                 {"slot", 7}}.dump()))
                 << "no stream connection";
@@ -607,6 +642,14 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         shots("position-detail", Ground::Dashboard);
         if (HasFatalFailure()) return;
         expect_chart_line("position-detail", in_detail("[data-pnl-chart]"));
+        EXPECT_EQ(app_->eval("return document.querySelector(" + js_text(in_detail("[data-figure=price]")) +
+                             ")?.textContent.includes('0.000000003 SOL') ?? null;"),
+                  json(true))
+            << app_->eval("return document.querySelector(" + js_text(in_detail("[data-figure=price]")) +
+                          ")?.textContent ?? null;")
+                   .dump();
+        strategy_dialog_shot();
+        if (HasFatalFailure()) return;
 
         app_->eval(script("return qx.press(" + js_text(in_detail("[data-expand]")) + ");"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-expanded-view]') !== null", kStep));
@@ -664,6 +707,19 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         shots("dashboard-activity-entries", Ground::Dashboard, false);
         if (HasFatalFailure()) return;
         app_->eval(script("return qx.press('[data-view=active]');"));
+    }
+
+    // The position's own exit strategy dialog over the whole window, its header showing the token's letters where
+    // no picture loads; Escape closes it.
+    void strategy_dialog_shot() {
+        app_->eval(script("return qx.press(" + js_text(in_detail("[data-strategy-button]")) + ");"));
+        ASSERT_TRUE(
+            app_->wait_until("document.querySelector('[data-strategy-dialog] [data-avatar-letters]') !== null", kStep))
+            << app_->eval("return document.querySelector('[data-strategy-dialog]')?.innerHTML ?? null;").dump();
+        shots("position-strategy", Ground::Dimmed, false);
+        if (HasFatalFailure()) return;
+        app_->eval("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;");
+        ASSERT_TRUE(app_->wait_until("document.querySelector('[data-strategy-dialog]') === null", kStep));
     }
 
     // The position's screens in every language, from the one the page is in.

@@ -3,6 +3,7 @@ import { useBackendEvent } from "../../bridge/events";
 import { useTranslation } from "../../i18n/react";
 import { Button } from "../../components/ui/Button";
 import { CheckIcon } from "../../components/icons";
+import { useEscape } from "../../components/useEscape";
 import { FIRST_LOOK_DELAY_MS, UP_TO_DATE_MS, checkForUpdate, installUpdate } from "../../lib/updates";
 
 export type UpdateDialogState =
@@ -76,6 +77,12 @@ export function UpdateDialog() {
       }),
     );
   };
+
+  // Escape is the Later or Close button of the states that have one; a check or an install runs to its end.
+  useEscape(
+    () => set({ kind: "hidden" }),
+    state.kind === "available" || state.kind === "failed" || state.kind === "up-to-date",
+  );
 
   if (state.kind === "hidden") return null;
   return (

@@ -5,8 +5,9 @@ import type { StrategyConfig } from "../../bridge/contract";
 import { CommitNumberField } from "../../components/CommitNumberField";
 import { CrossIcon, UndoIcon } from "../../components/icons";
 import { Switch } from "../../components/Switch";
+import { TokenAvatar } from "../../components/TokenAvatar";
+import { useEscape } from "../../components/useEscape";
 import { cn } from "../../lib/cn";
-import { tokenImageUrl } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
 import type { PositionRecord } from "../../lib/positions";
 import { positionsApi } from "./api";
@@ -98,6 +99,7 @@ export function PositionStrategyDialog({
   const [busy, setBusy] = useState(false);
   const hasOverride = override !== undefined;
   const id = position.position_id;
+  useEscape(onClose);
 
   const send = async (strategy: StrategyConfig, after: () => void, what: string) => {
     setBusy(true);
@@ -133,11 +135,11 @@ export function PositionStrategyDialog({
         className="dialog-enter relative flex w-[340px] flex-col gap-3 rounded-2xl border border-border/40 bg-background/95 p-4 shadow-2xl backdrop-blur-xl"
       >
         <div className="flex items-center gap-2">
-          <img
-            src={tokenImageUrl(position.mint)}
-            alt=""
-            draggable={false}
-            className="size-6 rounded-md object-cover"
+          <TokenAvatar
+            mint={position.mint}
+            symbol={position.token_symbol || position.mint}
+            size={24}
+            className="rounded-md"
           />
           <span className="text-[13px] font-semibold">{t("positionDetail.modifyExitStrategy")}</span>
           {hasOverride && (

@@ -5,6 +5,7 @@ import { CrossIcon, SpinnerIcon, TrashIcon, TriangleAlertIcon } from "../../comp
 import { Button } from "../../components/ui/Button";
 import { Label } from "../../components/ui/Label";
 import { Separator } from "../../components/ui/Separator";
+import { useEscape } from "../../components/useEscape";
 import { shortAddress } from "../../lib/display/format";
 import { KeyReveal, RevealButton } from "./KeyReveal";
 
@@ -24,6 +25,8 @@ export function DeleteWalletDialog({
   const [step, setStep] = useState<"backup" | "confirm">("backup");
   const [revealed, setRevealed] = useState(false);
   const [deleting, setDeleting] = useState(false);
+
+  useEscape(onClose, !deleting);
 
   const remove = async () => {
     setDeleting(true);

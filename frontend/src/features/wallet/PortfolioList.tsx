@@ -12,7 +12,8 @@ import {
 import { Card, CardContent } from "../../components/ui/Card";
 import { Skeleton } from "../../components/ui/Skeleton";
 import { cn } from "../../lib/cn";
-import { fixed, formatTokenAmountCompact, formatUsdPrice, tokenImageUrl } from "../../lib/display/format";
+import { fixed, formatTokenAmountCompact, formatUsdPrice } from "../../lib/display/format";
+import { TokenAvatar } from "../../components/TokenAvatar";
 import { totalValueUsd, type PortfolioToken } from "../../lib/portfolio";
 import { EmptyState } from "./parts";
 
@@ -25,29 +26,7 @@ const FILTERS: { id: Filter; labelKey: string }[] = [
 ];
 
 export function WalletTokenAvatar({ mint, symbol, size }: { mint: string; symbol: string; size: 28 | 32 }) {
-  const [failed, setFailed] = useState(false);
-  const box = { width: size, height: size };
-  if (failed) {
-    return (
-      <span
-        style={box}
-        dir="ltr"
-        className="inline-flex shrink-0 items-center justify-center rounded-full bg-foreground/15 text-[11px] font-semibold"
-      >
-        {symbol.slice(0, 2).toUpperCase()}
-      </span>
-    );
-  }
-  return (
-    <img
-      src={tokenImageUrl(mint)}
-      alt={symbol}
-      draggable={false}
-      style={box}
-      className="shrink-0 rounded-full bg-foreground/5 object-cover"
-      onError={() => setFailed(true)}
-    />
-  );
+  return <TokenAvatar mint={mint} symbol={symbol} size={size} className="rounded-full" />;
 }
 
 export function PortfolioTokenRow({

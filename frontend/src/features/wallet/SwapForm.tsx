@@ -10,6 +10,7 @@ import {
   SwapArrowsIcon,
   WalletIcon,
 } from "../../components/icons";
+import { TokenAvatar } from "../../components/TokenAvatar";
 import { Button } from "../../components/ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "../../components/ui/Card";
 import { Input } from "../../components/ui/Input";
@@ -539,18 +540,14 @@ export function SwapForm({
                       setSearch("");
                     }}
                   >
-                    {result.logoURI ? (
-                      <img
-                        src={result.logoURI}
-                        alt=""
-                        className="size-5 rounded-full"
-                        onError={(event) => {
-                          event.currentTarget.style.visibility = "hidden";
-                        }}
-                      />
-                    ) : (
-                      <TokenGlyph sol={false} />
-                    )}
+                    <TokenAvatar
+                      mint={result.address}
+                      symbol={result.symbol}
+                      src={result.logoURI}
+                      size={20}
+                      className="rounded-full"
+                      placeholder={<TokenGlyph sol={false} />}
+                    />
                     <span dir="auto" className="font-semibold">
                       {result.symbol}
                     </span>

@@ -1,4 +1,6 @@
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { useAnchoredMenu } from "../../components/anchoredMenu";
 import { ChevronDownIcon, CoinsIcon } from "../../components/icons";
 import { Card, CardContent } from "../../components/ui/Card";
 import { useTimedMark } from "../../components/useTimedMark";
@@ -7,6 +9,8 @@ import { cn } from "../../lib/cn";
 import { shortAddress } from "../../lib/display/format";
 
 export const COPIED_MS = 2_000;
+// The menus scroll beyond this height.
+const MENU_MAX_HEIGHT = 192;
 
 // A mark that shows for 2 s after a copy; a clipboard that refuses is ignored.
 export function useCopied(): [string | null, (text: string, mark?: string) => void] {
@@ -56,7 +60,8 @@ export function TokenGlyph({ sol, size = 20 }: { sol: boolean; size?: number }) 
   );
 }
 
-// A field-like button that opens a menu under it; the menu closes on a choice.
+// A field-like button that opens a menu beside it. The menu is drawn in the window's own layer, so that no
+// scrolling column it opens from cuts it off; it closes on a choice, on Escape and on a press elsewhere.
 export function MenuButton({
   open,
   onOpenChange,
@@ -70,9 +75,32 @@ export function MenuButton({
   children: ReactNode;
   name: string;
 }) {
+  const anchor = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const style = useAnchoredMenu(open, anchor, list, MENU_MAX_HEIGHT);
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      // The menu takes this Escape: the dashboard's own stepping back waits for the next one.
+      event.stopImmediatePropagation();
+      onOpenChange(false);
+    };
+    const onPress = (event: PointerEvent) => {
+      const target = event.target as Node;
+      if (!anchor.current?.contains(target) && !list.current?.contains(target)) onOpenChange(false);
+    };
+    window.addEventListener("keydown", onKey, true);
+    window.addEventListener("pointerdown", onPress, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      window.removeEventListener("pointerdown", onPress, true);
+    };
+  }, [open, onOpenChange]);
   return (
-    <div className="relative" data-menu={name}>
+    <div data-menu={name}>
       <button
+        ref={anchor}
         type="button"
         data-no-drag=""
         aria-expanded={open}
@@ -82,14 +110,20 @@ export function MenuButton({
         {button}
         <ChevronDownIcon size={14} className="ms-auto shrink-0 text-muted-foreground" />
       </button>
-      {open && (
-        <div
-          role="listbox"
-          className="absolute inset-x-0 top-full z-20 mt-1 max-h-48 overflow-y-auto rounded-md border border-border bg-popover p-1 shadow-lg"
-        >
-          {children}
-        </div>
-      )}
+      {open &&
+        createPortal(
+          <div
+            ref={list}
+            role="listbox"
+            data-menu-list={name}
+            data-no-drag=""
+            style={style ?? { position: "fixed", top: 0, left: 0, visibility: "hidden" }}
+            className="z-[70] overflow-y-auto rounded-md border border-border bg-popover p-1 text-popover-foreground shadow-lg"
+          >
+            <div>{children}</div>
+          </div>,
+          document.body,
+        )}
     </div>
   );
 }

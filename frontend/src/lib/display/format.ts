@@ -51,7 +51,15 @@ export function formatQuoteCompact(units: Int64 | null | undefined, quoteAsset?:
   if (v >= 1e3) return `${fixed(v / 1e3, 1)}K`;
   if (v >= 1) return fixed(v, 2);
   if (v >= 0.001) return fixed(v, 4);
+  if (v > 0) return significant(v, 3);
   return fixed(v, 6);
+}
+
+// A small positive figure written out without an exponent, to the given number of significant digits and
+// without the zeros that end it, so that a price of a few lamports never reads as zero.
+function significant(value: number, digits: number): string {
+  const places = Math.min(100, digits - 1 - Math.floor(Math.log10(value)));
+  return value.toFixed(places).replace(/\.?0+$/, "");
 }
 
 const DEX_LABELS: [string, string][] = [

@@ -371,6 +371,13 @@ describe("an Arabic page's position", () => {
       const detail = page.locator('[data-position-detail="21"]');
       await detail.getByText("UP", { exact: true }).waitFor();
       expect(await brokenImages('[data-position-detail="21"]')).toBe(0);
+      // The strategy dialog's header shows the same letters in place of the picture, and Escape closes it.
+      await detail.locator("[data-strategy-button]").click();
+      const dialog = page.locator("[data-strategy-dialog]");
+      await dialog.getByText("UP", { exact: true }).waitFor();
+      expect(await brokenImages("[data-strategy-dialog]")).toBe(0);
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
       // The headline begins the line, as the percentage under it does.
       const headline = await page.evaluate(() => {
         const figure = document.querySelector('[data-position-detail="21"] [data-headline]')!;

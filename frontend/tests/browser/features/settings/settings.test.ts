@@ -254,6 +254,15 @@ describe("the dashboard's update dialog", () => {
         source: "updater",
         message: "Update failed: The update's signature is not valid",
       });
+      // Escape is the failure's Close button, and the offer's Later.
+      await page.keyboard.press("Escape");
+      await page.locator("[data-update-dialog]").waitFor({ state: "detached" });
+      await setFixture(app, "plugin:updater|check", ok(OFFER));
+      await app.emit("menu-check-updates");
+      await page.locator('[data-update-dialog="available"]').waitFor();
+      await page.keyboard.press("Escape");
+      await page.locator("[data-update-dialog]").waitFor({ state: "detached" });
+      expect(await callNames(app)).not.toContain("plugin:process|restart");
     } finally {
       await app.close();
     }

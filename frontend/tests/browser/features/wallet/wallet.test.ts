@@ -7,6 +7,7 @@ import ar from "../../../../src/i18n/locales/ar.json";
 import { ONBOARDED_STORAGE, configReply, ok, refuse } from "../../../support/fixtures";
 import { WALLET, dashboardFixtures } from "../../../support/positions";
 import { backdropOverSidebar } from "../../backdrop";
+import { openMenuSeen } from "../../menus";
 import { launchBrowser, misdirectedBlocks, openApp, type AppPage, type OpenOptions } from "../../harness";
 
 let browser: Browser;
@@ -117,6 +118,14 @@ const bridge = (app: AppPage) => ({
     ),
 });
 
+// The faces of the passphrase fields on screen, and the face of the page's text.
+const maskFaces = (app: AppPage) =>
+  app.page.evaluate(() => {
+    const fields = [...document.querySelectorAll('input[type="password"]')];
+    return { fields: fields.length, faces: [...new Set(fields.map((f) => getComputedStyle(f).fontFamily))] };
+  });
+const textFace = (app: AppPage) => app.page.evaluate(() => getComputedStyle(document.body).fontFamily);
+
 // The QR Code as drawn on screen, read back by a decoder as a phone's camera would.
 async function decodeQr(app: AppPage): Promise<string | null> {
   const png = (await app.page.locator("[data-qr-box]").screenshot()).toString("base64");
@@ -184,7 +193,7 @@ describe("the wallet view", () => {
       // A token's whole balance through Max, to a name the resolver knows.
       await page.getByRole("button", { name: "Send Another" }).click();
       await page.locator('[data-menu="asset"] > button').click();
-      await page.locator('[data-menu="asset"] [role="option"]').nth(1).click();
+      await page.locator('[data-menu-list="asset"] [role="option"]').nth(1).click();
       await page.locator("[data-max]").click();
       expect(await page.locator("#send-amount").inputValue()).toBe("9007199254740.993123");
       for (const [name, text] of [
@@ -221,7 +230,7 @@ describe("the wallet view", () => {
       expect([box.width, box.height]).toEqual([200, 200]);
       await app.screenshot("wallet-receive-light");
       await page.locator('[data-menu="wallet"] > button').click();
-      await page.locator('[data-menu="wallet"] [role="option"]').nth(1).click();
+      await page.locator('[data-menu-list="wallet"] [role="option"]').nth(1).click();
       await page.locator(`[data-qr-code="${SECOND}"]`).waitFor();
       expect(await decodeQr(app)).toBe(SECOND);
 
@@ -255,10 +264,10 @@ describe("the wallet view", () => {
       await page.locator('[data-tab-panel="swap"]').waitFor();
       await page.locator("[data-pay-symbol]").getByText(BIG.slice(0, 6)).waitFor();
       await page.locator('[data-menu="pay"] > button').click();
-      await page.locator('[data-menu="pay"] [role="option"]').first().click();
+      await page.locator('[data-menu-list="pay"] [role="option"]').first().click();
       await page.locator('[data-menu="receive"] > button').click();
       await page.locator("[data-token-search]").fill("bon");
-      await page.locator('[data-menu="receive"] [role="option"]', { hasText: "DezX...B263" }).click();
+      await page.locator('[data-menu-list="receive"] [role="option"]', { hasText: "DezX...B263" }).click();
       await page.locator("[data-receive-symbol]").getByText("BONK").waitFor();
 
       // The answer for 1 SOL arrives after the one for 10 SOL and is not shown.
@@ -323,6 +332,7 @@ describe("the wallet view", () => {
       await panel.locator("[data-reveal-passphrase]").press("Enter");
       await panel.getByText("Passphrase is required").waitFor();
       await panel.locator("[data-reveal-passphrase]").fill("wrong one");
+      expect(await maskFaces(app)).toEqual({ fields: 1, faces: [await textFace(app)] });
       await panel.locator("[data-reveal-key]").click();
       await panel.getByText("Invalid passphrase or corrupted keystore").waitFor();
       await panel.locator("[data-reveal-passphrase]").fill("correct horse");
@@ -380,6 +390,8 @@ describe("the wallet view", () => {
       await page.locator("#add-secret").fill(`  ${SECRET_KEY}\n`);
       await page.locator("#add-passphrase").fill("password");
       await page.locator("#add-confirm").fill("password");
+      // Passphrases are masked in the page's text face: a monospaced one draws the dots small and far apart.
+      expect(await maskFaces(app)).toEqual({ fields: 2, faces: [await textFace(app)] });
       await page.locator("[data-add-submit]").click();
       await page.getByText("Passphrase is too weak. Use a mix of letters, numbers, and symbols.").waitFor();
       await page.locator("#add-passphrase").fill("Correct-Horse-9");
@@ -424,6 +436,62 @@ describe("the wallet view", () => {
     }
   });
 
+  it.each(["en-US", "ja-JP", "ar-EG"])(
+    "opens every picker whole in the window, under its button or above it when there is no room (%s)",
+    async (locale) => {
+      const app = await openWallet({ locale });
+      try {
+        const { page } = app;
+        const pickers: [string, string[]][] = [
+          ["swap", ["wallet", "pay", "receive"]],
+          ["send", ["wallet", "asset"]],
+        ];
+        for (const [id, names] of pickers) {
+          await tab(app, id);
+          for (const name of names) {
+            const button = `[data-menu="${name}"] > button`;
+            await page.locator(button).click();
+            await page.locator('[role="listbox"] [role="option"]').first().waitFor();
+            const seen = await openMenuSeen(page, button);
+            expect(seen.rows, `${locale} ${id} ${name}`).toBeGreaterThan(1);
+            expect(seen.unreached, `${locale} ${id} ${name}`).toEqual([]);
+            expect(seen.inWindow, `${locale} ${id} ${name}`).toBe(true);
+            expect(seen.edges, `${locale} ${id} ${name}`).toEqual([0, 0]);
+            if (id === "swap" && name === "receive")
+              await app.screenshot(`wallet-swap-receive-menu-${locale}`);
+            await page.locator(button).click();
+            await page.locator('[role="listbox"]').waitFor({ state: "detached" });
+          }
+        }
+
+        // With the button at the bottom of the smallest window the menu opens above it, still whole.
+        await tab(app, "swap");
+        await page.setViewportSize({ width: 900, height: 600 });
+        const receive = '[data-menu="receive"] > button';
+        await page.locator(receive).evaluate((node) => node.scrollIntoView({ block: "end" }));
+        await page.locator(receive).click();
+        await page
+          .getByText(locale === "en-US" ? "Search for more tokens above" : /./)
+          .first()
+          .waitFor();
+        const low = await openMenuSeen(page, receive);
+        expect(low.roomBelow).toBeLessThan(low.height);
+        expect(low.side).toBe("above");
+        expect(low.unreached).toEqual([]);
+        expect(low.inWindow).toBe(true);
+        expect(low.edges).toEqual([0, 0]);
+        // A press outside closes it, and so does Escape.
+        await page.mouse.click(5, 300);
+        await page.locator('[role="listbox"]').waitFor({ state: "detached" });
+        await page.locator(receive).click();
+        await page.keyboard.press("Escape");
+        await page.locator('[role="listbox"]').waitFor({ state: "detached" });
+      } finally {
+        await app.close();
+      }
+    },
+  );
+
   it("reads right to left in Arabic on every tab", async () => {
     const app = await openWallet({ locale: "ar-EG" });
     try {
@@ -447,6 +515,17 @@ describe("the wallet view", () => {
       await page.mouse.click(seen.point.x, seen.point.y);
       await page.locator("[data-delete-dialog]").waitFor({ state: "detached" });
       expect(await page.locator("[data-screen=dashboard]").getAttribute("data-active-view")).toBe("wallet");
+      // Escape closes it on either step, and nothing is deleted.
+      for (const step of ["backup", "confirm"]) {
+        await page.locator(`[data-wallet-card="${SECOND}"]`).hover();
+        await page.locator(`[data-open-delete="${SECOND}"]`).click();
+        await page.locator('[data-delete-dialog="backup"]').waitFor();
+        if (step === "confirm") await page.locator("[data-to-confirm]").click();
+        await page.locator(`[data-delete-dialog="${step}"]`).waitFor();
+        await page.keyboard.press("Escape");
+        await page.locator("[data-delete-dialog]").waitFor({ state: "detached" });
+      }
+      expect(await app.argsOf("delete_wallet")).toEqual([]);
     } finally {
       await app.close();
     }

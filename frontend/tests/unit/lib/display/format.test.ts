@@ -81,7 +81,14 @@ describe("formatUsdCompact", () => {
 
 describe("formatQuoteCompact", () => {
   it.each([
-    [1234, "0.000001"],
+    // Below a thousandth three significant digits show, so that no price of a lamport or more reads as zero.
+    [1234, "0.00000123"],
+    [999_999, "0.001"],
+    [500_000, "0.0005"],
+    [123_456, "0.000123"],
+    [3, "0.000000003"],
+    [1, "0.000000001"],
+    [0, "0.000000"],
     [5e8, "0.5000"],
     [1_000_000, "0.0010"],
     [2.5e9, "2.50"],
