@@ -10,7 +10,7 @@ import {
   EMPTY_STORE,
   storeFromPositions,
   withOpened,
-  withPnl,
+  withPnlUpdates,
   withoutPosition,
   type PositionStore,
 } from "./positionStore";
@@ -43,6 +43,9 @@ export interface DashboardState extends StreamFlags, SearchState {
 }
 
 export const RECONNECT_DELAY_MS = 3_000;
+// Profit updates wait at most this long for the next frame, so that a window that draws no frames (hidden,
+// minimised) still keeps its store current.
+export const PNL_BATCH_MS = 250;
 export const SOL_BALANCE_INTERVAL_MS = 30_000;
 
 const failureText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
@@ -78,6 +81,11 @@ export class DashboardSession {
   // The stream's changes to the positions while a snapshot of them is on its way: the snapshot may have been
   // taken before some of them, so each is applied again over it.
   private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
+  // Profit updates come many a second; those of one frame are applied together, with one copy of the store
+  // and one redraw. Whoever reads the state, or changes the positions otherwise, has them applied first.
+  private pendingPnl: Events["pnl-update"][] = [];
+  private pnlFrame: number | undefined;
+  private pnlTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly search = new TokenSearch(
     (query) => invoke("search_tokens_dex", { query }),
     (change) => this.update(change),
@@ -85,7 +93,10 @@ export class DashboardSession {
 
   constructor(private readonly onLock: () => void = () => {}) {}
 
-  getState = (): DashboardState => this.current;
+  getState = (): DashboardState => {
+    this.applyPendingPnl();
+    return this.current;
+  };
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -109,9 +120,33 @@ export class DashboardSession {
   }
 
   private positions(change: (store: PositionStore) => PositionStore): void {
+    this.applyPendingPnl();
+    this.record(change);
+  }
+
+  private record(change: (store: PositionStore) => PositionStore): void {
     this.sinceSnapshot?.push(change);
     const next = change(this.current.positions);
     if (next !== this.current.positions) this.update({ positions: next });
+  }
+
+  private onPnl(update: Events["pnl-update"]): void {
+    this.pendingPnl.push(update);
+    if (this.pnlTimer !== undefined) return;
+    const apply = () => this.applyPendingPnl();
+    if (typeof requestAnimationFrame === "function") this.pnlFrame = requestAnimationFrame(apply);
+    this.pnlTimer = setTimeout(apply, PNL_BATCH_MS);
+  }
+
+  private applyPendingPnl(): void {
+    if (this.pnlTimer === undefined) return;
+    clearTimeout(this.pnlTimer);
+    if (this.pnlFrame !== undefined) cancelAnimationFrame(this.pnlFrame);
+    this.pnlTimer = undefined;
+    this.pnlFrame = undefined;
+    const updates = this.pendingPnl;
+    this.pendingPnl = [];
+    this.record((store) => withPnlUpdates(store, updates));
   }
 
   // Starts everything the dashboard runs while it shows; the answer stops it all. The stream's handlers are
@@ -139,6 +174,7 @@ export class DashboardSession {
   }
 
   private close(): void {
+    this.applyPendingPnl();
     this.closed = true;
     clearTimeout(this.reconnectTimer);
     clearInterval(this.balanceTimer);
@@ -150,7 +186,7 @@ export class DashboardSession {
     const handlers: { [E in EventName]?: (message: EventMessage<Events[E]>) => void } = {
       "position-opened": (m) => this.onOpened(m.payload),
       "position-closed": (m) => this.positions((store) => withoutPosition(store, m.payload.position_id)),
-      "pnl-update": (m) => this.positions((store) => withPnl(store, m.payload)),
+      "pnl-update": (m) => this.onPnl(m.payload),
       "exit-signal": (m) => this.onExitSignal(m.payload),
       "stream-disconnected": () => this.onDisconnected(),
       "stream-status": (m) => {
@@ -182,8 +218,10 @@ export class DashboardSession {
     try {
       await invoke("connect_stream");
       this.flags({ kind: "connected" });
+      this.applyPendingPnl();
       this.sinceSnapshot = [];
       const positions = await invoke("get_positions");
+      this.applyPendingPnl();
       const changes = this.sinceSnapshot ?? [];
       this.sinceSnapshot = null;
       const snapshot = storeFromPositions(Array.isArray(positions) ? positions : []);
