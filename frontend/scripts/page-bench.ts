@@ -27,6 +27,8 @@ const VIEWPORT = { width: 1280, height: 800 };
 // History points each position carries in the positions answer, as a backend that has run a while sends it.
 const HISTORY_POINTS = 120;
 
+// A log that takes longer than this to open and filter is the last one tried: longer ones only take longer.
+const ACTIVITY_GIVE_UP_MS = 20_000;
 const GOALS = { busyRatio: 1.5, frameP95Ms: 50, firstRowsMs: 2_000, activityOpenMs: 1_000, flatRatio: 1.5 };
 
 const argValue = (name: string): string | undefined => {
@@ -613,6 +615,7 @@ async function main(): Promise<void> {
       let first: number | undefined;
       for (const entries of [100, 1_000, 3_000, 10_000]) {
         const { openMs, sellsMs, domNodes } = await activityRoad(browser, pages.app, entries);
+        const tooSlow = openMs + sellsMs > ACTIVITY_GIVE_UP_MS;
         first ??= openMs + sellsMs;
         const worst = Math.max(openMs, sellsMs);
         const flat = (openMs + sellsMs) / first;
@@ -622,6 +625,10 @@ async function main(): Promise<void> {
             `${domNodes} DOM elements, ${fmt(flat, 2)}x the 100-entry time ` +
             `(${fmt(flat / GOALS.flatRatio, 2)} of the goal ${GOALS.flatRatio}x ${verdict(flat / GOALS.flatRatio)})`,
         );
+        if (tooSlow) {
+          console.log(`  longer logs left out: this one took more than ${ACTIVITY_GIVE_UP_MS / 1000} s`);
+          break;
+        }
       }
     }
   } finally {
