@@ -93,8 +93,10 @@ export class DashboardSession {
 
   constructor(private readonly onLock: () => void = () => {}) {}
 
+  // A read may come from a view's render, which must not hear of the change it is reading while it draws: the
+  // listeners hear of profit updates applied here once the read is over.
   getState = (): DashboardState => {
-    this.applyPendingPnl();
+    this.applyPendingPnl(false);
     return this.current;
   };
 
@@ -103,7 +105,7 @@ export class DashboardSession {
     return () => this.listeners.delete(listener);
   };
 
-  private update(change: Partial<DashboardState>): void {
+  private update(change: Partial<DashboardState>, tellNow = true): void {
     if (this.closed) return;
     const next = { ...this.current, ...change };
     // A selection whose position left the store is cleared, which closes the detail pane.
@@ -111,8 +113,11 @@ export class DashboardSession {
     // Without a selection there is nothing to show enlarged.
     if (next.selectedId === null) next.expanded = false;
     this.current = next;
-    this.listeners.forEach((listener) => listener());
+    if (tellNow) this.tell();
+    else queueMicrotask(this.tell);
   }
+
+  private tell = (): void => this.listeners.forEach((listener) => listener());
 
   private flags(trigger: StreamTrigger): void {
     const { isConnected, isPaused, idleDisconnected, error } = this.current;
@@ -124,10 +129,10 @@ export class DashboardSession {
     this.record(change);
   }
 
-  private record(change: (store: PositionStore) => PositionStore): void {
+  private record(change: (store: PositionStore) => PositionStore, tellNow = true): void {
     this.sinceSnapshot?.push(change);
     const next = change(this.current.positions);
-    if (next !== this.current.positions) this.update({ positions: next });
+    if (next !== this.current.positions) this.update({ positions: next }, tellNow);
   }
 
   private onPnl(update: Events["pnl-update"]): void {
@@ -138,7 +143,7 @@ export class DashboardSession {
     this.pnlTimer = setTimeout(apply, PNL_BATCH_MS);
   }
 
-  private applyPendingPnl(): void {
+  private applyPendingPnl(tellNow = true): void {
     if (this.pnlTimer === undefined) return;
     clearTimeout(this.pnlTimer);
     if (this.pnlFrame !== undefined) cancelAnimationFrame(this.pnlFrame);
@@ -146,7 +151,7 @@ export class DashboardSession {
     this.pnlFrame = undefined;
     const updates = this.pendingPnl;
     this.pendingPnl = [];
-    this.record((store) => withPnlUpdates(store, updates));
+    this.record((store) => withPnlUpdates(store, updates), tellNow);
   }
 
   // Starts everything the dashboard runs while it shows; the answer stops it all. The stream's handlers are
