@@ -12,7 +12,7 @@ import {
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { PnlDataPoint } from "../bridge/contract";
 import { cssVar, hexToRgba, signed } from "../lib/display/format";
-import { bucketPnlHistory } from "../lib/pnlSeries";
+import { bucketPnlHistory, onlyNewestChanged, type PnlSeriesPoint } from "../lib/pnlSeries";
 
 const FONT = "-apple-system, BlinkMacSystemFont, 'SF Pro Text', system-ui, sans-serif";
 
@@ -48,6 +48,8 @@ export function PnlChart({
   const hovering = useRef(false);
   const resting = useRef("#22c55e");
   const fitted = useRef(false);
+  // The series as the chart holds it.
+  const shown = useRef<readonly PnlSeriesPoint[]>([]);
   const quote = useRef(quoteAsset);
   const [label, setLabel] = useState<string | null>(null);
   const points = useMemo(() => bucketPnlHistory(history, quoteAsset), [history, quoteAsset]);
@@ -120,6 +122,7 @@ export function PnlChart({
     chart.current = created;
     series.current = area;
     fitted.current = false;
+    shown.current = [];
     const watch = new ResizeObserver(() => {
       created.applyOptions(
         fillHeight ? { width: box.clientWidth, height: box.clientHeight } : { width: box.clientWidth },
@@ -148,9 +151,17 @@ export function PnlChart({
     // An empty history, or one without a usable point, keeps what the chart shows.
     if (!area || points.length === 0) return;
     const last = points[points.length - 1]?.value ?? 0;
-    resting.current = last >= 0 ? themeColour("--positive", "#22c55e") : themeColour("--negative", "#ef4444");
-    if (!hovering.current) area.applyOptions(seriesColours(resting.current));
-    area.setData(points.map((p) => ({ time: p.time as UTCTimestamp, value: p.value })));
+    const colour = last >= 0 ? themeColour("--positive", "#22c55e") : themeColour("--negative", "#ef4444");
+    if (colour !== resting.current || !fitted.current) {
+      resting.current = colour;
+      if (!hovering.current) area.applyOptions(seriesColours(colour));
+    }
+    // A live update mostly moves the newest bucket or adds one after it; the chart then redraws that point
+    // alone, and takes the whole series only when older buckets changed too.
+    const newest = onlyNewestChanged(shown.current, points);
+    if (newest) area.update({ time: newest.time as UTCTimestamp, value: newest.value });
+    else area.setData(points.map((p) => ({ time: p.time as UTCTimestamp, value: p.value })));
+    shown.current = points;
     if (!fitted.current) {
       fitted.current = true;
       chart.current?.timeScale().fitContent();

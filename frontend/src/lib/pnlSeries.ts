@@ -26,3 +26,22 @@ export function bucketPnlHistory(
   }
   return Array.from(buckets, ([time, value]) => ({ time, value })).sort((a, b) => a.time - b.time);
 }
+
+// The newest point of `next` when it is all that differs from `before`: the same buckets with a new value in
+// the last, or one bucket more at the end. Otherwise undefined.
+export function onlyNewestChanged(
+  before: readonly PnlSeriesPoint[],
+  next: readonly PnlSeriesPoint[],
+): PnlSeriesPoint | undefined {
+  const newest = next[next.length - 1];
+  if (!newest || before.length === 0) return undefined;
+  const kept =
+    next.length === before.length ? next.length - 1 : next.length - 1 === before.length ? before.length : -1;
+  if (kept < 0) return undefined;
+  for (let i = 0; i < kept; i++) {
+    if (before[i]!.time !== next[i]!.time || before[i]!.value !== next[i]!.value) return undefined;
+  }
+  if (kept === before.length - 1 && before[kept]!.time !== newest.time) return undefined;
+  if (kept === before.length && before[kept - 1]!.time >= newest.time) return undefined;
+  return newest;
+}

@@ -26,6 +26,12 @@ function toBig(value: Int64 | null | undefined): bigint {
 }
 
 export function compareUnits(a: Int64 | null | undefined, b: Int64 | null | undefined): number {
+  // Two numbers compare as they are, without the cost of two bigints: a double's whole part is exact.
+  if (typeof a === "number" && typeof b === "number") {
+    const x = Math.trunc(a);
+    const y = Math.trunc(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
   const x = toBig(a);
   const y = toBig(b);
   return x < y ? -1 : x > y ? 1 : 0;
@@ -44,8 +50,8 @@ export function sortPositions(positions: readonly PositionRecord[], key: Positio
   const value = (p: PositionRecord): Int64 | undefined =>
     key === "time" ? p.opened_at_ms : key === "pnl" ? p.current_profit_units : p.entry_quote_units;
   return positions
-    .map((position, index) => ({ position, index }))
-    .sort((a, b) => compareUnits(value(b.position), value(a.position)) || a.index - b.index)
+    .map((position, index) => ({ position, index, value: value(position) }))
+    .sort((a, b) => compareUnits(b.value, a.value) || a.index - b.index)
     .map(({ position }) => position);
 }
 

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import { cn } from "../../lib/cn";
 import { formatAge, tokenImageUrl } from "../../lib/display/format";
@@ -17,6 +17,7 @@ import {
 } from "../../lib/positions";
 import { PeopleIcon } from "../icons";
 import { PlatformBadge } from "../PlatformBadge";
+import { useRowWindow } from "./useRowWindow";
 
 function RowAvatar({ position }: { position: PositionRecord }) {
   const [failed, setFailed] = useState(false);
@@ -46,8 +47,15 @@ function RowAvatar({ position }: { position: PositionRecord }) {
   );
 }
 
-function Sparkline({ position }: { position: PositionRecord }) {
-  const path = sparklinePath(position.pnl_history);
+// Drawn again only when its history or its colour changes, not when another row's figures move.
+const Sparkline = memo(function Sparkline({
+  history,
+  up,
+}: {
+  history: PositionRecord["pnl_history"];
+  up: boolean;
+}) {
+  const path = useMemo(() => sparklinePath(history), [history]);
   if (!path) return null;
   return (
     <svg
@@ -64,22 +72,24 @@ function Sparkline({ position }: { position: PositionRecord }) {
         strokeWidth="1.2"
         strokeLinecap="round"
         strokeLinejoin="round"
-        stroke={isProfitNonNegative(position) ? "var(--positive)" : "var(--negative)"}
+        stroke={up ? "var(--positive)" : "var(--negative)"}
       />
     </svg>
   );
-}
+});
 
 export function PositionListItem({
   position,
   selected,
   onSelect,
+  age = formatAge(position.opened_at_ms, "compact"),
 }: {
   position: PositionRecord;
   selected: boolean;
   onSelect: (id: PositionRecord["position_id"]) => void;
+  // The compact age as of the list's redraw; a row alone reckons it itself.
+  age?: string;
 }) {
-  const age = formatAge(position.opened_at_ms, "compact");
   const up = isProfitNonNegative(position);
   return (
     <button
@@ -119,7 +129,7 @@ export function PositionListItem({
           )}
         </span>
       </span>
-      <Sparkline position={position} />
+      <Sparkline history={position.pnl_history} up={up} />
       <span
         dir="ltr"
         className={cn("min-w-16 shrink-0 text-end", up ? "text-positive" : "text-negative")}
@@ -162,6 +172,29 @@ function EmptyState({ isConnected }: { isConnected: boolean }) {
   );
 }
 
+// One row of the list, drawn again only when its own record, selection or age text changes.
+const ListRow = memo(function ListRow({
+  position,
+  selected,
+  onSelect,
+  age,
+  place,
+  total,
+}: {
+  position: PositionRecord;
+  selected: boolean;
+  onSelect: (id: PositionRecord["position_id"]) => void;
+  age: string;
+  place?: number;
+  total?: number;
+}) {
+  return (
+    <div role="listitem" aria-posinset={place} aria-setsize={total}>
+      <PositionListItem position={position} selected={selected} onSelect={onSelect} age={age} />
+    </div>
+  );
+});
+
 export function PositionList({
   positions,
   selectedId,
@@ -176,7 +209,9 @@ export function PositionList({
   const { t } = useTranslation();
   const [sortKey, setSortKey] = useState<PositionSortKey>("time");
   const sorted = useMemo(() => sortPositions(positions, sortKey), [positions, sortKey]);
+  const [attachList, shown] = useRowWindow(sorted.length);
   if (positions.length === 0) return <EmptyState isConnected={isConnected} />;
+  const windowed = shown.end - shown.start < sorted.length;
   return (
     <div className="flex h-full min-h-0 flex-col">
       <div className="shrink-0 px-4 pt-2 pb-1" data-drag-region="">
@@ -200,16 +235,26 @@ export function PositionList({
           ))}
         </div>
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto" role="list">
-        {sorted.map((position) => (
-          <div role="listitem" key={positionKey(position.position_id)}>
-            <PositionListItem
+      <div
+        ref={attachList}
+        className="min-h-0 flex-1 overflow-y-auto"
+        role="list"
+        style={windowed ? { paddingTop: shown.before, paddingBottom: shown.after } : undefined}
+      >
+        {sorted.slice(shown.start, shown.end).map((position, i) => {
+          const key = positionKey(position.position_id);
+          return (
+            <ListRow
+              key={key}
               position={position}
-              selected={selectedId === positionKey(position.position_id)}
+              selected={selectedId === key}
               onSelect={onSelect}
+              age={formatAge(position.opened_at_ms, "compact")}
+              place={windowed ? shown.start + i + 1 : undefined}
+              total={windowed ? sorted.length : undefined}
             />
-          </div>
-        ))}
+          );
+        })}
       </div>
     </div>
   );

@@ -11,6 +11,7 @@ import { DashboardLayout } from "./DashboardLayout";
 import { viewLabelKey } from "./DashboardSidebar";
 import { InterimView } from "./InterimView";
 import { PortfolioLoader } from "./portfolioLoader";
+import type { PositionStore } from "./positionStore";
 import { DashboardSession, type DashboardView } from "./session";
 import { UpdateDialog } from "./UpdateDialog";
 import type { PositionViews, SearchViews } from "./views";
@@ -30,6 +31,16 @@ export interface ViewContext {
 
 // The shell's views by sidebar entry; an entry without one shows its stand-in.
 export type DashboardViews = Partial<Record<DashboardView, (context: ViewContext) => ReactNode>>;
+
+// The distinct mints of the positions; the same set while a change (such as a profit update) leaves them as
+// they were, so that the portfolio loader hears only of real changes.
+function useTrackedMints(positions: PositionStore): ReadonlySet<string> {
+  const mints = useMemo(
+    () => Array.from(new Set(Array.from(positions.values(), (position) => position.mint))).join("\n"),
+    [positions],
+  );
+  return useMemo(() => new Set(mints === "" ? [] : mints.split("\n")), [mints]);
+}
 
 // Cmd shortcuts answer to Ctrl as well, the modifier Linux keyboards use for them.
 function withCommand(event: KeyboardEvent): boolean {
@@ -59,10 +70,7 @@ export function Dashboard({
   useEffect(() => loader.start(), [loader]);
   useEffect(() => activity.open(), [activity]);
 
-  const trackedMints = useMemo(
-    () => new Set(Array.from(state.positions.values(), (position) => position.mint)),
-    [state.positions],
-  );
+  const trackedMints = useTrackedMints(state.positions);
   useEffect(() => {
     loader.setInputs({ pubkey: state.walletPubkey, isConnected: state.isConnected, trackedMints });
   }, [loader, state.walletPubkey, state.isConnected, trackedMints]);

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { useTranslation } from "../../i18n/react";
 import {
   ColumnChartIcon,
@@ -88,7 +89,8 @@ function BalanceBlock({ balances, iconOnly }: { balances: Balances; iconOnly: bo
   );
 }
 
-export function DashboardSidebar({
+// Drawn again only when its own figures change, not with every live update of the content beside it.
+export const DashboardSidebar = memo(function DashboardSidebar({
   activeView,
   onNavigate,
   balances,
@@ -148,4 +150,4 @@ export function DashboardSidebar({
       </nav>
     </div>
   );
-}
+});

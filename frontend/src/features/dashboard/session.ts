@@ -9,7 +9,7 @@ import {
   EMPTY_STORE,
   storeFromPositions,
   withOpened,
-  withPnl,
+  withPnlUpdates,
   withoutPosition,
   type PositionStore,
 } from "./positionStore";
@@ -45,6 +45,9 @@ export interface DashboardState extends StreamFlags, SearchState {
 }
 
 export const RECONNECT_DELAY_MS = 3_000;
+// Profit updates wait at most this long for the next frame, so that a window that draws no frames (hidden,
+// minimised) still keeps its store current.
+export const PNL_BATCH_MS = 250;
 export const SOL_BALANCE_INTERVAL_MS = 30_000;
 
 const isView = (value: unknown): value is DashboardView =>
@@ -78,6 +81,11 @@ export class DashboardSession {
   // The stream's changes to the positions while a snapshot of them is on its way: the snapshot may have been
   // taken before some of them, so each is applied again over it.
   private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
+  // Profit updates come many a second; those of one frame are applied together, with one copy of the store
+  // and one redraw. Whoever reads the state, or changes the positions otherwise, has them applied first.
+  private pendingPnl: Events["pnl-update"][] = [];
+  private pnlFrame: number | undefined;
+  private pnlTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly search = new TokenSearch(
     (query) => dashboardApi.searchTokensDex(query),
     (change) => this.update(change),
@@ -85,14 +93,19 @@ export class DashboardSession {
 
   constructor(private readonly onLock: () => void = () => {}) {}
 
-  getState = (): DashboardState => this.current;
+  // A read may come from a view's render, which must not hear of the change it is reading while it draws: the
+  // listeners hear of profit updates applied here once the read is over.
+  getState = (): DashboardState => {
+    this.applyPendingPnl(false);
+    return this.current;
+  };
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
   };
 
-  private update(change: Partial<DashboardState>): void {
+  private update(change: Partial<DashboardState>, tellNow = true): void {
     if (this.closed) return;
     const next = { ...this.current, ...change };
     // A selection whose position left the store is cleared, which closes the detail pane.
@@ -100,8 +113,11 @@ export class DashboardSession {
     // Without a selection there is nothing to show enlarged.
     if (next.selectedId === null) next.expanded = false;
     this.current = next;
-    this.listeners.forEach((listener) => listener());
+    if (tellNow) this.tell();
+    else queueMicrotask(this.tell);
   }
+
+  private tell = (): void => this.listeners.forEach((listener) => listener());
 
   private flags(trigger: StreamTrigger): void {
     const { isConnected, isPaused, idleDisconnected, error } = this.current;
@@ -109,9 +125,33 @@ export class DashboardSession {
   }
 
   private positions(change: (store: PositionStore) => PositionStore): void {
+    this.applyPendingPnl();
+    this.record(change);
+  }
+
+  private record(change: (store: PositionStore) => PositionStore, tellNow = true): void {
     this.sinceSnapshot?.push(change);
     const next = change(this.current.positions);
-    if (next !== this.current.positions) this.update({ positions: next });
+    if (next !== this.current.positions) this.update({ positions: next }, tellNow);
+  }
+
+  private onPnl(update: Events["pnl-update"]): void {
+    this.pendingPnl.push(update);
+    if (this.pnlTimer !== undefined) return;
+    const apply = () => this.applyPendingPnl();
+    if (typeof requestAnimationFrame === "function") this.pnlFrame = requestAnimationFrame(apply);
+    this.pnlTimer = setTimeout(apply, PNL_BATCH_MS);
+  }
+
+  private applyPendingPnl(tellNow = true): void {
+    if (this.pnlTimer === undefined) return;
+    clearTimeout(this.pnlTimer);
+    if (this.pnlFrame !== undefined) cancelAnimationFrame(this.pnlFrame);
+    this.pnlTimer = undefined;
+    this.pnlFrame = undefined;
+    const updates = this.pendingPnl;
+    this.pendingPnl = [];
+    this.record((store) => withPnlUpdates(store, updates), tellNow);
   }
 
   // Starts everything the dashboard runs while it shows; the answer stops it all. The stream's handlers are
@@ -139,6 +179,7 @@ export class DashboardSession {
   }
 
   private close(): void {
+    this.applyPendingPnl();
     this.closed = true;
     clearTimeout(this.reconnectTimer);
     clearInterval(this.balanceTimer);
@@ -150,7 +191,7 @@ export class DashboardSession {
     const handlers: { [E in EventName]?: (message: EventMessage<Events[E]>) => void } = {
       "position-opened": (m) => this.onOpened(m.payload),
       "position-closed": (m) => this.positions((store) => withoutPosition(store, m.payload.position_id)),
-      "pnl-update": (m) => this.positions((store) => withPnl(store, m.payload)),
+      "pnl-update": (m) => this.onPnl(m.payload),
       "exit-signal": (m) => this.onExitSignal(m.payload),
       "stream-disconnected": () => this.onDisconnected(),
       "stream-status": (m) => {
@@ -182,8 +223,10 @@ export class DashboardSession {
     try {
       await dashboardApi.connectStream();
       this.flags({ kind: "connected" });
+      this.applyPendingPnl();
       this.sinceSnapshot = [];
       const positions = await dashboardApi.positions();
+      this.applyPendingPnl();
       const changes = this.sinceSnapshot ?? [];
       this.sinceSnapshot = null;
       const snapshot = storeFromPositions(Array.isArray(positions) ? positions : []);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PnlDataPoint } from "../../../src/bridge/contract";
-import { bucketPnlHistory } from "../../../src/lib/pnlSeries";
+import { bucketPnlHistory, onlyNewestChanged } from "../../../src/lib/pnlSeries";
 
 const point = (time_ms: number, profit_units: number): PnlDataPoint => ({
   time_ms,
@@ -34,5 +34,30 @@ describe("the PnL chart's 5-second buckets", () => {
 
   it("gives nothing for an empty history", () => {
     expect(bucketPnlHistory([])).toEqual([]);
+  });
+});
+
+describe("what a chart redraws of a new series", () => {
+  const series = (...pairs: [number, number][]) => pairs.map(([time, value]) => ({ time, value }));
+  it.each([
+    [
+      "a new value in the newest bucket",
+      series([5, 1], [10, 2]),
+      series([5, 1], [10, 3]),
+      { time: 10, value: 3 },
+    ],
+    [
+      "one bucket more at the end",
+      series([5, 1], [10, 2]),
+      series([5, 1], [10, 2], [15, 4]),
+      { time: 15, value: 4 },
+    ],
+    ["an older bucket changed", series([5, 1], [10, 2]), series([5, 9], [10, 3]), undefined],
+    ["the oldest bucket gone", series([5, 1], [10, 2]), series([10, 2], [15, 4]), undefined],
+    ["a newest bucket of another time", series([5, 1], [10, 2]), series([5, 1], [15, 2]), undefined],
+    ["two buckets more", series([5, 1]), series([5, 1], [10, 2], [15, 3]), undefined],
+    ["nothing shown before", [], series([5, 1]), undefined],
+  ])("%s", (_name, before, next, newest) => {
+    expect(onlyNewestChanged(before, next)).toEqual(newest);
   });
 });

@@ -82,4 +82,18 @@ describe("PositionList", () => {
     fireEvent.click(document.querySelector('[data-position-id="3"]')!);
     expect(chosen).toEqual([3]);
   });
+
+  it("draws only the rows in view of a long list, newest first, each telling its place in the whole", () => {
+    const many = Array.from({ length: 500 }, (_, i) => position(i + 1, { opened_at_ms: 1_000 + i }));
+    show(many);
+    const ids = rowIds();
+    expect(ids.length).toBeGreaterThan(10);
+    expect(ids.length).toBeLessThan(100);
+    expect(ids.slice(0, 3)).toEqual(["500", "499", "498"]);
+    const items = document.querySelectorAll<HTMLElement>('[role="listitem"]');
+    expect(items[0]!.getAttribute("aria-posinset")).toBe("1");
+    expect(items[0]!.getAttribute("aria-setsize")).toBe("500");
+    fireEvent.click(screen.getByRole("button", { name: "Size" }));
+    expect(rowIds()[0]).toBe("1");
+  });
 });

@@ -5,6 +5,7 @@ import {
   storeFromPositions,
   withOpened,
   withPnl,
+  withPnlUpdates,
   withoutPosition,
 } from "../../../../src/features/dashboard/positionStore";
 
@@ -110,5 +111,29 @@ describe("the position store", () => {
     const next = withPnl(store, pnl(1));
     expect(next).not.toBe(store);
     expect(store.get("1")!.pnl_history).toEqual([]);
+  });
+
+  it("applies a batch of updates as the same updates one by one would, leaving the old store as it was", () => {
+    const store = storeFromPositions([info(1, { pnl_history: points(PNL_POINTS_KEPT) }), info(2), info(3)]);
+    const updates = [
+      pnl(1, { server_time_ms: 1000 }),
+      pnl(5),
+      pnl(2, { profit_units: 8 }),
+      pnl(1, { server_time_ms: 1001 }),
+    ];
+    const batched = withPnlUpdates(store, updates);
+    const oneByOne = updates.reduce(withPnl, store);
+    expect([...batched.entries()]).toEqual([...oneByOne.entries()]);
+    expect(batched.get("1")!.pnl_history).toHaveLength(PNL_POINTS_KEPT);
+    expect(
+      batched
+        .get("1")!
+        .pnl_history.slice(-2)
+        .map((p) => p.time_ms),
+    ).toEqual([1000, 1001]);
+    expect(batched.get("3")).toBe(store.get("3"));
+    expect(store.get("1")!.pnl_history).toHaveLength(PNL_POINTS_KEPT);
+    expect(store.get("1")!.pnl_history.at(-1)!.time_ms).toBe(PNL_POINTS_KEPT - 1);
+    expect(withPnlUpdates(store, [pnl(9)])).toBe(store);
   });
 });

@@ -1,6 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TokenSearchResult } from "../../../../src/bridge/contract";
-import { DashboardSession, RECONNECT_DELAY_MS } from "../../../../src/features/dashboard/session";
+import {
+  DashboardSession,
+  PNL_BATCH_MS,
+  RECONNECT_DELAY_MS,
+} from "../../../../src/features/dashboard/session";
 import { FrontendBus, type ToastMessage } from "../../../../src/lib/bus";
 import { interfaceErrorLog } from "../../../../src/lib/errorLog";
 import { HOLD, installFakeBridge, type FakeFixtures } from "../../../support/fakeBridge";
@@ -172,6 +176,39 @@ describe("the dashboard's session", () => {
       JSON.stringify({ position_id: 9, profit_units: 50, proceeds_units: 51, server_time_ms: 2_000 }),
     );
     expect(run.session.getState().positions.get("9")?.pnl_history).toHaveLength(2);
+    run.close();
+  });
+
+  it("applies the profit updates of one frame together, in order, with one change of the store", async () => {
+    vi.useFakeTimers();
+    const run = start({ get_positions: ok([position(1, {}), position(2, {})]) });
+    await settled();
+    let heard = 0;
+    run.session.subscribe(() => heard++);
+    const before = run.session.getState().positions;
+    for (const [id, profit] of [
+      [1, 10],
+      [2, 20],
+      [1, 30],
+    ])
+      run.shell.emit(
+        "pnl-update",
+        JSON.stringify({ position_id: id, profit_units: profit, proceeds_units: 1, server_time_ms: profit }),
+      );
+    expect(heard).toBe(0);
+    await vi.advanceTimersByTimeAsync(PNL_BATCH_MS);
+    expect(heard).toBe(1);
+    const after = run.session.getState().positions;
+    expect(after.get("1")).toMatchObject({ current_profit_units: 30 });
+    expect(after.get("1")!.pnl_history.map((p) => p.profit_units)).toEqual([10, 30]);
+    expect(after.get("2")).toMatchObject({ current_profit_units: 20 });
+    expect(before.get("1")!.pnl_history).toEqual([]);
+    // Whoever reads the state before the frame sees the updates already.
+    run.shell.emit(
+      "pnl-update",
+      JSON.stringify({ position_id: 2, profit_units: 40, proceeds_units: 1, server_time_ms: 40 }),
+    );
+    expect(run.session.getState().positions.get("2")).toMatchObject({ current_profit_units: 40 });
     run.close();
   });
 
