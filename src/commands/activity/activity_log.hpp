@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/json/value.hpp"
-
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 
