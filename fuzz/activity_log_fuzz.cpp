@@ -14,6 +14,7 @@
 #include "commands/activity/activity_log.hpp"
 #include "commands/config/settings_file.hpp"
 #include "core/fs/read_file.hpp"
+#include "core/json/write.hpp"
 #include "fuzz/answer_client.hpp"
 #include "fuzz/check.hpp"
 #include "fuzz/second_reading.hpp"
@@ -59,10 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fz::check(after.ok() && after.value() == text, "a file that did not load was changed", loaded.error());
         return 0;
     }
-    fz::check(loaded->is_array(), "records loaded from a file that holds no list", dumped(*loaded));
-    fz::check(*loaded == fz::second_reading(text), "records loaded differ from what the file holds", dumped(*loaded));
+    const nlohmann::json held = quindarex::json::to_nlohmann(*loaded);
+    fz::check(loaded->is_array(), "records loaded from a file that holds no list", dumped(held));
+    fz::check(held == fz::second_reading(text), "records loaded differ from what the file holds", dumped(held));
+    // Held for its content, the list writes as the second library writes it.
+    fz::check(quindarex::json::dump(*loaded) == quindarex::json::dump(held), "records loaded are not held for content",
+              dumped(held));
 
-    std::vector<nlohmann::json> entries(loaded->begin(), loaded->end());
+    std::vector<quindarex::json::Value> entries = loaded->items();
     auto saved = quindarex::fuzz::run(activity::save_activity_log(entries));
     fz::check(saved.ok(), "the records loaded could not be saved", saved.ok() ? "" : saved.error());
     auto again = quindarex::fuzz::run(activity::load_activity_log());
@@ -70,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::size_t kept = std::min(entries.size(), activity::kMaxRecords);
     nlohmann::json newest = nlohmann::json::array();
-    for (std::size_t i = entries.size() - kept; i < entries.size(); ++i) newest.push_back(entries[i]);
-    fz::check(*again == newest, "saving and loading changed the records", dumped(*again));
+    for (std::size_t i = entries.size() - kept; i < entries.size(); ++i) {
+        newest.push_back(quindarex::json::to_nlohmann(entries[i]));
+    }
+    const nlohmann::json again_held = quindarex::json::to_nlohmann(*again);
+    fz::check(again_held == newest, "saving and loading changed the records", dumped(again_held));
     return 0;
 }

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state->unsafe_unlocked().unlocked_keypairs.emplace(
         wallet.pubkey_b58(), *quindarex::Keypair::from_bytes(std::span(wallet.secret_bytes().data(), 64)));
 
-    auto result = quindarex::fuzz::run(quindarex::maker_tx::api_post_sign_confirm(
-        *state, "key", "/v1/trade", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
+    auto result = quindarex::fuzz::run(
+        quindarex::maker_tx::api_post_sign_confirm(*state, "key", "/v1/trade", "{}", wallet.pubkey_b58(), false, env));
     const auto logged = quindarex::fuzz::run(log.snapshot()).size();
     const bool failed_status = maker.status < 200 || maker.status > 299;
     check(logged == (failed_status ? 1u : 0u), "a failed answer not logged once, or a taken one logged",

@@ -48,18 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         quindarex::fuzz::AnswerClient client(answer);
         auto v = quindarex::fuzz::run(
-            quindarex::transfer::rpc_request(client, "https://rpc.invalid", "getBalance", nlohmann::json::array()));
+            quindarex::transfer::rpc_request(client, "https://rpc.invalid", "getBalance", json::Value::array()));
         if (!expected) {
             check(!v.ok() && v.error().starts_with("RPC response parse failed: "), "an unreadable answer was taken");
         } else if (has_error) {
             check(!v.ok() && v.error() == "RPC error: " + json::dump((*expected)["error"]),
                   "an error answer was taken");
         } else {
-            check(v.ok() && *v == *expected, "a readable answer was not handed back as it stood");
+            check(v.ok() && json::to_nlohmann(*v) == *expected, "a readable answer was not handed back as it stood");
+            // Held for its content, the answer writes as the second library writes it.
+            check(v.ok() && json::dump(*v) == json::dump(*expected), "a readable answer was not held for its content");
         }
         if (v.ok()) {
             auto lamports = quindarex::transfer::lamports_from_balance_answer(*v);
-            const auto* value = at(*v, {"result", "value"});
+            const nlohmann::json held = json::to_nlohmann(*v);
+            const auto* value = at(held, {"result", "value"});
             check(lamports == 0 || (value && value->is_number_integer() && value->get<std::uint64_t>() == lamports),
                   "a balance the answer does not state");
             auto tokens = quindarex::transfer::tokens_from_accounts_answer(*v);

@@ -1,5 +1,7 @@
 #include "core/json/value.hpp"
 
+#include <algorithm>
+
 #include "core/json/write.hpp"
 #include "core/secret/secret_bytes.hpp"
 
@@ -73,6 +75,31 @@ const Value* Value::find(std::string_view key) const {
         if (k == key) return &v;
     }
     return nullptr;
+}
+
+const Value* Value::find_last(std::string_view key) const {
+    const Value* last = nullptr;
+    for (const auto& [k, v] : members_) {
+        if (k == key) last = &v;
+    }
+    return last;
+}
+
+Value by_content(Value v) {
+    for (auto& item : v.items()) item = by_content(std::move(item));
+    auto& members = v.members();
+    if (members.empty()) return v;
+    // Stable, so that of equal keys the last one given ends up last and is the one kept.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Value::Member& a, const Value::Member& b) { return a.first < b.first; });
+    std::vector<Value::Member> kept;
+    kept.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
+        kept.emplace_back(std::move(members[i].first), by_content(std::move(members[i].second)));
+    }
+    members = std::move(kept);
+    return v;
 }
 
 void Value::wipe_strings() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
 
     // First member with this key, or nullptr.
     const Value* find(std::string_view key) const;
+    // Last member with this key, the one that a value held for its content keeps; or nullptr.
+    const Value* find_last(std::string_view key) const;
 
     // Overwrites every string value inside (arguments may carry a passphrase) and empties them.
     void wipe_strings();
@@ -83,6 +86,10 @@ private:
     std::vector<Member> members_;
     std::size_t end_ = 0;
 };
+
+// The value as held for its content: the members of every object in ascending key order (by bytes), a key
+// given again keeping its last value. Written out, it is the sorted text that answers and stored lists carry.
+Value by_content(Value v);
 
 // How the reader names a found value in "invalid type" texts: "integer `5`", "floating point `1.5`",
 // "string \"x\"", "boolean `true`", "null", "sequence", "map".

@@ -43,7 +43,38 @@ using CommandAnswer = Result<std::string>;
 using CommandFn = std::function<Task<CommandAnswer>(CommandContext&, const CommandCall&)>;
 
 inline CommandAnswer answer_null() { return std::string("null"); }
-inline CommandAnswer answer_json(const nlohmann::json& v) { return json::dump(v); }
+// A value written by its type (write.hpp); a text given as characters is answered as a JSON string.
+template <json::Writable T>
+CommandAnswer answer_json(const T& v) {
+    return json::write(v);
+}
+inline CommandAnswer answer_json(const char* text) { return json::write(std::string(text)); }
+
+// The answer of a command that sent a transaction: its signature.
+struct SignatureAnswer {
+    std::string signature;
+};
+
+}  // namespace quindarex
+
+namespace quindarex::json {
+
+template <>
+struct Record<SignatureAnswer> {
+    static const RecordTable<SignatureAnswer>& table() {
+        static const RecordTable<SignatureAnswer> t{
+            "SignatureAnswer",
+            RecordForm::Object,
+            {field("signature", Presence::Required, &SignatureAnswer::signature)}};
+        return t;
+    }
+};
+
+}  // namespace quindarex::json
+
+namespace quindarex {
+
+inline CommandAnswer answer_signature(const std::string& signature) { return answer_json(SignatureAnswer{signature}); }
 
 // The framework's rejection of an argument, before the command's body runs.
 Error invalid_argument(const CommandCall& call, std::string_view key, std::string_view problem);

@@ -52,11 +52,11 @@ Task<Result<std::string>> api_get_text(const std::string& api_key, std::string_v
     co_return std::move(sent.value().body);
 }
 
-Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path, const QueryPairs& query) {
+Task<Result<json::Value>> api_get(const std::string& api_key, std::string_view path, const QueryPairs& query) {
     QX_CO_TRY(std::string body, co_await api_get_text(api_key, path, query));
     auto parsed = json::parse(body);
     if (!parsed.ok()) co_return err("Failed to parse response: " + parsed.error());
-    co_return json::to_nlohmann(parsed.value());
+    co_return json::by_content(std::move(parsed).value());
 }
 
 Task<Result<json::Value>> api_get_value(const std::string& api_key, std::string_view path, const QueryPairs& query) {
@@ -69,10 +69,11 @@ Task<Result<json::Value>> api_get_value(const std::string& api_key, std::string_
 std::string extract_api_error(std::string_view body) {
     auto parsed = json::parse(body);
     if (parsed.ok()) {
-        nlohmann::json v = json::to_nlohmann(parsed.value());
+        // A member given twice counts by its last value, as for any JSON value held for its content.
+        const json::Value& v = parsed.value();
         if (v.is_object()) {
-            if (auto it = v.find("error"); it != v.end() && it->is_string()) return it->get<std::string>();
-            if (auto it = v.find("message"); it != v.end() && it->is_string()) return it->get<std::string>();
+            if (const json::Value* e = v.find_last("error"); e && e->is_string()) return e->as_string();
+            if (const json::Value* m = v.find_last("message"); m && m->is_string()) return m->as_string();
         }
     }
     std::string head = first_chars(utf8_lossy(body), 200);

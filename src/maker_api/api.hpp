@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,8 +22,8 @@ using QueryPairs = std::vector<std::pair<std::string, std::string>>;
 // GET {api_base}{path}?{query} with the x-api-key header; the body of a success status.
 // A non-success answer is logged to the error log with source "api" (the path alone, never base or query).
 Task<Result<std::string>> api_get_text(const std::string& api_key, std::string_view path, const QueryPairs& query);
-// The same GET, its answer parsed as any JSON value.
-Task<Result<nlohmann::json>> api_get(const std::string& api_key, std::string_view path, const QueryPairs& query = {});
+// The same GET, its answer parsed as any JSON value, held for its content (keys sorted, see by_content).
+Task<Result<json::Value>> api_get(const std::string& api_key, std::string_view path, const QueryPairs& query = {});
 
 // A success body that is not the caller's record; the reader's own words would mean nothing to the user.
 inline constexpr std::string_view kUndecodableBody = "Failed to parse response: error decoding response body";

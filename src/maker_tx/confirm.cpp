@@ -1,7 +1,5 @@
 #include "maker_tx/confirm.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "commands/error_log/error_log.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -16,22 +14,23 @@ enum class Status { Pending, Confirmed, Failed };
 
 struct PollOutcome {
     Status status = Status::Pending;
-    nlohmann::json err;
+    json::Value err;
 };
 
 PollOutcome judge(const std::string& body) {
     auto parsed = json::parse(body);
     if (!parsed.ok()) return {};
-    nlohmann::json v = json::to_nlohmann(parsed.value());
-    if (!v.is_object() || v.contains("error")) return {};
-    auto result = v.find("result");
-    if (result == v.end() || !result->is_object()) return {};
-    auto value = result->find("value");
-    if (value == result->end() || !value->is_array() || value->empty() || (*value)[0].is_null()) return {};
-    const auto& entry = (*value)[0];
+    // Read for its content: a member given twice counts by its last value, and the error goes out keys sorted.
+    const json::Value v = json::by_content(std::move(parsed).value());
+    if (!v.is_object() || v.find("error")) return {};
+    const json::Value* result = v.find("result");
+    if (!result || !result->is_object()) return {};
+    const json::Value* value = result->find("value");
+    if (!value || !value->is_array() || value->items().empty() || value->items()[0].is_null()) return {};
+    const auto& entry = value->items()[0];
     if (entry.is_object()) {
-        auto e = entry.find("err");
-        if (e != entry.end() && !e->is_null()) return {Status::Failed, *e};
+        const json::Value* e = entry.find("err");
+        if (e && !e->is_null()) return {Status::Failed, *e};
     }
     return {Status::Confirmed, {}};
 }
@@ -39,12 +38,18 @@ PollOutcome judge(const std::string& body) {
 }  // namespace
 
 std::string signature_status_body(const std::string& signature) {
-    nlohmann::json body = {
-        {"jsonrpc", "2.0"},
-        {"id", 1},
-        {"method", "getSignatureStatuses"},
-        {"params", nlohmann::json::array({nlohmann::json::array({signature}), {{"searchTransactionHistory", true}}})}};
-    return json::dump(body);
+    // Members in ascending key order, as the endpoints have always received them.
+    json::Writer w;
+    w.begin_object();
+    w.key("id").uinteger(1);
+    w.key("jsonrpc").string("2.0");
+    w.key("method").string("getSignatureStatuses");
+    w.key("params").begin_array();
+    w.begin_array().string(signature).end_array();
+    w.begin_object().key("searchTransactionHistory").boolean(true).end_object();
+    w.end_array();
+    w.end_object();
+    return w.take();
 }
 
 Task<Result<void>> confirm_transaction(tls::HttpClient& client, std::string rpc_url, std::string signature,

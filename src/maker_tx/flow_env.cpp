@@ -11,7 +11,7 @@ FlowEnv FlowEnv::standard() {
 }
 
 Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string api_key, std::string path,
-                                                nlohmann::json body, std::string wallet_pubkey,
+                                                std::string body, std::string wallet_pubkey,
                                                 bool use_configured_target) {
     co_return co_await api_post_sign_confirm(state, std::move(api_key), std::move(path), std::move(body),
                                              std::move(wallet_pubkey), use_configured_target, FlowEnv::standard());

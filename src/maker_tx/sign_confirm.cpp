@@ -17,14 +17,14 @@ namespace quindarex::maker_tx {
 using quindarex_sdk::tx::SendTarget;
 
 Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string api_key, std::string path,
-                                                nlohmann::json body, std::string wallet_pubkey,
-                                                bool use_configured_target, const FlowEnv& env) {
+                                                std::string body, std::string wallet_pubkey, bool use_configured_target,
+                                                const FlowEnv& env) {
     tls::HttpRequest req;
     req.method = "POST";
     req.url = env.api_base + path;
     req.headers.emplace_back("x-api-key", api_key);
     req.headers.emplace_back("content-type", "application/json");
-    req.body = json::dump(body);
+    req.body = std::move(body);
     auto sent = co_await env.client->send(std::move(req));
     const tls::HttpResponse* resp = sent.response();
     if (!resp) co_return err("Request failed: " + sent.error());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -30,13 +29,13 @@ struct FlowEnv {
 
 // POST the request to the maker's API, check the returned transaction, sign it with the unlocked wallet,
 // submit it (the configured target when use_configured_target, else the JSON-RPC endpoint) and wait for
-// confirmation. Answers the signature.
+// confirmation. Answers the signature. `body` is the request's JSON text.
 Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string api_key, std::string path,
-                                                nlohmann::json body, std::string wallet_pubkey,
+                                                std::string body, std::string wallet_pubkey,
                                                 bool use_configured_target);
 Task<Result<std::string>> api_post_sign_confirm(SharedState& state, std::string api_key, std::string path,
-                                                nlohmann::json body, std::string wallet_pubkey,
-                                                bool use_configured_target, const FlowEnv& env);
+                                                std::string body, std::string wallet_pubkey, bool use_configured_target,
+                                                const FlowEnv& env);
 
 // Signs under the state lock (the lock is never held across a network call), then submits and confirms.
 Task<Result<std::string>> sign_submit_confirm(SharedState& state, ValidatedTx validated, std::string wallet_pubkey,

@@ -13,8 +13,6 @@ namespace quindarex {
 // The record's JSON form: every member in declared order; api_key and astralane_api_key as null when
 // none, a watched wallet's label left out when none.
 void write_config(json::Writer& w, const AppConfig& c);
-void write_strategy(json::Writer& w, const StrategyConfig& s);
-void write_watch_wallet(json::Writer& w, const WatchWalletConfig& ww);
 
 // The settings file's layout (pretty) and the compact layout of command answers.
 std::string config_to_file_text(const AppConfig& c);
@@ -38,20 +36,20 @@ std::optional<ConfigFault> config_fault(std::string_view text);
 namespace quindarex::json {
 
 template <>
-struct Reader<TakeProfitLevel> {
-    static Result<TakeProfitLevel> read(const Value& v);
+struct Record<TakeProfitLevel> {
+    static const RecordTable<TakeProfitLevel>& table();
 };
 template <>
-struct Reader<StrategyConfig> {
-    static Result<StrategyConfig> read(const Value& v);
+struct Record<StrategyConfig> {
+    static const RecordTable<StrategyConfig>& table();
 };
 template <>
-struct Reader<WatchWalletConfig> {
-    static Result<WatchWalletConfig> read(const Value& v);
+struct Record<WatchWalletConfig> {
+    static const RecordTable<WatchWalletConfig>& table();
 };
 template <>
-struct Reader<AppConfig> {
-    static Result<AppConfig> read(const Value& v);
+struct Record<AppConfig> {
+    static const RecordTable<AppConfig>& table();
 };
 
 }  // namespace quindarex::json

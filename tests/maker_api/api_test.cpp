@@ -27,8 +27,14 @@ class ApiGet : public ::testing::Test {
 protected:
     Result<nlohmann::json> get(std::string key, std::string path,
                                std::vector<std::pair<std::string, std::string>> query = {}) {
-        auto task = [](std::string key, std::string path, std::vector<std::pair<std::string, std::string>> q)
-            -> Task<std::optional<Result<nlohmann::json>>> { co_return co_await api_get(key, path, q); };
+        auto task =
+            [](std::string key, std::string path,
+               std::vector<std::pair<std::string, std::string>> q) -> Task<std::optional<Result<nlohmann::json>>> {
+            // Compared in the second library's form, which compares by content.
+            auto r = co_await api_get(key, path, q);
+            if (!r.ok()) co_return Result<nlohmann::json>(std::move(r).take_error());
+            co_return Result<nlohmann::json>(json::to_nlohmann(*r));
+        };
         return *run_blocking(rt_.executor(), task(std::move(key), std::move(path), std::move(query)));
     }
 

@@ -2,10 +2,12 @@
 #include <sodium.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "core/encoding/base64.hpp"
+#include "core/json/write.hpp"
 #include "maker_tx/confirm.hpp"
 #include "maker_tx/redact.hpp"
 #include "maker_tx/sign_confirm.hpp"
@@ -179,7 +181,7 @@ struct Flow {
         run_blocking(rt.executor(),
                      [](std::optional<Result<std::string>>* out, Task<Result<std::string>> t) -> Task<void> {
                          out->emplace(co_await std::move(t));
-                     }(&out, api_post_sign_confirm(*state, "key-1", "/v1/buy", body, wallet.pubkey_b58(),
+                     }(&out, api_post_sign_confirm(*state, "key-1", "/v1/buy", json::dump(body), wallet.pubkey_b58(),
                                                    use_configured_target, env)));
         return std::move(*out);
     }
@@ -329,8 +331,7 @@ TEST(ApiPostSignConfirm, WithoutAnRpcUrlSubmitsAndConfirmsAtTheDefaultEndpoint) 
     env.client = &client;
     env.api_base = "https://api.test";
     env.timing = kFast;
-    auto r = test::run_task(
-        api_post_sign_confirm(*state, "k", "/v1/swap/swap", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
+    auto r = test::run_task(api_post_sign_confirm(*state, "k", "/v1/swap/swap", "{}", wallet.pubkey_b58(), false, env));
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value(), "SigDefault");
     ASSERT_EQ(client.requests.size(), 3u);
@@ -344,8 +345,8 @@ TEST(ApiPostSignConfirm, WithoutAnRpcUrlSubmitsAndConfirmsAtTheDefaultEndpoint) 
     test::ScriptedClient down;
     down.answers.push_back(err("Could not resolve host: api.test"));
     env.client = &down;
-    auto failed = test::run_task(
-        api_post_sign_confirm(*state, "k", "/v1/swap/swap", nlohmann::json::object(), wallet.pubkey_b58(), false, env));
+    auto failed =
+        test::run_task(api_post_sign_confirm(*state, "k", "/v1/swap/swap", "{}", wallet.pubkey_b58(), false, env));
     EXPECT_EQ(failed.error(), "Request failed: Could not resolve host: api.test");
     EXPECT_EQ(down.requests.size(), 1u);
 }

@@ -36,7 +36,7 @@ std::string position_of_first_value(std::string_view text) {
 
 }  // namespace
 
-Task<Result<void>> save_activity_log(std::vector<nlohmann::json> entries) {
+Task<Result<void>> save_activity_log(std::vector<json::Value> entries) {
     auto guard = co_await file_mutex().lock();
     fs::path dir = config_dir();
     std::error_code ec = create_private_dir(dir);
@@ -46,19 +46,20 @@ Task<Result<void>> save_activity_log(std::vector<nlohmann::json> entries) {
     }
     std::string text;
     try {
-        text = json::dump(nlohmann::json(std::move(entries)));
+        for (auto& entry : entries) entry = json::by_content(std::move(entry));
+        text = json::write(entries);
     } catch (const std::exception& e) {
         co_return err(std::string("Serialize: ") + e.what());
     }
     co_return write_file_atomically(dir, "activity.json.tmp", "activity.json", text, "Write: ", "Rename: ");
 }
 
-Task<Result<nlohmann::json>> load_activity_log() {
+Task<Result<json::Value>> load_activity_log() {
     auto guard = co_await file_mutex().lock();
     fs::path path = config_dir() / "activity.json";
     std::error_code ec;
     auto st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) co_return nlohmann::json::array();
+    if (ec || !fs::exists(st)) co_return json::Value::array();
     auto read = read_file(path);
     if (!read.ok()) co_return err("Read activity log: " + read.error());
     std::string text = std::move(read).value();
@@ -69,7 +70,7 @@ Task<Result<nlohmann::json>> load_activity_log() {
         co_return err("Parse activity log: invalid type: " + json::describe(*parsed) + ", expected a sequence" +
                       position_of_first_value(text));
     }
-    co_return json::to_nlohmann(*parsed);
+    co_return json::by_content(std::move(parsed).value());
 }
 
 }  // namespace quindarex::activity

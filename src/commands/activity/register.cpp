@@ -7,7 +7,7 @@ namespace quindarex {
 namespace {
 
 Task<CommandAnswer> save_activity_log(CommandContext&, const CommandCall& call) {
-    auto entries = arg<std::vector<nlohmann::json>>(call, "entries");
+    auto entries = arg<std::vector<json::Value>>(call, "entries");
     if (!entries.ok()) co_return std::move(entries).take_error();
     auto saved = co_await activity::save_activity_log(std::move(entries).value());
     if (!saved.ok()) co_return std::move(saved).take_error();

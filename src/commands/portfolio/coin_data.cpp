@@ -5,12 +5,55 @@
 #include "core/json/read.hpp"
 #include "maker_api/api.hpp"
 
+namespace quindarex::portfolio {
+
+// The coin snapshot's answer: the candles converted, the trades and the statistics passed on as they came.
+struct CoinSnapshot {
+    std::vector<OhlcvCandle> candles;
+    std::vector<json::Value> trades;
+    std::optional<json::Value> stats;
+};
+
+}  // namespace quindarex::portfolio
+
 namespace quindarex::json {
 
 using portfolio::ApiCandle;
 using portfolio::ApiCandlesResponse;
 using portfolio::ApiCoinResponse;
+using portfolio::CoinSnapshot;
+using portfolio::OhlcvCandle;
 using portfolio::TradesResponse;
+
+const RecordTable<OhlcvCandle>& Record<OhlcvCandle>::table() {
+    using T = OhlcvCandle;
+    static const RecordTable<T> t{"OhlcvCandle",
+                                  RecordForm::Object,
+                                  {
+                                      field("time", Presence::Required, &T::time),
+                                      field("open", Presence::Required, &T::open),
+                                      field("high", Presence::Required, &T::high),
+                                      field("low", Presence::Required, &T::low),
+                                      field("close", Presence::Required, &T::close),
+                                      field("volume", Presence::Required, &T::volume),
+                                  }};
+    return t;
+}
+
+template <>
+struct Record<CoinSnapshot> {
+    static const RecordTable<CoinSnapshot>& table() {
+        using T = CoinSnapshot;
+        static const RecordTable<T> t{"CoinSnapshot",
+                                      RecordForm::Object,
+                                      {
+                                          field("candles", Presence::Required, &T::candles),
+                                          field("trades", Presence::Required, &T::trades),
+                                          field("stats", Presence::Nullable, &T::stats),
+                                      }};
+        return t;
+    }
+};
 
 template <>
 struct Reader<ApiCandle> {
@@ -93,30 +136,10 @@ std::vector<OhlcvCandle> convert(const std::vector<ApiCandle>& candles) {
     return out;
 }
 
-std::string write_values(const std::vector<json::Value>& values) {
-    json::Writer w;
-    w.begin_array();
-    for (const auto& v : values) w.value(v);
-    w.end_array();
-    return w.take();
-}
+std::string write_values(const std::vector<json::Value>& values) { return json::write(values); }
 
 std::string write_snapshot(const ApiCoinResponse& coin) {
-    json::Writer w;
-    w.begin_object();
-    w.key("candles");
-    write_candles(w, convert(coin.candles));
-    w.key("trades").begin_array();
-    for (const auto& t : coin.trades) w.value(t);
-    w.end_array();
-    w.key("stats");
-    if (coin.stats) {
-        w.value(*coin.stats);
-    } else {
-        w.null();
-    }
-    w.end_object();
-    return w.take();
+    return json::write(CoinSnapshot{convert(coin.candles), coin.trades, coin.stats});
 }
 
 }  // namespace
@@ -126,26 +149,9 @@ OhlcvCandle to_ohlcv(const ApiCandle& c) {
                        static_cast<double>(c.volume)};
 }
 
-void write_candles(json::Writer& w, const std::vector<OhlcvCandle>& candles) {
-    w.begin_array();
-    for (const auto& c : candles) {
-        w.begin_object();
-        w.key("time").integer(c.time);
-        w.key("open").floating(c.open);
-        w.key("high").floating(c.high);
-        w.key("low").floating(c.low);
-        w.key("close").floating(c.close);
-        w.key("volume").floating(c.volume);
-        w.end_object();
-    }
-    w.end_array();
-}
+void write_candles(json::Writer& w, const std::vector<OhlcvCandle>& candles) { json::write_value(w, candles); }
 
-std::string write_candles(const std::vector<OhlcvCandle>& candles) {
-    json::Writer w;
-    write_candles(w, candles);
-    return w.take();
-}
+std::string write_candles(const std::vector<OhlcvCandle>& candles) { return json::write(candles); }
 
 std::uint32_t capped_limit(std::optional<std::uint32_t> given, std::uint32_t fallback, std::uint32_t cap) {
     if (!given) return fallback;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/read.hpp"
 #include "core/json/value.hpp"
 #include "core/json/write.hpp"
 #include "core/result.hpp"
@@ -21,6 +22,7 @@ struct OhlcvCandle {
     double low = 0.0;
     double close = 0.0;
     double volume = 0.0;
+    bool operator==(const OhlcvCandle&) const = default;
 };
 
 // One candle of the maker's API: prices in SOL per token.
@@ -71,3 +73,12 @@ Task<Result<std::string>> mint_stats_answer(SharedStatePtr state, std::string mi
 Task<Result<std::string>> trades_answer(SharedStatePtr state, std::string mint, std::optional<std::uint32_t> limit);
 
 }  // namespace quindarex::portfolio
+
+namespace quindarex::json {
+
+template <>
+struct Record<portfolio::OhlcvCandle> {
+    static const RecordTable<portfolio::OhlcvCandle>& table();
+};
+
+}  // namespace quindarex::json

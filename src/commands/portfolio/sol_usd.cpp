@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -25,15 +24,13 @@ std::optional<double> read_sol_price(const std::string& body) {
     auto parsed = json::parse(body);
     if (!parsed.ok()) return std::nullopt;
     // A repeated member counts by its last value, as for any JSON value held for its content.
-    nlohmann::json v = json::to_nlohmann(parsed.value());
+    const json::Value& v = parsed.value();
     if (!v.is_object()) return std::nullopt;
-    auto sol = v.find("solana");
-    if (sol == v.end() || !sol->is_object()) return std::nullopt;
-    auto usd = sol->find("usd");
-    if (usd == sol->end() || !usd->is_number()) return std::nullopt;
-    if (usd->is_number_unsigned()) return static_cast<double>(usd->get<std::uint64_t>());
-    if (usd->is_number_integer()) return static_cast<double>(usd->get<std::int64_t>());
-    return usd->get<double>();
+    const json::Value* sol = v.find_last("solana");
+    if (!sol || !sol->is_object()) return std::nullopt;
+    const json::Value* usd = sol->find_last("usd");
+    if (!usd || !usd->is_number()) return std::nullopt;
+    return usd->as_number();
 }
 
 std::uint64_t to_micro_usd(double price) {

@@ -1,23 +1,30 @@
 #include "commands/swap/token_search_result.hpp"
 
 #include "core/json/parse.hpp"
-#include "core/json/read.hpp"
 #include "core/json/write.hpp"
+
+namespace quindarex::json {
+
+// Read from the maker's answer and answered to the interface by the same members, in this order.
+const RecordTable<swap::TokenSearchResult>& Record<swap::TokenSearchResult>::table() {
+    using T = swap::TokenSearchResult;
+    static const RecordTable<T> t{"TokenSearchResult",
+                                  RecordForm::ObjectOrArray,
+                                  {
+                                      field("address", Presence::Required, &T::address),
+                                      field("name", Presence::Default, &T::name),
+                                      field("symbol", Presence::Default, &T::symbol),
+                                      field("decimals", Presence::Default, &T::decimals),
+                                      field("logoURI", Presence::Default, &T::logo_uri),
+                                  }};
+    return t;
+}
+
+}  // namespace quindarex::json
 
 namespace quindarex::swap {
 
-Result<TokenSearchResult> read_token_search_result(const json::Value& v) {
-    using json::field;
-    using json::Presence;
-    static const std::vector<json::RecordField<TokenSearchResult>> fields = {
-        field("address", Presence::Required, &TokenSearchResult::address),
-        field("name", Presence::Default, &TokenSearchResult::name),
-        field("symbol", Presence::Default, &TokenSearchResult::symbol),
-        field("decimals", Presence::Default, &TokenSearchResult::decimals),
-        field("logoURI", Presence::Default, &TokenSearchResult::logo_uri),
-    };
-    return json::read_record(v, "TokenSearchResult", fields, TokenSearchResult{});
-}
+Result<TokenSearchResult> read_token_search_result(const json::Value& v) { return json::read<TokenSearchResult>(v); }
 
 std::vector<TokenSearchResult> read_token_search_results(std::string_view body) {
     auto parsed = json::parse(body);
@@ -31,20 +38,6 @@ std::vector<TokenSearchResult> read_token_search_results(std::string_view body) 
     return out;
 }
 
-std::string write_token_search_results(const std::vector<TokenSearchResult>& results) {
-    json::Writer w;
-    w.begin_array();
-    for (const auto& t : results) {
-        w.begin_object();
-        w.key("address").string(t.address);
-        w.key("name").string(t.name);
-        w.key("symbol").string(t.symbol);
-        w.key("decimals").uinteger(t.decimals);
-        w.key("logoURI").nullable(t.logo_uri);
-        w.end_object();
-    }
-    w.end_array();
-    return w.take();
-}
+std::string write_token_search_results(const std::vector<TokenSearchResult>& results) { return json::write(results); }
 
 }  // namespace quindarex::swap

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/read.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 
@@ -28,3 +29,12 @@ std::vector<TokenSearchResult> read_token_search_results(std::string_view body);
 std::string write_token_search_results(const std::vector<TokenSearchResult>& results);
 
 }  // namespace quindarex::swap
+
+namespace quindarex::json {
+
+template <>
+struct Record<swap::TokenSearchResult> {
+    static const RecordTable<swap::TokenSearchResult>& table();
+};
+
+}  // namespace quindarex::json

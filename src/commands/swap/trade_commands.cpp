@@ -14,8 +14,6 @@ Task<Result<std::string>> sign_and_send(SharedState& state, const TradeRequest& 
 
 }  // namespace
 
-nlohmann::json trade_reply(const std::string& signature) { return nlohmann::json{{"signature", signature}}; }
-
 Task<Result<std::string>> quick_buy(SharedStatePtr state, std::string mint, double amount, std::string input,
                                     std::uint16_t slippage_bps) {
     QX_CO_TRY(TradeRequest r,

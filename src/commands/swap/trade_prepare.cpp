@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/json/write.hpp"
+
 namespace quindarex::swap {
 
 Task<Result<TradeRequest>> prepare_quick_buy(SharedState& state, std::string mint, double amount, std::string input,
@@ -49,7 +51,9 @@ Task<Result<PreparedSell>> prepare_partial_sell(SharedStatePtr state, std::uint6
     r.wallet_pubkey = it->second.wallet_pubkey;
     const std::string mint = it->second.mint;
     const std::uint64_t tokens = it->second.tokens;
-    const std::optional<nlohmann::json> market_context = it->second.market_context;
+    // The position keeps the stream's market context in the second JSON library's form.
+    std::optional<json::Value> market_context;
+    if (it->second.market_context) market_context = json::from_nlohmann(*it->second.market_context);
     const TradeSettings settings{s->config.send_mode, s->config.tip_lamports, s->config.slippage_bps};
     // Marked under the same hold of the lock that found it unmarked.
     s->sells_in_flight.insert(position_id);

@@ -1,47 +1,130 @@
 #include "commands/swap/trade_request.hpp"
 
+#include "core/json/read.hpp"
+#include "core/json/write.hpp"
+
 namespace quindarex::swap {
 
-nlohmann::json quick_buy_body(const std::string& mint, double amount, const std::string& input,
-                              std::uint16_t slippage_bps, const std::string& user_pubkey, const std::string& send_mode,
-                              std::uint64_t tip_lamports) {
-    nlohmann::json body = nlohmann::json::object();
-    body["amount"] = amount;
-    body["input"] = input;
-    body["mint"] = mint;
-    body["send_mode"] = send_mode;
-    body["slippage_bps"] = slippage_bps;
-    body["tip_lamports"] = tip_lamports;
-    body["user_pubkey"] = user_pubkey;
-    return body;
+struct QuickBuyBody {
+    double amount = 0.0;
+    std::string input;
+    std::string mint;
+    std::string send_mode;
+    std::uint16_t slippage_bps = 0;
+    std::uint64_t tip_lamports = 0;
+    std::string user_pubkey;
+};
+
+struct BuyMoreBody {
+    std::uint64_t amount_in_total = 0;
+    std::string input;
+    std::string mint;
+    std::string send_mode;
+    std::uint16_t slippage_bps = 0;
+    std::uint64_t tip_lamports = 0;
+    std::string user_pubkey;
+};
+
+struct PartialSellBody {
+    std::uint64_t amount_tokens = 0;
+    std::optional<json::Value> market_context;
+    std::string mint;
+    std::string output;
+    std::string send_mode;
+    std::uint16_t slippage_bps = 0;
+    std::uint64_t tip_lamports = 0;
+    std::string user_pubkey;
+};
+
+}  // namespace quindarex::swap
+
+namespace quindarex::json {
+
+using swap::BuyMoreBody;
+using swap::PartialSellBody;
+using swap::QuickBuyBody;
+
+template <>
+struct Record<QuickBuyBody> {
+    static const RecordTable<QuickBuyBody>& table() {
+        using T = QuickBuyBody;
+        static const RecordTable<T> t{"QuickBuyBody",
+                                      RecordForm::Object,
+                                      {
+                                          field("amount", Presence::Required, &T::amount),
+                                          field("input", Presence::Required, &T::input),
+                                          field("mint", Presence::Required, &T::mint),
+                                          field("send_mode", Presence::Required, &T::send_mode),
+                                          field("slippage_bps", Presence::Required, &T::slippage_bps),
+                                          field("tip_lamports", Presence::Required, &T::tip_lamports),
+                                          field("user_pubkey", Presence::Required, &T::user_pubkey),
+                                      }};
+        return t;
+    }
+};
+
+template <>
+struct Record<BuyMoreBody> {
+    static const RecordTable<BuyMoreBody>& table() {
+        using T = BuyMoreBody;
+        static const RecordTable<T> t{"BuyMoreBody",
+                                      RecordForm::Object,
+                                      {
+                                          field("amount_in_total", Presence::Required, &T::amount_in_total),
+                                          field("input", Presence::Required, &T::input),
+                                          field("mint", Presence::Required, &T::mint),
+                                          field("send_mode", Presence::Required, &T::send_mode),
+                                          field("slippage_bps", Presence::Required, &T::slippage_bps),
+                                          field("tip_lamports", Presence::Required, &T::tip_lamports),
+                                          field("user_pubkey", Presence::Required, &T::user_pubkey),
+                                      }};
+        return t;
+    }
+};
+
+template <>
+struct Record<PartialSellBody> {
+    static const RecordTable<PartialSellBody>& table() {
+        using T = PartialSellBody;
+        static const RecordTable<T> t{
+            "PartialSellBody",
+            RecordForm::Object,
+            {
+                field("amount_tokens", Presence::Required, &T::amount_tokens),
+                field("market_context", Presence::Default, &T::market_context).omitted_when_absent(),
+                field("mint", Presence::Required, &T::mint),
+                field("output", Presence::Required, &T::output),
+                field("send_mode", Presence::Required, &T::send_mode),
+                field("slippage_bps", Presence::Required, &T::slippage_bps),
+                field("tip_lamports", Presence::Required, &T::tip_lamports),
+                field("user_pubkey", Presence::Required, &T::user_pubkey),
+            }};
+        return t;
+    }
+};
+
+}  // namespace quindarex::json
+
+namespace quindarex::swap {
+
+std::string quick_buy_body(const std::string& mint, double amount, const std::string& input, std::uint16_t slippage_bps,
+                           const std::string& user_pubkey, const std::string& send_mode, std::uint64_t tip_lamports) {
+    return json::write(QuickBuyBody{amount, input, mint, send_mode, slippage_bps, tip_lamports, user_pubkey});
 }
 
-nlohmann::json buy_more_body(const std::string& mint, std::uint64_t amount_units, const std::string& user_pubkey,
-                             const TradeSettings& settings) {
-    nlohmann::json body = nlohmann::json::object();
-    body["amount_in_total"] = amount_units;
-    body["input"] = "SOL";
-    body["mint"] = mint;
-    body["send_mode"] = settings.send_mode;
-    body["slippage_bps"] = settings.slippage_bps;
-    body["tip_lamports"] = settings.tip_lamports;
-    body["user_pubkey"] = user_pubkey;
-    return body;
+std::string buy_more_body(const std::string& mint, std::uint64_t amount_units, const std::string& user_pubkey,
+                          const TradeSettings& settings) {
+    return json::write(BuyMoreBody{amount_units, "SOL", mint, settings.send_mode, settings.slippage_bps,
+                                   settings.tip_lamports, user_pubkey});
 }
 
-nlohmann::json partial_sell_body(const std::string& mint, std::uint64_t amount_tokens,
-                                 const std::optional<nlohmann::json>& market_context, const std::string& user_pubkey,
-                                 const TradeSettings& settings) {
-    nlohmann::json body = nlohmann::json::object();
-    body["amount_tokens"] = amount_tokens;
-    if (market_context) body["market_context"] = *market_context;
-    body["mint"] = mint;
-    body["output"] = "SOL";
-    body["send_mode"] = settings.send_mode;
-    body["slippage_bps"] = settings.slippage_bps;
-    body["tip_lamports"] = settings.tip_lamports;
-    body["user_pubkey"] = user_pubkey;
-    return body;
+std::string partial_sell_body(const std::string& mint, std::uint64_t amount_tokens,
+                              const std::optional<json::Value>& market_context, const std::string& user_pubkey,
+                              const TradeSettings& settings) {
+    std::optional<json::Value> context;
+    if (market_context) context = json::by_content(*market_context);
+    return json::write(PartialSellBody{amount_tokens, std::move(context), mint, "SOL", settings.send_mode,
+                                       settings.slippage_bps, settings.tip_lamports, user_pubkey});
 }
 
 std::uint64_t sell_amount(std::uint64_t tokens, std::uint32_t pct) {

@@ -8,16 +8,12 @@ namespace {
 
 using namespace transfer;
 
-CommandAnswer signature_reply(const std::string& signature) {
-    return answer_json(nlohmann::json{{"signature", signature}});
-}
-
 Task<CommandAnswer> cmd_send_sol(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(std::string from, arg<std::string>(call, "fromPubkey"));
     QX_CO_TRY(std::string to, arg<std::string>(call, "toAddress"));
     QX_CO_TRY(std::uint64_t lamports, arg<std::uint64_t>(call, "lamports"));
     QX_CO_TRY(std::string sig, co_await send_sol(ctx.state, std::move(from), std::move(to), lamports));
-    co_return signature_reply(sig);
+    co_return answer_signature(sig);
 }
 
 Task<CommandAnswer> cmd_send_spl_token(CommandContext& ctx, const CommandCall& call) {
@@ -28,13 +24,13 @@ Task<CommandAnswer> cmd_send_spl_token(CommandContext& ctx, const CommandCall& c
     QX_CO_TRY(std::uint8_t decimals, arg<std::uint8_t>(call, "decimals"));
     QX_CO_TRY(std::string sig,
               co_await send_spl_token(ctx.state, std::move(from), std::move(to), std::move(mint), amount, decimals));
-    co_return signature_reply(sig);
+    co_return answer_signature(sig);
 }
 
 Task<CommandAnswer> cmd_get_sol_balance(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(std::string pubkey, arg<std::string>(call, "pubkey"));
     QX_CO_TRY(std::uint64_t lamports, co_await get_sol_balance(ctx.state, std::move(pubkey)));
-    co_return answer_json(nlohmann::json(lamports));
+    co_return answer_json(lamports);
 }
 
 Task<CommandAnswer> cmd_get_token_balances(CommandContext& ctx, const CommandCall& call) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 #include "maker_tx/confirm.hpp"
@@ -18,9 +18,9 @@ namespace quindarex::transfer {
 using quindarex_sdk::tx::rpc_url_or_default;
 
 // One JSON-RPC 2.0 call; the whole answer whatever the HTTP status. Texts: "RPC request failed: {}",
-// "RPC response parse failed: {}", "RPC error: {}" (any "error" member, null included).
-Task<Result<nlohmann::json>> rpc_request(tls::HttpClient& client, std::string url, std::string method,
-                                         nlohmann::json params);
+// "RPC response parse failed: {}", "RPC error: {}" (any "error" member, null included). The params go out and
+// the answer comes back for their content (keys sorted, see by_content).
+Task<Result<json::Value>> rpc_request(tls::HttpClient& client, std::string url, std::string method, json::Value params);
 
 // The finalized latest blockhash. Texts: "Missing blockhash in response", "Invalid blockhash: {}".
 Task<Result<quindarex_sdk::tx::Hash>> get_recent_blockhash(tls::HttpClient& client, std::string url);

@@ -27,18 +27,20 @@ Task<Result<std::string>> balance_endpoint(SharedState& state, const std::string
 }
 
 // Built outside the coroutines: GCC 12 cannot hold a braced initializer list in a coroutine frame.
-nlohmann::json balance_params(const std::string& pubkey, const char* commitment) {
-    return nlohmann::json::array({pubkey, {{"commitment", commitment}}});
+json::Value balance_params(const std::string& pubkey, const char* commitment) {
+    using json::Value;
+    return Value::array({Value::string(pubkey), Value::object({{"commitment", Value::string(commitment)}})});
 }
 
-nlohmann::json token_accounts_params(const std::string& pubkey) {
-    return nlohmann::json::array({pubkey,
-                                  {{"programId", token_program_id().to_base58()}},
-                                  {{"commitment", "confirmed"}, {"encoding", "jsonParsed"}}});
+json::Value token_accounts_params(const std::string& pubkey) {
+    using json::Value;
+    return Value::array(
+        {Value::string(pubkey), Value::object({{"programId", Value::string(token_program_id().to_base58())}}),
+         Value::object({{"commitment", Value::string("confirmed")}, {"encoding", Value::string("jsonParsed")}})});
 }
 
 // Wrapped so the parallel group can hold the outcome before it is set.
-Task<std::optional<Result<nlohmann::json>>> rpc_call(std::string url, std::string method, nlohmann::json params) {
+Task<std::optional<Result<json::Value>>> rpc_call(std::string url, std::string method, json::Value params) {
     co_return co_await rpc_request(tls::client(), std::move(url), std::move(method), std::move(params));
 }
 
@@ -46,7 +48,7 @@ Task<std::optional<Result<nlohmann::json>>> rpc_call(std::string url, std::strin
 
 Task<Result<std::uint64_t>> get_sol_balance(SharedStatePtr state, std::string pubkey) {
     QX_CO_TRY(std::string url, co_await balance_endpoint(*state, pubkey));
-    QX_CO_TRY(nlohmann::json answer,
+    QX_CO_TRY(json::Value answer,
               co_await rpc_request(tls::client(), url, "getBalance", balance_params(pubkey, "processed")));
     co_return lamports_from_balance_answer(answer);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/json/read.hpp"
+#include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 #include "state/app_state.hpp"
@@ -30,10 +31,11 @@ struct TokenBalancesResponse {
 // Members in declared order.
 std::string write_token_balances(const TokenBalancesResponse& r);
 
+// The answers are read for their content: a member given twice counts by its last value.
 // "result" → "value" of a getBalance answer when it is a non-negative integer, else 0.
-std::uint64_t lamports_from_balance_answer(const nlohmann::json& answer);
+std::uint64_t lamports_from_balance_answer(const json::Value& answer);
 // The non-zero token accounts of a jsonParsed getTokenAccountsByOwner answer, in the order received.
-std::vector<TokenAccountInfo> tokens_from_accounts_answer(const nlohmann::json& answer);
+std::vector<TokenAccountInfo> tokens_from_accounts_answer(const json::Value& answer);
 
 // Both build a legacy transaction with the sender as payer and sole signer, sign it with the sender's
 // unlocked key and answer its signature once confirmed.
@@ -47,3 +49,16 @@ Task<Result<std::uint64_t>> get_sol_balance(SharedStatePtr state, std::string pu
 Task<Result<TokenBalancesResponse>> get_token_balances(SharedStatePtr state, std::string pubkey);
 
 }  // namespace quindarex::transfer
+
+namespace quindarex::json {
+
+template <>
+struct Record<transfer::TokenAccountInfo> {
+    static const RecordTable<transfer::TokenAccountInfo>& table();
+};
+template <>
+struct Record<transfer::TokenBalancesResponse> {
+    static const RecordTable<transfer::TokenBalancesResponse>& table();
+};
+
+}  // namespace quindarex::json

@@ -82,20 +82,20 @@ Result<std::string> read_utf8_file(const std::filesystem::path& path);
 namespace quindarex::json {
 
 template <>
-struct Reader<wallet::Argon2Params> {
-    static Result<wallet::Argon2Params> read(const Value& v);
+struct Record<wallet::Argon2Params> {
+    static const RecordTable<wallet::Argon2Params>& table();
 };
 template <>
-struct Reader<wallet::KdfSpec> {
-    static Result<wallet::KdfSpec> read(const Value& v);
+struct Record<wallet::KdfSpec> {
+    static const RecordTable<wallet::KdfSpec>& table();
 };
 template <>
-struct Reader<wallet::CipherSpec> {
-    static Result<wallet::CipherSpec> read(const Value& v);
+struct Record<wallet::CipherSpec> {
+    static const RecordTable<wallet::CipherSpec>& table();
 };
 template <>
-struct Reader<wallet::KeystoreV1> {
-    static Result<wallet::KeystoreV1> read(const Value& v);
+struct Record<wallet::KeystoreV1> {
+    static const RecordTable<wallet::KeystoreV1>& table();
 };
 
 }  // namespace quindarex::json

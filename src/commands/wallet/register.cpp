@@ -13,7 +13,7 @@ Result<SecretString> secret_arg(const CommandCall& call, std::string_view key) {
     return take_secret(text);
 }
 
-CommandAnswer answer_text(const std::string& s) { return answer_json(nlohmann::json(s)); }
+CommandAnswer answer_text(const std::string& s) { return answer_json(s); }
 
 Task<CommandAnswer> cmd_generate_wallet(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(SecretString passphrase, secret_arg(call, "passphrase"));
@@ -43,7 +43,7 @@ Task<CommandAnswer> cmd_delete_wallet(CommandContext& ctx, const CommandCall& ca
 
 Task<CommandAnswer> cmd_list_wallets(CommandContext&, const CommandCall&) {
     QX_CO_TRY(std::vector<std::string> names, list_wallets());
-    co_return answer_json(nlohmann::json(names));
+    co_return answer_json(names);
 }
 
 Task<CommandAnswer> cmd_has_wallet(CommandContext&, const CommandCall&) { co_return answer_json(has_wallet()); }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/portfolio/coin_data.hpp"
 #include "commands/portfolio/dex_records.hpp"
 #include "commands/portfolio/token_metadata.hpp"
 #include "commands/portfolio/token_prices.hpp"
@@ -66,6 +67,12 @@ TEST(MarketRecords, OneTablePerRecordReadsAndWritesIt) {
         {"token list entry", read_and_write<JupiterToken>,
          R"({"logoURI":"https://l","decimals":255,"symbol":"S","name":"N","address":"M","tags":["verified"]})",
          R"({"mint":"M","name":"N","symbol":"S","decimals":255,"logo_uri":"https://l"})"},
+        {"candle", read_and_write<OhlcvCandle>,
+         R"({"time":-9223372036854775808,"open":0.000031,"high":1e+16,"low":0.0,"close":2.5e-7,"volume":125000.0})",
+         ""},
+        {"candle with integer prices", read_and_write<OhlcvCandle>,
+         R"({"volume":1,"close":4,"low":3,"high":2,"open":1,"time":1700000000})",
+         R"({"time":1700000000,"open":1.0,"high":2.0,"low":3.0,"close":4.0,"volume":1.0})"},
         {"token list entry without a logo", read_and_write<JupiterToken>,
          R"({"address":"M","name":"","symbol":"","decimals":0})",
          R"({"mint":"M","name":"","symbol":"","decimals":0,"logo_uri":null})"},
@@ -80,6 +87,10 @@ TEST(MarketRecords, OneTablePerRecordReadsAndWritesIt) {
     auto found = json::read<std::vector<TokenSearchResult>>(*json::parse("[" + kFound + "]"));
     ASSERT_TRUE(found.ok()) << found.error();
     EXPECT_EQ(write_search_results(*found), "[" + kFound + "]");
+    const std::vector<OhlcvCandle> candles = {{1, 1.5, 2.0, 0.5, 1.25, 10.0}, {-2, 0.0, 0.0, 0.0, 0.0, 0.0}};
+    auto candles_back = json::read<std::vector<OhlcvCandle>>(*json::parse(write_candles(candles)));
+    ASSERT_TRUE(candles_back.ok()) << candles_back.error();
+    EXPECT_EQ(*candles_back, candles);
 }
 
 // The price lookup and the search read one pair type, each by its own members: a member that a reading does not

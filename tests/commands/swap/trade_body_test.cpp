@@ -4,17 +4,18 @@
 
 #include "commands/swap/token_search_result.hpp"
 #include "commands/swap/trade_request.hpp"
+#include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 
 namespace quindarex::swap {
 namespace {
 
 TEST(TradeBodies, KeysGoOutSortedAndAWholeAmountKeepsItsPoint) {
-    EXPECT_EQ(json::dump(quick_buy_body("Mint1", 1.0, "SOL", 300, "Wal1", "rpc", 5000)),
+    EXPECT_EQ(quick_buy_body("Mint1", 1.0, "SOL", 300, "Wal1", "rpc", 5000),
               R"({"amount":1.0,"input":"SOL","mint":"Mint1","send_mode":"rpc","slippage_bps":300,)"
               R"("tip_lamports":5000,"user_pubkey":"Wal1"})");
     const TradeSettings settings{"helius_sender", 1000000, 4000};
-    EXPECT_EQ(json::dump(buy_more_body("Mint2", 18446744073709551615ull, "Wal2", settings)),
+    EXPECT_EQ(buy_more_body("Mint2", 18446744073709551615ull, "Wal2", settings),
               R"({"amount_in_total":18446744073709551615,"input":"SOL","mint":"Mint2","send_mode":"helius_sender",)"
               R"("slippage_bps":4000,"tip_lamports":1000000,"user_pubkey":"Wal2"})");
 }
@@ -22,14 +23,13 @@ TEST(TradeBodies, KeysGoOutSortedAndAWholeAmountKeepsItsPoint) {
 TEST(TradeBodies, SellBodyCarriesTheMarketContextOnlyWhenThePositionHasOne) {
     const TradeSettings settings{"rpc", 7, 150};
     auto without = partial_sell_body("M", 42, std::nullopt, "W", settings);
-    EXPECT_EQ(without.size(), 7u);
-    EXPECT_EQ(json::dump(without),
-              R"({"amount_tokens":42,"mint":"M","output":"SOL","send_mode":"rpc","slippage_bps":150,)"
-              R"("tip_lamports":7,"user_pubkey":"W"})");
-    auto ctx = nlohmann::json::parse(R"({"pumpswap":{"pool":"P"},"market_type":"pump_swap"})");
-    auto with = partial_sell_body("M", 42, ctx, "W", settings);
-    EXPECT_EQ(with.size(), 8u);
-    EXPECT_EQ(json::dump(with["market_context"]), R"({"market_type":"pump_swap","pumpswap":{"pool":"P"}})");
+    EXPECT_EQ(json::parse(without)->members().size(), 7u);
+    EXPECT_EQ(without, R"({"amount_tokens":42,"mint":"M","output":"SOL","send_mode":"rpc","slippage_bps":150,)"
+                       R"("tip_lamports":7,"user_pubkey":"W"})");
+    auto ctx = json::parse(R"({"pumpswap":{"pool":"P"},"market_type":"pump_swap"})");
+    auto with = json::parse(partial_sell_body("M", 42, *ctx, "W", settings));
+    EXPECT_EQ(with->members().size(), 8u);
+    EXPECT_EQ(json::dump(*with->find("market_context")), R"({"market_type":"pump_swap","pumpswap":{"pool":"P"}})");
 }
 
 TEST(SellAmount, FormsTheProductInOneHundredTwentyEightBits) {

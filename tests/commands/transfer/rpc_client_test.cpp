@@ -76,8 +76,9 @@ TEST(RpcRequest, SendsTheEnvelopeAndJudgesOnlyTheBody) {
     };
     for (const auto& c : cases) {
         srv.push(c.answer);
-        auto r = test::run_task(rpc_request(*client, srv.url("/"), "getBalance",
-                                            nlohmann::json::array({"Pk", {{"commitment", "processed"}}})));
+        auto r = test::run_task(
+            rpc_request(*client, srv.url("/"), "getBalance",
+                        json::from_nlohmann(nlohmann::json::array({"Pk", {{"commitment", "processed"}}}))));
         ASSERT_EQ(r.ok(), c.ok) << c.text;
         EXPECT_EQ(r.ok() ? json::dump(r.value()) : r.error(), c.text);
     }
@@ -92,7 +93,7 @@ TEST(RpcRequest, SendsTheEnvelopeAndJudgesOnlyTheBody) {
 TEST(RpcRequest, ATransportFailureNamesTheClientsError) {
     std::string url = "http://127.0.0.1:" + std::to_string(test::refused_port()) + "/";
     auto client = loopback_client();
-    auto r = test::run_task(rpc_request(*client, url, "getHealth", nlohmann::json::array()));
+    auto r = test::run_task(rpc_request(*client, url, "getHealth", json::Value::array()));
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().starts_with("RPC request failed: ")) << r.error();
 }

@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/transfer/transfer_commands.hpp"
+#include "core/json/write.hpp"
 
 namespace quindarex::transfer {
 namespace {
 
 using nlohmann::json;
+
+// The readers take the toolkit's form of an answer; these answers are written in the second library's notation.
+std::vector<TokenAccountInfo> tokens_of(const json& answer) {
+    return tokens_from_accounts_answer(quindarex::json::from_nlohmann(answer));
+}
+std::uint64_t lamports_of(const json& answer) {
+    return lamports_from_balance_answer(quindarex::json::from_nlohmann(answer));
+}
 
 json account(const json& info) { return {{"account", {{"data", {{"parsed", {{"info", info}}}}}}}}; }
 
@@ -21,7 +32,7 @@ TEST(TokenBalances, ZeroAmountsAreDroppedAndMissingMembersReadAsDefaults) {
                                    account({{"mint", 5}, {"tokenAmount", {{"amount", 7}, {"decimals", -1}}}}),
                                    json("junk"),
                                })}}}};
-    auto tokens = tokens_from_accounts_answer(answer);
+    auto tokens = tokens_of(answer);
     std::vector<TokenAccountInfo> expected = {
         {"M1", "1500", 6, std::nullopt},
         {"M3", "00", 2, std::nullopt},
@@ -33,8 +44,8 @@ TEST(TokenBalances, ZeroAmountsAreDroppedAndMissingMembersReadAsDefaults) {
               R"({"sol_lamports":12,"tokens":[{"mint":"M1","amount":"1500","decimals":6},)"
               R"({"mint":"M3","amount":"00","decimals":2},{"mint":"M4","amount":"0.0","decimals":0},)"
               R"({"mint":"","amount":"7","decimals":5}]})");
-    EXPECT_TRUE(tokens_from_accounts_answer(json{{"result", {{"value", json::object()}}}}).empty());
-    EXPECT_TRUE(tokens_from_accounts_answer(json::array()).empty());
+    EXPECT_TRUE(tokens_of(json{{"result", {{"value", json::object()}}}}).empty());
+    EXPECT_TRUE(tokens_of(json::array()).empty());
 }
 
 TEST(TokenBalances, LamportsAreANonNegativeIntegerOrZero) {
@@ -52,7 +63,7 @@ TEST(TokenBalances, LamportsAreANonNegativeIntegerOrZero) {
         {R"({"id":1})", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lamports_from_balance_answer(json::parse(c.answer)), c.expected) << c.answer;
+        EXPECT_EQ(lamports_of(json::parse(c.answer)), c.expected) << c.answer;
     }
     EXPECT_EQ(write_token_balances({}), R"({"sol_lamports":0,"tokens":[]})");
     EXPECT_EQ(write_token_balances({1, {{"M", "1", 0, std::string("SYM")}}}),

@@ -70,6 +70,36 @@ TEST(KeystoreText, PrettyInDeclaredOrderAndReadStrictly) {
     }
 }
 
+// A keystore written by the earlier writer, with every member away from the placeholder's, reads back and is
+// written again byte for byte.
+TEST(KeystoreText, EarlierFileWithEveryMemberSetReadsAndWritesTheSame) {
+    const std::string earlier =
+        "{\n"
+        "  \"version\": 255,\n"
+        "  \"pubkey\": \"P\\\"K\\n\",\n"
+        "  \"kdf\": {\n"
+        "    \"name\": \"n\",\n"
+        "    \"params\": {\n"
+        "      \"m_kib\": 4294967295,\n"
+        "      \"t\": 0,\n"
+        "      \"p\": 7\n"
+        "    },\n"
+        "    \"salt_b64\": \"\"\n"
+        "  },\n"
+        "  \"cipher\": {\n"
+        "    \"name\": \"c\",\n"
+        "    \"nonce_b64\": \"+/=\",\n"
+        "    \"ciphertext_b64\": \"\\u0001\"\n"
+        "  }\n"
+        "}";
+    const KeystoreV1 expected{255, "P\"K\n", KdfSpec{"n", Argon2Params{4294967295u, 0, 7}, ""},
+                              CipherSpec{"c", "+/=", "\x01"}};
+    auto read = keystore_from_text(earlier);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ(keystore_to_text(*read), earlier);
+}
+
 TEST(KeystorePaths, LiveUnderTheHomeFolderAndNeedAWalletName) {
     test::TempHome home;
     std::string pk = some_pubkey(7);

@@ -217,6 +217,37 @@ TEST(Dump, SortedKeysWithSystemNumbers) {
     EXPECT_EQ(dump(j), R"({"a":{"b":[1,-2,18446744073709551615],"y":25.0},"z":1e-7})");
 }
 
+// The content form writes what the same value held by nlohmann writes: keys sorted by bytes at every depth, a
+// repeated key by its last value, numbers of each kind as they came.
+TEST(ByContent, WritesWhatTheSortedFormWrites) {
+    const char* texts[] = {
+        R"({"z":1e-7,"a":{"y":25.0,"b":[1,-2,18446744073709551615]}})",
+        R"({"k":1,"a":2,"k":{"x":3,"b":4},"k":[{"q":1,"p":2}]})",
+        R"([{"b":1,"a":2},"t",null,true,{},[],{"\u00e9":1,"e":2,"E":3,"":4}])",
+        R"({"d":{"d":1,"d":2},"c":-0.0,"b":9223372036854775807,"a":-9223372036854775808})",
+        "5",
+    };
+    for (const char* text : texts) {
+        auto v = parse(text);
+        ASSERT_TRUE(v.ok()) << text;
+        const std::string sorted = dump(to_nlohmann(*v));
+        EXPECT_EQ(dump(by_content(*v)), sorted) << text;
+        EXPECT_EQ(dump(by_content(*v), true), dump(to_nlohmann(*v), true)) << text;
+        EXPECT_EQ(dump(by_content(*parse(sorted))), sorted) << text;
+    }
+}
+
+TEST(ByContent, FindLastTakesTheMemberGivenLast) {
+    auto v = parse(R"({"a":1,"b":2,"a":3})");
+    ASSERT_TRUE(v.ok());
+    ASSERT_NE(v->find_last("a"), nullptr);
+    EXPECT_EQ(v->find_last("a")->as_uint(), 3u);
+    EXPECT_EQ(v->find("a")->as_uint(), 1u);
+    EXPECT_EQ(v->find_last("b")->as_uint(), 2u);
+    EXPECT_EQ(v->find_last("c"), nullptr);
+    EXPECT_EQ(Value::array().find_last("a"), nullptr);
+}
+
 TEST(Read, IntegersMustBeIntegralAndInRange) {
     struct Case {
         const char* text;

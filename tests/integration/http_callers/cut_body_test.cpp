@@ -42,7 +42,7 @@ Task<std::string> via_api_post(std::string base) {
     maker_tx::FlowEnv env;
     env.client = &tls::client();
     env.api_base = base;
-    auto r = co_await maker_tx::api_post_sign_confirm(*state, "k", "/v1/buy", nlohmann::json::object(), "W", true, env);
+    auto r = co_await maker_tx::api_post_sign_confirm(*state, "k", "/v1/buy", "{}", "W", true, env);
     co_return r.ok() ? "ok " + *r : r.error();
 }
 
@@ -59,7 +59,7 @@ Task<std::string> via_token_search(std::string base) {
 }
 
 Task<std::string> via_rpc_request(std::string base) {
-    auto r = co_await transfer::rpc_request(tls::client(), base + "/rpc", "getBalance", nlohmann::json::array());
+    auto r = co_await transfer::rpc_request(tls::client(), base + "/rpc", "getBalance", json::Value::array());
     co_return r.ok() ? "ok " + json::dump(*r) : r.error();
 }
 
