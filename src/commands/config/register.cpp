@@ -1,6 +1,6 @@
 #include "commands/config/register.hpp"
 
-#include "commands/config/settings_file.hpp"
+#include "settings/settings_file.hpp"
 #include "state/app_config_json.hpp"
 
 namespace quindarex {

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/config/settings_file.hpp"
-#include "commands/config/strategy_to_msg.hpp"
-#include "commands/config/watch_wallets_to_msg.hpp"
 #include "framework/command.hpp"
 #include "sdk/stream/session_command.hpp"
+#include "settings/settings_file.hpp"
 #include "state/app_config_json.hpp"
+#include "stream_settings/strategy_to_msg.hpp"
+#include "stream_settings/watch_wallets_to_msg.hpp"
 
 namespace quindarex {
 

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/secret/keypair.hpp"
+#include "keystore/keystore.hpp"
 #include "state/app_config_json.hpp"
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"

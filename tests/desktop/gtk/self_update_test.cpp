@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/secret/keypair.hpp"
+#include "keystore/keystore.hpp"
 #include "state/app_config_json.hpp"
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
