@@ -499,6 +499,23 @@ TEST_F(ExitHost, ConnectRegistersEachUnlockedConfiguredWalletAndGoesOnWhenOneIsR
     // A refused registration is only a diagnostic warning.
     EXPECT_EQ(host->call("get_error_log")["ok"], json::array());
     EXPECT_TRUE(host->call("request_exit_signal", {{"positionId", 1}})["ok"].is_null());
+
+    // A position's new strategy goes to the service under its id, a trigger switched off as 0.0.
+    const std::size_t before = stream.frames().size();
+    json strategy = host->call("get_config")["ok"]["strategy"];
+    strategy["stop_loss_enabled"] = false;
+    const json updated =
+        host->call("update_position_strategy", {{"positionId", 41}, {"strategy", strategy}, {"sellOnGraduation", true}});
+    ASSERT_TRUE(updated.contains("ok")) << updated.dump();
+    ASSERT_TRUE(stream.wait_for_frames(before + 1));
+    std::optional<json> sent;
+    for (const auto& frame : stream.frames()) {
+        const json msg = json::parse(frame);
+        if (msg["type"] == "update_position_strategy") sent = msg;
+    }
+    ASSERT_TRUE(sent) << "no update_position_strategy frame";
+    EXPECT_EQ((*sent)["position_id"], 41);
+    EXPECT_EQ((*sent)["strategy"]["stop_loss_pct"], 0.0);
 }
 
 }  // namespace

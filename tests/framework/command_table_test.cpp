@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/runtime/runtime.hpp"
+#include "framework/command.hpp"
+
+namespace quindarex {
+namespace {
+
+CommandFn answering(std::string text) {
+    return [text](CommandContext&, const CommandCall&) -> Task<CommandAnswer> { co_return text; };
+}
+
+std::string answer_of(const CommandTable& table, const std::string& name) {
+    Runtime rt{1};
+    CommandContext ctx{make_shared_state(AppConfig{}), nullptr, rt.executor()};
+    CommandCall call{name, json::Value()};
+    auto answer = run_blocking(rt.executor(), (*table.find(name))(ctx, call));
+    return answer.ok() ? answer.value() : "error: " + answer.error();
+}
+
+TEST(CommandTable, ANameAddedTwiceStopsTheProcessNamingIt) {
+    EXPECT_DEATH(
+        {
+            CommandTable table;
+            table.add("get_config", answering("first"));
+            table.add("get_config", answering("second"));
+        },
+        "the command get_config is added twice");
+}
+
+TEST(CommandTable, TheTestOnlyReplaceWrapsANameAlreadyAddedAndNoOther) {
+    CommandTable table;
+    table.add("get_config", answering("first"));
+    table.add("lock_wallet", answering("lock"));
+    table.replace_for_test("get_config", answering("held"));
+    EXPECT_EQ(answer_of(table, "get_config"), "held");
+    EXPECT_EQ(answer_of(table, "lock_wallet"), "lock");
+    EXPECT_EQ(table.names(), (std::vector<std::string_view>{"get_config", "lock_wallet"}));
+    EXPECT_DEATH(table.replace_for_test("unknown", answering("x")), "the command unknown is replaced before");
+}
+
+}  // namespace
+}  // namespace quindarex
