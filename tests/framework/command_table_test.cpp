@@ -15,9 +15,11 @@ CommandFn answering(std::string text) {
 std::string answer_of(const CommandTable& table, const std::string& name) {
     Runtime rt{1};
     CommandContext ctx{make_shared_state(AppConfig{}), nullptr, rt.executor()};
-    CommandCall call{name, json::Value()};
-    auto answer = run_blocking(rt.executor(), (*table.find(name))(ctx, call));
-    return answer.ok() ? answer.value() : "error: " + answer.error();
+    auto text = [](const CommandFn& fn, CommandContext& ctx, CommandCall call) -> Task<std::string> {
+        CommandAnswer answer = co_await fn(ctx, call);
+        co_return answer.ok() ? answer.value() : "error: " + answer.error();
+    };
+    return run_blocking(rt.executor(), text(*table.find(name), ctx, CommandCall{name, json::Value()}));
 }
 
 TEST(CommandTable, ANameAddedTwiceStopsTheProcessNamingIt) {
