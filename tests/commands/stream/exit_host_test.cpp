@@ -507,6 +507,8 @@ TEST_F(ExitHost, ConnectRegistersEachUnlockedConfiguredWalletAndGoesOnWhenOneIsR
     const json updated =
         host->call("update_position_strategy", {{"positionId", 41}, {"strategy", strategy}, {"sellOnGraduation", true}});
     ASSERT_TRUE(updated.contains("ok")) << updated.dump();
+    // With nothing more to send, the fake reads what the client sent.
+    outbox.close();
     ASSERT_TRUE(stream.wait_for_frames(before + 1));
     std::optional<json> sent;
     for (const auto& frame : stream.frames()) {
