@@ -96,7 +96,7 @@ protected:
         env_.push_back("PATH=" + bin.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
         env_.push_back("QUINDAREX_API_BASE=http://127.0.0.1:" + std::to_string(test::refused_port()));
         // The dashboard connects to the stream service: a loopback fake of it, which sends what the test gives it.
-        stream_.set_default_script(feed_.page_script());
+        stream_.set_default_script(feed_.script());
         const fs::path endpoints = home_.path() / "endpoints.json";
         // The wallet's balances come from a loopback JSON-RPC endpoint (entered on the RPC step); the market-data
         // services are a loopback server that knows no token.
