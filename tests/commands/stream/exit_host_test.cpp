@@ -504,15 +504,15 @@ TEST_F(ExitHost, ConnectRegistersEachUnlockedConfiguredWalletAndGoesOnWhenOneIsR
     const std::size_t before = stream.frames().size();
     json strategy = host->call("get_config")["ok"]["strategy"];
     strategy["stop_loss_enabled"] = false;
-    const json updated =
-        host->call("update_position_strategy", {{"positionId", 41}, {"strategy", strategy}, {"sellOnGraduation", true}});
+    const json updated = host->call("update_position_strategy",
+                                    {{"positionId", 41}, {"strategy", strategy}, {"sellOnGraduation", true}});
     ASSERT_TRUE(updated.contains("ok")) << updated.dump();
     // With nothing more to send, the fake reads what the client sent.
     outbox.close();
-    ASSERT_TRUE(stream.wait_for_frames(before + 1));
+    // The exit signal's request above comes first; each frame after the ones already read is looked at in turn.
     std::optional<json> sent;
-    for (const auto& frame : stream.frames()) {
-        const json msg = json::parse(frame);
+    for (std::size_t n = before + 1; !sent && stream.wait_for_frames(n); ++n) {
+        const json msg = json::parse(stream.frames().at(n - 1));
         if (msg["type"] == "update_position_strategy") sent = msg;
     }
     ASSERT_TRUE(sent) << "no update_position_strategy frame";
