@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/paired_ratio.hpp"
-#include "commands/wallet/keystore.hpp"
 #include "commands/wallet/wallet_commands.hpp"
 #include "core/runtime/runtime.hpp"
+#include "keystore/keystore.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "commands/activity/activity_log.hpp"
-#include "commands/config/settings_file.hpp"
 #include "core/fs/read_file.hpp"
 #include "core/json/write.hpp"
 #include "fuzz/answer_client.hpp"
 #include "fuzz/check.hpp"
 #include "fuzz/second_reading.hpp"
+#include "settings/settings_file.hpp"
 
 namespace fz = quindarex::fuzz;
 namespace activity = quindarex::activity;

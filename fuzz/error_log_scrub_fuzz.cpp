@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/error_log/error_log.hpp"
+#include "error_log/error_log.hpp"
 #include "fuzz/check.hpp"
 
 using quindarex::fuzz::check;

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "commands/wallet/keystore.hpp"
 #include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"
+#include "keystore/keystore.hpp"
 
 using quindarex::fuzz::check;
 namespace wallet = quindarex::wallet;

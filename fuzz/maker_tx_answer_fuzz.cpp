@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/error_log/store.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
+#include "error_log/store.hpp"
 #include "fuzz/answer_client.hpp"
 #include "fuzz/base64_readers.hpp"
 #include "fuzz/check.hpp"

@@ -189,9 +189,10 @@ void PageProbe::hold_commands(CommandTable& table) const {
     for (const auto& [name, hold] : holds_) {
         const CommandFn* found = table.find(name);
         if (!found) continue;
-        table.add(name, [fn = *found, name = name, hold = hold](CommandContext& ctx, const CommandCall& call) {
-            return answer_after_hold(fn, name, hold, ctx, call);
-        });
+        table.replace_for_test(name,
+                               [fn = *found, name = name, hold = hold](CommandContext& ctx, const CommandCall& call) {
+                                   return answer_after_hold(fn, name, hold, ctx, call);
+                               });
     }
 }
 

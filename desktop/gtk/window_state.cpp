@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app_context/app_context.hpp"
+#include "core/fs/atomic_write.hpp"
 #include "desktop/gtk/page_plugins.hpp"
 
 namespace quindarex::desktop::gtk {
@@ -67,16 +68,10 @@ Result<void> save_window_state(const fs::path& file, std::string_view label, con
         rec["y"] = *w.y;
     }
     all[std::string(label)] = rec;
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << all.dump();
-        if (!out.flush()) return err("Failed to write the window state");
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) return err("Failed to write the window state: " + ec.message());
-    return ok();
+    // Flushed and owner-only like every other file the app keeps, so a crash never leaves half a record.
+    const std::string name = file.filename().string();
+    return write_file_atomically(file.parent_path(), name + ".tmp", name, all.dump(),
+                                 "Failed to write the window state: ", "Failed to write the window state: ");
 }
 
 }  // namespace quindarex::desktop::gtk

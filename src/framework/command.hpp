@@ -100,10 +100,13 @@ Result<std::optional<T>> opt_arg(const CommandCall& call, std::string_view key) 
     return std::optional<T>(std::move(r).value());
 }
 
-// The commands by name, as the families register them; a name added again replaces its command.
+// The commands by name, as the families register them. A name leads to one command: adding it a second time is
+// a fault of the build, which stops the process on its first start instead of answering with whichever came last.
 class CommandTable {
 public:
-    void add(std::string_view name, CommandFn fn) { fns_[std::string(name)] = std::move(fn); }
+    void add(std::string_view name, CommandFn fn);
+    // Only for the test builds (the page probe's held answers): wraps a name already added.
+    void replace_for_test(std::string_view name, CommandFn fn);
     const CommandFn* find(std::string_view name) const {
         auto it = fns_.find(std::string(name));
         return it == fns_.end() ? nullptr : &it->second;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "commands/error_log/error_log.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
+#include "error_log/error_log.hpp"
 #include "maker_api/text.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"

@@ -1,9 +1,9 @@
 #include "maker_tx/confirm.hpp"
 
-#include "commands/error_log/error_log.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
+#include "error_log/error_log.hpp"
 #include "sdk/tx/send_target.hpp"
 
 namespace quindarex::maker_tx {

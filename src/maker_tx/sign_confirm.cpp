@@ -1,11 +1,11 @@
 #include "maker_tx/sign_confirm.hpp"
 
-#include "commands/error_log/error_log.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
+#include "error_log/error_log.hpp"
 #include "maker_api/api.hpp"
 #include "maker_tx/redact.hpp"
 #include "maker_tx/send_target_from_state.hpp"

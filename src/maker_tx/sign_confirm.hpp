@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "commands/error_log/store.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "error_log/store.hpp"
 #include "maker_tx/confirm.hpp"
 #include "maker_tx/tx_validate.hpp"
 #include "sdk/tx/send_target.hpp"

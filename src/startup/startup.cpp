@@ -12,8 +12,6 @@
 #include "commands/activity/register.hpp"
 #include "commands/biometric/register.hpp"
 #include "commands/config/register.hpp"
-#include "commands/config/settings_file.hpp"
-#include "commands/error_log/error_log.hpp"
 #include "commands/error_log/register.hpp"
 #include "commands/notify/notify.hpp"
 #include "commands/notify/register.hpp"
@@ -22,10 +20,12 @@
 #include "commands/swap/register.hpp"
 #include "commands/transfer/register.hpp"
 #include "commands/tray/register.hpp"
-#include "commands/wallet/keystore.hpp"
 #include "commands/wallet/register.hpp"
 #include "commands/wallet/startup.hpp"
 #include "core/runtime/runtime.hpp"
+#include "error_log/error_log.hpp"
+#include "keystore/keystore.hpp"
+#include "settings/settings_file.hpp"
 #include "tray/tray.hpp"
 
 namespace quindarex {

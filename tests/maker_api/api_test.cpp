@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "commands/error_log/store.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/runtime/runtime.hpp"
+#include "error_log/store.hpp"
 #include "tests/support/http_server.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/temp_home.hpp"

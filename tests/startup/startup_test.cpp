@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/config/settings_file.hpp"
 #include "core/runtime/runtime.hpp"
 #include "desktop/headless/headless_services.hpp"
+#include "settings/settings_file.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {

@@ -12,51 +12,14 @@
 #include "framework/dispatcher.hpp"
 #include "startup/startup.hpp"
 #include "tests/support/temp_home.hpp"
+#include "tests/tray/tray_fixture.hpp"
 
 namespace quindarex {
 namespace {
 
-using Event = std::pair<std::string, std::string>;
+using test::Event;
+using test::TrayTest;
 using Kind = platform::AppMenuItem::Kind;
-
-class TrayTest : public ::testing::Test {
-protected:
-    TrayTest()
-        : services_([this](std::string_view e, const std::string& p) {
-              std::lock_guard lk(m_);
-              events_.emplace_back(std::string(e), p);
-          }),
-          platform_(services_.services()),
-          dispatcher_(CommandContext{make_shared_state(AppConfig{}), &platform_, rt_.executor()},
-                      build_command_table()) {}
-
-    void setup(bool tray_flag) { ASSERT_TRUE(run_setup(platform_, rt_.executor(), tray_flag).ok()); }
-
-    std::future<CommandAnswer> start(const std::string& name, const std::string& args_json) {
-        auto p = std::make_shared<std::promise<CommandAnswer>>();
-        auto f = p->get_future();
-        EXPECT_TRUE(dispatcher_.dispatch(CommandCall{name, json::parse(args_json).value()},
-                                         [p](CommandAnswer a) { p->set_value(std::move(a)); }));
-        return f;
-    }
-    CommandAnswer call(const std::string& name, const std::string& args_json) { return start(name, args_json).get(); }
-
-    std::vector<Event> events() {
-        std::lock_guard lk(m_);
-        return events_;
-    }
-
-    platform::HeadlessTray& tray() { return services_.tray(); }
-    platform::HeadlessWindow& window() { return services_.app().main_window(); }
-
-    test::TempHome home_;
-    Runtime rt_{4};
-    std::mutex m_;
-    std::vector<Event> events_;
-    platform::HeadlessServices services_;
-    PlatformServices platform_;
-    Dispatcher dispatcher_;
-};
 
 TEST_F(TrayTest, SetupBuildsTheTrayWithItsTemplateIconAndMenu) {
     setup(true);
@@ -149,30 +112,6 @@ TEST_F(TrayTest, AppMenuHasFourSubmenusAndCheckForUpdatesEmitsOnce) {
     // The tray's identifiers mean nothing to the app menu's handler.
     for (const char* id : {"settings", "pause", "show", "quit", "Check_updates"}) services_.app_menu().choose(id);
     EXPECT_EQ(events().size(), 1u);
-}
-
-TEST_F(TrayTest, SetTrayVisibleShowsOneIconAndRemovesIt) {
-    setup(false);
-    EXPECT_EQ(call("set_tray_visible", R"({"visible":false})").value(), "null");
-    EXPECT_EQ(call("set_tray_visible", R"({"visible":true})").value(), "null");
-    EXPECT_EQ(call("set_tray_visible", R"({"visible":true})").value(), "null");
-    EXPECT_EQ(tray().icon_count(), 1u);
-    EXPECT_EQ(tray().builds(), 1);
-    EXPECT_EQ(call("set_tray_visible", R"({"visible":false})").value(), "null");
-    EXPECT_FALSE(tray().has_icon("quindarex-tray"));
-    EXPECT_EQ(call("set_tray_visible", R"({"visible":true})").value(), "null");
-    EXPECT_EQ(tray().builds(), 2);
-    // The command leaves the saved settings alone.
-    EXPECT_FALSE(std::filesystem::exists(home_.config_dir() / "config.json"));
-}
-
-TEST_F(TrayTest, OverlappingShowsBuildOneIcon) {
-    setup(false);
-    tray().set_build_delay(std::chrono::milliseconds(30));
-    std::vector<std::future<CommandAnswer>> calls;
-    for (int i = 0; i < 6; ++i) calls.push_back(start("set_tray_visible", R"({"visible":true})"));
-    for (auto& f : calls) EXPECT_EQ(f.get().value(), "null");
-    EXPECT_EQ(tray().builds(), 1);
 }
 
 TEST_F(TrayTest, BuildFailuresAreAnsweredOrFailTheSetup) {

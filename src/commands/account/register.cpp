@@ -1,7 +1,7 @@
 #include "commands/account/register.hpp"
 
 #include "commands/account/account_commands.hpp"
-#include "commands/account/wallet_registration.hpp"
+#include "maker_api/wallet_registration.hpp"
 
 namespace quindarex {
 

@@ -1,12 +1,13 @@
 #include "commands/activity/activity_log.hpp"
 
-#include "commands/config/settings_file.hpp"
 #include "core/encoding/utf8.hpp"
+#include "core/fs/atomic_write.hpp"
 #include "core/fs/private_dir.hpp"
 #include "core/fs/read_file.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/async_mutex.hpp"
+#include "settings/settings_file.hpp"
 
 namespace quindarex::activity {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "commands/wallet/wallet_commands.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
+#include "keystore/unlock_pass.hpp"
 #include "platform/biometric.hpp"
 #include "platform/secret_store.hpp"
 #include "state/app_state.hpp"

@@ -1,11 +1,10 @@
 #include "commands/config/register.hpp"
 
-#include "commands/config/settings_file.hpp"
+#include "commands/config/settings_change.hpp"
+#include "settings/settings_file.hpp"
 #include "state/app_config_json.hpp"
 
 namespace quindarex {
-
-void register_settings_change_commands(CommandTable& t);
 
 namespace {
 
@@ -33,7 +32,10 @@ void register_config_commands(CommandTable& t) {
     t.add("get_config", get_config);
     t.add("load_config", get_config);
     t.add("save_config", save_config);
-    register_settings_change_commands(t);
+    t.add("save_api_key", save_api_key);
+    t.add("update_active_wallets", update_active_wallets);
+    t.add("update_watch_wallets", update_watch_wallets);
+    t.add("update_strategy", update_strategy);
 }
 
 }  // namespace quindarex

@@ -1,19 +1,18 @@
+#include "commands/config/settings_change.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "commands/config/settings_file.hpp"
-#include "commands/config/strategy_to_msg.hpp"
-#include "commands/config/watch_wallets_to_msg.hpp"
-#include "framework/command.hpp"
 #include "sdk/stream/session_command.hpp"
+#include "settings/settings_file.hpp"
 #include "state/app_config_json.hpp"
+#include "stream_settings/strategy_to_msg.hpp"
+#include "stream_settings/watch_wallets_to_msg.hpp"
 
 namespace quindarex {
-
-void register_settings_change_commands(CommandTable& t);
 
 namespace {
 
@@ -72,6 +71,8 @@ void post_strategy(const QueueSender<SessionCommand>& tx, const SessionCommand& 
     }
 }
 
+}  // namespace
+
 Task<CommandAnswer> save_api_key(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(std::string key, arg<std::string>(call, "key"));
     if (is_blank(key)) co_return err("API key cannot be empty");
@@ -121,15 +122,6 @@ Task<CommandAnswer> update_strategy(CommandContext& ctx, const CommandCall& call
                                                          strategy_to_msg(c.strategy, c.sell_on_graduation), deadline});
     }
     co_return answer_null();
-}
-
-}  // namespace
-
-void register_settings_change_commands(CommandTable& t) {
-    t.add("save_api_key", save_api_key);
-    t.add("update_active_wallets", update_active_wallets);
-    t.add("update_watch_wallets", update_watch_wallets);
-    t.add("update_strategy", update_strategy);
 }
 
 }  // namespace quindarex

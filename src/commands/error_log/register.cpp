@@ -1,7 +1,7 @@
 #include "commands/error_log/register.hpp"
 
-#include "commands/error_log/error_log.hpp"
-#include "commands/error_log/store.hpp"
+#include "error_log/error_log.hpp"
+#include "error_log/store.hpp"
 
 namespace quindarex {
 

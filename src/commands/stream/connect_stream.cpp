@@ -4,16 +4,16 @@
 #include <utility>
 #include <vector>
 
-#include "commands/account/wallet_registration.hpp"
-#include "commands/config/strategy_to_msg.hpp"
-#include "commands/config/watch_wallets_to_msg.hpp"
 #include "commands/stream/session_loop.hpp"
 #include "commands/stream/stream_client_for.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
+#include "maker_api/wallet_registration.hpp"
 #include "sdk/stream/wallet_proof.hpp"
+#include "stream_settings/strategy_to_msg.hpp"
+#include "stream_settings/watch_wallets_to_msg.hpp"
 #include "tls/client.hpp"
 #include "tls/http_status.hpp"
 

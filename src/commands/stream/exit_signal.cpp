@@ -4,16 +4,16 @@
 #include <string>
 #include <utility>
 
-#include "commands/error_log/error_log.hpp"
 #include "commands/stream/stream_events.hpp"
-#include "commands/swap/sell_mark.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
+#include "error_log/error_log.hpp"
 #include "maker_tx/redact.hpp"
 #include "maker_tx/send_target_from_state.hpp"
 #include "sdk/tx/fast_sign.hpp"
 #include "sdk/tx/send_target.hpp"
 #include "sdk/tx/submit.hpp"
+#include "state/sell_mark.hpp"
 #include "tls/client.hpp"
 
 namespace quindarex {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "commands/config/strategy_to_msg.hpp"
 #include "commands/stream/connect_stream.hpp"
 #include "state/app_config_json.hpp"
 #include "state/position_info.hpp"
+#include "stream_settings/strategy_to_msg.hpp"
 
 namespace quindarex {
 

@@ -5,12 +5,12 @@
 #include <variant>
 #include <vector>
 
-#include "commands/error_log/error_log.hpp"
 #include "commands/stream/exit_signal.hpp"
 #include "commands/stream/stream_events.hpp"
 #include "core/log/log.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
+#include "error_log/error_log.hpp"
 
 namespace quindarex {
 

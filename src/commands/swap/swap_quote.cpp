@@ -1,11 +1,11 @@
 #include <utility>
 
-#include "commands/error_log/error_log.hpp"
 #include "commands/swap/swap_commands.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/read.hpp"
 #include "core/json/write.hpp"
+#include "error_log/error_log.hpp"
 #include "maker_api/api.hpp"
 #include "maker_api/text.hpp"
 #include "maker_tx/sign_confirm.hpp"

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/swap/sell_mark.hpp"
 #include "commands/swap/trade_request.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
 #include "state/app_state.hpp"
+#include "state/sell_mark.hpp"
 
 namespace quindarex::swap {
 

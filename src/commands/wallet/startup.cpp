@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "commands/wallet/keystore.hpp"
+#include "keystore/keystore.hpp"
 
 namespace quindarex::wallet {
 

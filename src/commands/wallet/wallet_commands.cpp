@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "commands/config/settings_file.hpp"
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base58.hpp"
+#include "keystore/keystore.hpp"
+#include "settings/settings_file.hpp"
 
 namespace quindarex::wallet {
 
@@ -75,13 +75,6 @@ Task<Result<std::string>> store_new_keypair(SharedStatePtr state, Keypair keypai
 bool has_json_extension(const fs::path& p) { return p.extension() == ".json"; }
 
 }  // namespace
-
-SecretString take_secret(std::string& text) {
-    SecretString out(text);
-    if (!text.empty()) wipe(text.data(), text.size());
-    text.clear();
-    return out;
-}
 
 Task<Result<std::string>> generate_wallet(SharedStatePtr state, SecretString passphrase) {
     co_return co_await store_new_keypair(std::move(state), Keypair::generate(), std::move(passphrase));
@@ -177,6 +170,10 @@ Task<void> lock_wallet(SharedStatePtr state) {
     st->usd1_units = 0;
     ++st->lock_generation;
     ++st->stream_generation;
+}
+
+Task<Result<UnlockResult>> unlock_wallet(SharedStatePtr state, SecretString passphrase) {
+    co_return co_await unlock_pass(std::move(state), std::move(passphrase), UnlockMode::Passphrase);
 }
 
 }  // namespace quindarex::wallet

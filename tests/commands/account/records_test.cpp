@@ -9,19 +9,12 @@
 #include "commands/account/period_stats.hpp"
 #include "commands/account/trade_history.hpp"
 #include "core/json/parse.hpp"
+#include "tests/support/record_trip.hpp"
 
 namespace quindarex::account {
 namespace {
 
-// The text read as the record and written again, or what stopped it.
-template <class T>
-std::string read_and_write(const std::string& text) {
-    auto v = json::parse(text);
-    if (!v.ok()) return "parse: " + v.error();
-    auto r = json::read<T>(*v);
-    if (!r.ok()) return "read: " + r.error();
-    return json::write(*r);
-}
+using test::read_and_write;
 
 struct Case {
     const char* name;

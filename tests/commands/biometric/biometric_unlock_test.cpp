@@ -7,8 +7,8 @@
 #include "commands/biometric/blocking.hpp"
 #include "commands/biometric/keychain.hpp"
 #include "commands/biometric/register.hpp"
-#include "commands/config/settings_file.hpp"
 #include "core/json/parse.hpp"
+#include "settings/settings_file.hpp"
 #include "tests/commands/biometric/biometric_doubles.hpp"
 #include "tests/commands/wallet/wallet_fixture.hpp"
 

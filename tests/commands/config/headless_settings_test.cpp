@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/config/settings_file.hpp"
+#include "settings/settings_file.hpp"
 #include "tests/support/headless_process.hpp"
 #include "tests/support/temp_home.hpp"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/config/settings_file.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/queue.hpp"
 #include "core/runtime/runtime.hpp"
 #include "framework/dispatcher.hpp"
 #include "sdk/stream/stream_handle.hpp"
+#include "settings/settings_file.hpp"
 #include "startup/startup.hpp"
 #include "state/app_config_json.hpp"
 #include "stream_protocol/client_message.hpp"

@@ -499,6 +499,25 @@ TEST_F(ExitHost, ConnectRegistersEachUnlockedConfiguredWalletAndGoesOnWhenOneIsR
     // A refused registration is only a diagnostic warning.
     EXPECT_EQ(host->call("get_error_log")["ok"], json::array());
     EXPECT_TRUE(host->call("request_exit_signal", {{"positionId", 1}})["ok"].is_null());
+
+    // A position's new strategy goes to the service under its id, a trigger switched off as 0.0.
+    const std::size_t before = stream.frames().size();
+    json strategy = host->call("get_config")["ok"]["strategy"];
+    strategy["stop_loss_enabled"] = false;
+    const json updated = host->call("update_position_strategy",
+                                    {{"positionId", 41}, {"strategy", strategy}, {"sellOnGraduation", true}});
+    ASSERT_TRUE(updated.contains("ok")) << updated.dump();
+    // With nothing more to send, the fake reads what the client sent.
+    outbox.close();
+    // The exit signal's request above comes first; each frame after the ones already read is looked at in turn.
+    std::optional<json> sent;
+    for (std::size_t n = before + 1; !sent && stream.wait_for_frames(n); ++n) {
+        const json msg = json::parse(stream.frames().at(n - 1));
+        if (msg["type"] == "update_position_strategy") sent = msg;
+    }
+    ASSERT_TRUE(sent) << "no update_position_strategy frame";
+    EXPECT_EQ((*sent)["position_id"], 41);
+    EXPECT_EQ((*sent)["strategy"]["stop_loss_pct"], 0.0);
 }
 
 }  // namespace

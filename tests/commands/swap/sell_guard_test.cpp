@@ -4,7 +4,6 @@
 #include <future>
 #include <thread>
 
-#include "commands/swap/sell_mark.hpp"
 #include "core/runtime/abort.hpp"
 #include "core/runtime/runtime.hpp"
 #include "framework/dispatcher.hpp"
@@ -110,32 +109,6 @@ protected:
         return false;
     }
 };
-
-// The exit's hot path removes its mark without a wait when the lock is free; a held lock leaves the mark to
-// release(), which waits for it.
-TEST(SellMarkRelease, AFreeLockIsTakenAtOnceAndAHeldOneLeavesTheMarkToRelease) {
-    Runtime runtime{1};
-    SharedStatePtr state = make_shared_state(AppConfig{});
-    state->unsafe_unlocked().sells_in_flight = {kPosition, 8};
-
-    swap::SellMark free_lock(state, runtime.executor(), kPosition);
-    EXPECT_TRUE(free_lock.try_release());
-    EXPECT_FALSE(free_lock.held());
-    EXPECT_EQ(state->unsafe_unlocked().sells_in_flight, (std::set<std::uint64_t>{8}));
-
-    swap::SellMark held_lock(state, runtime.executor(), 8);
-    {
-        auto holder = state->try_lock();
-        ASSERT_TRUE(holder.has_value());
-        EXPECT_FALSE(held_lock.try_release());
-        EXPECT_TRUE(held_lock.held());
-        EXPECT_EQ((*holder)->sells_in_flight, (std::set<std::uint64_t>{8}));
-    }
-    run_blocking(runtime.executor(), held_lock.release());
-    EXPECT_FALSE(held_lock.held());
-    EXPECT_TRUE(state->unsafe_unlocked().sells_in_flight.empty());
-    runtime.stop();
-}
 
 TEST_F(SellGuard, ASecondSellWaitsForTheFirstToEnd) {
     serve_sell(400ms);

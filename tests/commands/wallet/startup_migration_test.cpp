@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands/config/settings_file.hpp"
 #include "core/encoding/base58.hpp"
+#include "settings/settings_file.hpp"
 #include "startup/startup.hpp"
 #include "tests/commands/wallet/wallet_fixture.hpp"
 

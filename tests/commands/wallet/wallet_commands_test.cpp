@@ -7,11 +7,11 @@
 #include <future>
 #include <thread>
 
-#include "commands/config/settings_file.hpp"
 #include "commands/wallet/register.hpp"
 #include "core/encoding/base58.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/abort.hpp"
+#include "settings/settings_file.hpp"
 #include "tests/commands/wallet/wallet_fixture.hpp"
 
 namespace quindarex::wallet {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/wallet/keystore.hpp"
 #include "commands/wallet/wallet_commands.hpp"
 #include "core/runtime/runtime.hpp"
+#include "keystore/keystore.hpp"
 #include "state/app_state.hpp"
 #include "tests/support/temp_home.hpp"
 

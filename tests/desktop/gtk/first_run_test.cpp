@@ -28,7 +28,11 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using test::AppProcess;
 using test::MakerFake;
+using test::js_text;
+using test::page_script;
 using test::ProbeApp;
+using test::screen_is;
+using test::step_is;
 
 constexpr const char* kCode = "one-time-code-7f3a";
 constexpr const char* kApiKey = "qx_live_first_run_key_5c21";
@@ -38,53 +42,12 @@ constexpr const char* kPassphrase = "Orbit-Lantern-42-quiet";
 constexpr auto kStart = 90s;
 constexpr auto kStep = 60s;
 
-// Small helpers the scripts share: they act on the page as a user's clicks and typing do, through the DOM events
-// React listens to.
-const std::string kPageHelpers = R"JS(
-const qx = {
-  button(text) {
-    return [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
-  },
-  click(text) {
-    const b = qx.button(text);
-    if (!b) throw new Error('no button "' + text + '"');
-    if (b.disabled) throw new Error('button "' + text + '" is disabled');
-    b.click();
-    return true;
-  },
-  type(selector, index, value) {
-    const el = document.querySelectorAll(selector)[index];
-    if (!el) throw new Error('no field ' + selector + ' #' + index);
-    el.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-    return true;
-  },
-  alert() {
-    const a = document.querySelector('[role=alert]');
-    return a ? a.textContent.trim() : null;
-  },
-};
-)JS";
-
 // The exchange's body as the web app reads it: the code, then the verifier.
 std::string exchange_body(const std::string& verifier) {
     return R"({"code":")" + std::string(kCode) + R"(","code_verifier":")" + verifier + R"("})";
 }
 
-std::string script(const std::string& body) { return kPageHelpers + body; }
-
-std::string js_text(const std::string& s) { return json(s).dump(); }
-
-std::string screen_is(const std::string& name) {
-    return "document.querySelector('[data-screen=" + js_text(name) + "]') !== null";
-}
-
 std::string connected_dashboard() { return "document.querySelector('[data-screen=dashboard][data-connected=true]')"; }
-
-std::string step_is(const std::string& name) {
-    return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
-}
 
 std::string button_enabled(const std::string& text) {
     return "[...document.querySelectorAll('button')].some((b) => b.textContent.trim() === " + js_text(text) +
@@ -205,7 +168,7 @@ protected:
         if (!app.process().wait_for_line("answered plugin:event|listen", kStep)) return failed("no listener");
         route_exchange(app);
         const std::size_t before = opened_urls().size();
-        app.eval(script("return qx.click('Sign In');"));
+        app.eval(page_script("return qx.click('Sign In');"));
         if (!test::eventually([&] { return opened_urls().size() > before; }, kStep)) return failed("no page opened");
         if (!app.wait_until("document.body.textContent.includes('Waiting for sign in...')", kStep)) {
             return failed("no waiting display");
@@ -295,29 +258,29 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     EXPECT_FALSE(exchange->header("x-api-key"));
     EXPECT_EQ(app->eval("return window.__qxExchangeUrls;"), json::array({page->origin + MakerFake::kExchangePath}));
 
-    ASSERT_TRUE(app->wait_until(step_is("wallet"), kStep)) << app->eval(script("return qx.alert();")).dump();
+    ASSERT_TRUE(app->wait_until(step_is("wallet"), kStep)) << app->eval(page_script("return qx.alert();")).dump();
     // A finished sign-in leaves no attempt behind.
     EXPECT_EQ(app->eval("return [localStorage.getItem('quindarex_pkce_verifier'),"
                         " localStorage.getItem('quindarex_pkce_state')];"),
               json::array({nullptr, nullptr}));
 
-    app->eval(script("return qx.click('Generate New');"));
+    app->eval(page_script("return qx.click('Generate New');"));
     ASSERT_TRUE(app->wait_until(button_enabled("Generate & Encrypt"), kStep));
     // A weak passphrase is refused before anything is made.
     app->eval(
-        script("qx.type('input[type=password]', 0, 'password1'); qx.type('input[type=password]', 1,"
+        page_script("qx.type('input[type=password]', 0, 'password1'); qx.type('input[type=password]', 1,"
                " 'password1'); return true;"));
-    app->eval(script("return qx.click('Generate & Encrypt');"));
+    app->eval(page_script("return qx.click('Generate & Encrypt');"));
     ASSERT_TRUE(app->wait_until(alert_is("Passphrase is too weak. Use a mix of letters, numbers, and symbols."), kStep))
-        << app->eval(script("return qx.alert();")).dump();
+        << app->eval(page_script("return qx.alert();")).dump();
     EXPECT_FALSE(fs::exists(config_dir() / "wallets") && !fs::is_empty(config_dir() / "wallets"));
     shot(*app, "2-weak-passphrase");
 
-    app->eval(script("qx.type('input[type=password]', 0, " + js_text(kPassphrase) +
+    app->eval(page_script("qx.type('input[type=password]', 0, " + js_text(kPassphrase) +
                      "); qx.type('input[type=password]', 1, " + js_text(kPassphrase) + "); return true;"));
     shot(*app, "3-wallet");
-    app->eval(script("return qx.click('Generate & Encrypt');"));
-    ASSERT_TRUE(app->wait_until(step_is("strategy"), kStep)) << app->eval(script("return qx.alert();")).dump();
+    app->eval(page_script("return qx.click('Generate & Encrypt');"));
+    ASSERT_TRUE(app->wait_until(step_is("strategy"), kStep)) << app->eval(page_script("return qx.alert();")).dump();
 
     // The new wallet is registered with the maker's API under the key of the sign-in, proven by its signature.
     auto registration = maker_.wait_for("POST", MakerFake::kRegisterPath, kStep);
@@ -330,18 +293,18 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     EXPECT_EQ(proof.value("message", "").rfind("quindarex-register:" + wallet + ":", 0), 0u) << registration->body;
     EXPECT_FALSE(proof.contains("label"));
 
-    app->eval(script("return qx.type('input[type=number]', 0, '40');"));
+    app->eval(page_script("return qx.type('input[type=number]', 0, '40');"));
     ASSERT_TRUE(app->wait_until("document.querySelectorAll('input[type=number]')[0].value === '40'", kStep));
     shot(*app, "4-strategy");
-    app->eval(script("return qx.click('Save & Continue');"));
-    ASSERT_TRUE(app->wait_until(step_is("rpc"), kStep)) << app->eval(script("return qx.alert();")).dump();
+    app->eval(page_script("return qx.click('Save & Continue');"));
+    ASSERT_TRUE(app->wait_until(step_is("rpc"), kStep)) << app->eval(page_script("return qx.alert();")).dump();
 
     const std::string rpc_url = rpc_.url("/solana");
-    app->eval(script("return qx.type('[data-step=rpc] input', 0, " + js_text(rpc_url) + ");"));
+    app->eval(page_script("return qx.type('[data-step=rpc] input', 0, " + js_text(rpc_url) + ");"));
     ASSERT_TRUE(app->wait_until(button_enabled("Save & Continue"), kStep));
     shot(*app, "5-rpc");
-    app->eval(script("return qx.click('Save & Continue');"));
-    ASSERT_TRUE(app->wait_until(step_is("done"), kStep)) << app->eval(script("return qx.alert();")).dump();
+    app->eval(page_script("return qx.click('Save & Continue');"));
+    ASSERT_TRUE(app->wait_until(step_is("done"), kStep)) << app->eval(page_script("return qx.alert();")).dump();
 
     // The user turns crash reports off before opening the dashboard.
     app->eval("document.querySelector('[role=switch]').click(); return true;");
@@ -349,7 +312,7 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
         app->wait_until("document.querySelector('[role=switch]').getAttribute('aria-checked') === 'false'", kStep));
     shot(*app, "6-done");
     app->answer_prices(150);
-    app->eval(script("return qx.click('Open Dashboard');"));
+    app->eval(page_script("return qx.click('Open Dashboard');"));
     ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->process().output();
     shot(*app, "7-dashboard");
 
@@ -390,17 +353,15 @@ TEST_F(FirstRun, SignsInSetsUpAWalletAndUnlocksItAfterARestart) {
     ASSERT_TRUE(app->wait_until("document.getElementById('unlock-passphrase') !== null", kStep));
     shot(*app, "8-unlock");
 
-    app->eval(script("return qx.type('#unlock-passphrase', 0, 'Orbit-Lantern-42-loud');"));
-    app->eval(script("return qx.click('Unlock');"));
+    app->eval(test::unlock_script("Orbit-Lantern-42-loud"));
     ASSERT_TRUE(app->wait_until(alert_is("Wrong passphrase. Please try again."), kStep))
-        << app->eval(script("return qx.alert();")).dump();
+        << app->eval(page_script("return qx.alert();")).dump();
     EXPECT_TRUE(app->eval("return document.querySelector('[data-screen=unlock]') !== null;").get<bool>());
     shot(*app, "9-wrong-passphrase");
 
     app->answer_prices(150);
-    app->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
-    app->eval(script("return qx.click('Unlock');"));
-    ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->eval(script("return qx.alert();")).dump();
+    app->eval(test::unlock_script(kPassphrase));
+    ASSERT_TRUE(app->wait_until(connected_dashboard(), kStep)) << app->eval(page_script("return qx.alert();")).dump();
     shot(*app, "10-unlocked");
     // The backend holds the wallet's key again: only an unlocked wallet can prove itself to the maker's API.
     EXPECT_EQ(app->eval("return await window.quindarex.invoke('register_wallet', { walletPubkey: " + js_text(wallet) +

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base64.hpp"
 #include "core/secret/keypair.hpp"
+#include "keystore/keystore.hpp"
 #include "state/app_config_json.hpp"
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
@@ -35,6 +35,7 @@ namespace tx = quindarex_sdk::tx;
 using namespace std::chrono_literals;
 using nlohmann::json;
 using test::MakerFake;
+using test::js_text;
 using test::ProbeApp;
 
 constexpr const char* kApiKey = "qx_live_dashboard_key_91d0";
@@ -43,8 +44,6 @@ constexpr const char* kPassphrase = "Harbor-Comet-58-steady";
 // Generous bounds for a loaded runner; every wait ends as soon as its condition holds.
 constexpr auto kStart = 90s;
 constexpr auto kStep = 60s;
-
-std::string js_text(const std::string& s) { return json(s).dump(); }
 
 // Whether the page showed the text at some point since kRecordSeenTexts ran: toasts go again after a while.
 std::string page_showed(const std::string& text) {
@@ -166,16 +165,7 @@ void unlock(ProbeApp& app) {
     ASSERT_TRUE(app.wait_until("document.getElementById('unlock-passphrase') !== null", kStep))
         << app.process().output();
     app.answer_prices(150);
-    app.eval(R"JS(
-const field = document.getElementById('unlock-passphrase');
-field.focus();
-Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )JS" +
-             js_text(kPassphrase) + R"JS();
-field.dispatchEvent(new Event('input', { bubbles: true }));
-return true;)JS");
-    app.eval(
-        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Unlock');"
-        "b.click(); return true;");
+    app.eval(test::unlock_script(kPassphrase));
     ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard][data-connected=true]')", kStep))
         << app.process().output();
 }
@@ -306,9 +296,7 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
 
 // Fills a field of the page as typing does, so that the page's own handlers see the text.
 std::string type_into(const std::string& selector, const std::string& text) {
-    return "const f = document.querySelector(" + js_text(selector) +
-           "); f.focus(); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(f, " +
-           js_text(text) + "); f.dispatchEvent(new Event('input', { bubbles: true })); return true;";
+    return test::page_script("return qx.type(" + js_text(selector) + ", 0, " + js_text(text) + ");");
 }
 
 // Waits until the entrance animations of what the page shows have ended, so a picture shows it in place.

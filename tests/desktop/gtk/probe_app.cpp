@@ -139,4 +139,59 @@ bool ProbeApp::screenshot(const std::filesystem::path& png, std::chrono::millise
     return picture->save(png);
 }
 
+namespace {
+
+const std::string kPageHelpers = R"JS(
+const qx = {
+  button(text) {
+    return [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
+  },
+  click(text) {
+    const b = qx.button(text);
+    if (!b) throw new Error('no button "' + text + '"');
+    if (b.disabled) throw new Error('button "' + text + '" is disabled');
+    b.click();
+    return true;
+  },
+  press(selector, index = 0) {
+    const b = document.querySelectorAll(selector)[index];
+    if (!b) throw new Error('nothing at ' + selector + ' #' + index);
+    if (b.disabled) throw new Error(selector + ' #' + index + ' is disabled');
+    b.click();
+    return true;
+  },
+  type(selector, index, value) {
+    const el = document.querySelectorAll(selector)[index];
+    if (!el) throw new Error('no field ' + selector + ' #' + index);
+    el.focus();
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  },
+  alert() {
+    const a = document.querySelector('[role=alert]');
+    return a ? a.textContent.trim() : null;
+  },
+};
+)JS";
+
+}  // namespace
+
+std::string js_text(const std::string& s) { return nlohmann::json(s).dump(); }
+
+std::string page_script(const std::string& body) { return kPageHelpers + body; }
+
+std::string unlock_script(const std::string& passphrase) {
+    return page_script("qx.type('#unlock-passphrase', 0, " + js_text(passphrase) +
+                       "); return qx.press('[data-screen=unlock] button[type=submit]');");
+}
+
+std::string screen_is(const std::string& name) {
+    return "document.querySelector('[data-screen=" + js_text(name) + "]') !== null";
+}
+
+std::string step_is(const std::string& name) {
+    return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
+}
+
 }  // namespace quindarex::test

@@ -65,4 +65,19 @@ private:
     std::optional<std::pair<int, int>> mark_at_;
 };
 
+// Scripts for ProbeApp::eval that act on the page as a user's clicks and typing do, through the DOM events React
+// listens to.
+//
+// The text as a JavaScript string literal.
+std::string js_text(const std::string& s);
+// `body` after the helpers it may call: qx.button(text) and qx.click(text) find a button by its text,
+// qx.press(selector, index = 0) presses one by its place (texts change with the language),
+// qx.type(selector, index, value) types into a field, qx.alert() reads the page's alert (null without one).
+std::string page_script(const std::string& body);
+// Types the passphrase into the unlock screen's field and presses its submit button.
+std::string unlock_script(const std::string& passphrase);
+// Expressions for wait_until: the page shows the screen (data-screen), the step (data-step) of that name.
+std::string screen_is(const std::string& name);
+std::string step_is(const std::string& name);
+
 }  // namespace quindarex::test

@@ -30,7 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::js_text;
+using test::page_script;
 using test::ProbeApp;
+using test::screen_is;
+using test::step_is;
 
 constexpr const char* kPassphrase = "Orbit-Lantern-42-quiet";
 constexpr auto kStart = 90s;
@@ -41,7 +45,6 @@ bool has_env(const char* name) {
     return v && *v;
 }
 
-std::string js_text(const std::string& s) { return json(s).dump(); }
 
 // What the page's theme paints behind its cards, in each appearance.
 struct Appearance {
@@ -66,30 +69,6 @@ struct Size {
 constexpr Size kMinimum{900, 600, ""};
 constexpr Size kLarge{1400, 900, "-1400x900"};
 
-// Scripts act on the page as a user's clicks and typing do, through the DOM events React listens to; buttons are
-// found by their place, as their texts change with the language.
-const std::string kPageHelpers = R"JS(
-const qx = {
-  press(selector, index = 0) {
-    const b = document.querySelectorAll(selector)[index];
-    if (!b) throw new Error('nothing at ' + selector + ' #' + index);
-    if (b.disabled) throw new Error(selector + ' #' + index + ' is disabled');
-    b.click();
-    return true;
-  },
-  type(selector, index, value) {
-    const el = document.querySelectorAll(selector)[index];
-    if (!el) throw new Error('no field ' + selector + ' #' + index);
-    el.focus();
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-    return true;
-  },
-};
-)JS";
-
-std::string script(const std::string& body) { return kPageHelpers + body; }
-
 // Waits in the page until every animation that ends has ended, then for two frames, so that whatever was drawn in
 // a frame's callback (a chart's canvas) is drawn too.
 constexpr const char* kEntranceEnded =
@@ -97,12 +76,6 @@ constexpr const char* kEntranceEnded =
     ".endTime)).map((a) => a.finished.catch(() => null)));"
     "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;";
 
-std::string step_is(const std::string& name) {
-    return "document.querySelector('[data-step=" + js_text(name) + "]') !== null";
-}
-std::string screen_is(const std::string& name) {
-    return "document.querySelector('[data-screen=" + js_text(name) + "]') !== null";
-}
 
 // The real app in a HOME that lives across its launches, in one appearance, with an opener that never opens a
 // browser and a maker API that refuses every connection. Each launch serves several screens; the language is
@@ -234,7 +207,7 @@ protected:
 
     // The dashboard's settings view from its sidebar entry, once its cards are drawn.
     void show_settings() {
-        app_->eval(script("return qx.press('[data-view=settings]');"));
+        app_->eval(page_script("return qx.press('[data-view=settings]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-settings-card=about]') !== null", kStep))
             << app_->process().output();
     }
@@ -330,7 +303,7 @@ protected:
             {"analytics", "[data-analytics-page] [data-analytics-error]"},
         };
         for (const auto& [view, ready] : views) {
-            app_->eval(script(std::string("return qx.press('[data-view=") + view + "]');"));
+            app_->eval(page_script(std::string("return qx.press('[data-view=") + view + "]');"));
             ASSERT_TRUE(
                 app_->wait_until(std::string("document.querySelector('[data-screen=dashboard][data-active-view=") +
                                      view + "] " + ready + "') !== null",
@@ -339,21 +312,21 @@ protected:
             shots(std::string("dashboard-") + view, Ground::Dashboard, false);
             if (HasFatalFailure()) return;
         }
-        app_->eval(script("return qx.press('[data-view=active]');"));
+        app_->eval(page_script("return qx.press('[data-view=active]');"));
     }
 
     // The exit strategy editor with its ladder open, then back to the positions. The ladder, once switched on, is
     // saved and shows again in the next language.
     void strategy_shots() {
-        app_->eval(script("return qx.press('[data-sidebar] [data-view=exit-strategy]');"));
+        app_->eval(page_script("return qx.press('[data-sidebar] [data-view=exit-strategy]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-switch=exit-ladder]') !== null", kStep));
         app_->eval(
-            script("const s = document.querySelector('[data-switch=exit-ladder]');"
+            page_script("const s = document.querySelector('[data-switch=exit-ladder]');"
                    "return s.getAttribute('aria-checked') === 'true' || qx.press('[data-switch=exit-ladder]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-ladder-level=\"1\"]') !== null", kStep));
         shots("exit-strategy", Ground::Dashboard);
         if (HasFatalFailure()) return;
-        app_->eval(script("return qx.press('[data-sidebar] [data-view=active]');"));
+        app_->eval(page_script("return qx.press('[data-sidebar] [data-view=active]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-strategy-editor]') === null", kStep));
     }
 
@@ -419,12 +392,12 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
 
     // The wallet's tabs in the view, each pictured; the Receive tab once its QR Code is there.
     void wallet_shots(bool every_tab) {
-        app_->eval(script("return qx.press('[data-view=wallet]');"));
+        app_->eval(page_script("return qx.press('[data-view=wallet]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-token-row]') !== null", kStep))
             << app_->eval("return document.querySelector('[data-wallet-page]')?.textContent ?? null;").dump();
         for (const std::string tab : {"overview", "send", "receive", "swap", "manage"}) {
             if (!every_tab && tab != "overview" && tab != "receive") continue;
-            app_->eval(script("return qx.press('[data-tab=" + tab + "]');"));
+            app_->eval(page_script("return qx.press('[data-tab=" + tab + "]');"));
             ASSERT_TRUE(app_->wait_until("document.querySelector('[data-tab-panel=" + tab + "]') !== null", kStep));
             if (tab == "receive") {
                 ASSERT_TRUE(app_->wait_until("document.querySelector('[data-qr-code]') !== null", kStep));
@@ -435,7 +408,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
             if (tab == "manage") delete_dialog_shot();
             if (HasFatalFailure()) return;
         }
-        app_->eval(script("return qx.press('[data-view=active]');"));
+        app_->eval(page_script("return qx.press('[data-view=active]');"));
     }
 
     // The swap's "You Receive" picker open, whole in the window at either size, then closed again.
@@ -469,14 +442,14 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     // The swap dialog of a token the service does not trade, over the whole window: its dimmed backdrop covers the
     // sidebar as well, and a press on the backdrop closes the dialog alone.
     void swap_dialog_shot() {
-        app_->eval(script("return qx.press('[data-coin-card] [data-coin-swap]');"));
+        app_->eval(page_script("return qx.press('[data-coin-card] [data-coin-swap]');"));
         ASSERT_TRUE(
             app_->wait_until("document.querySelector('[data-coin-swap-dialog] [data-coin-swap-stage=form]') "
                              "!== null",
                              kStep));
         shots("coin-swap", Ground::Dimmed, false);
         if (HasFatalFailure()) return;
-        app_->eval(script("return qx.press('[data-coin-swap-dialog]');"));
+        app_->eval(page_script("return qx.press('[data-coin-swap-dialog]');"));
         ASSERT_TRUE(
             app_->wait_until("document.querySelector('[data-coin-swap-dialog]') === null && "
                              "document.querySelector('[data-coin-card]') !== null",
@@ -486,7 +459,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     // The token search's results, the coin card of the token whose market the stream service follows and that of
     // the risky one; Escape then closes the card and the search.
     void search_shots() {
-        app_->eval(script("return qx.type('[data-title-strip] input', 0, 'lantern');"));
+        app_->eval(page_script("return qx.type('[data-title-strip] input', 0, 'lantern');"));
         ASSERT_TRUE(app_->wait_until("document.querySelectorAll('[data-result-row]').length === 2", kStep))
             << app_->process().output();
         shots("search-results", Ground::Dashboard, false);
@@ -496,7 +469,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
             {1, "[data-notice=risky]"},
         };
         for (const auto& [row, ready] : cards) {
-            app_->eval(script("return qx.press('[data-result-row]', " + std::to_string(row) + ");"));
+            app_->eval(page_script("return qx.press('[data-result-row]', " + std::to_string(row) + ");"));
             const std::string pair = row == 0 ? test::kDexFollowed.pair : test::kDexRisky.pair;
             ASSERT_TRUE(app_->wait_until("document.querySelector('[data-coin-card] " + ready +
                                              "') !== null && document.querySelector('[data-coin-card]')"
@@ -510,7 +483,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
                 swap_dialog_shot();
                 if (HasFatalFailure()) return;
             }
-            app_->eval(script("return qx.press('[data-coin-back]');"));
+            app_->eval(page_script("return qx.press('[data-coin-back]');"));
             ASSERT_TRUE(app_->wait_until("document.querySelectorAll('[data-result-row]').length === 2", kStep));
         }
         app_->eval("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;");
@@ -523,9 +496,8 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     void unlock_in(const std::string& language) {
         use_language(language, screen_is("unlock") + " && document.getElementById('unlock-passphrase') !== null");
         if (HasFatalFailure()) return;
-        app_->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
         app_->answer_prices(150);
-        app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+        app_->eval(test::unlock_script(kPassphrase));
         ASSERT_TRUE(
             app_->wait_until(screen_is("dashboard") + " && document.querySelector('[data-connected=true]')", kStep))
             << app_->process().output();
@@ -632,7 +604,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     void position_shots() {
         open_position();
         if (HasFatalFailure()) return;
-        app_->eval(script("return qx.press('[data-position-id=\"" + std::to_string(kPositionId) + "\"]');"));
+        app_->eval(page_script("return qx.press('[data-position-id=\"" + std::to_string(kPositionId) + "\"]');"));
         ASSERT_TRUE(app_->wait_until(
             "document.querySelector(" + js_text(in_detail("[data-chart-points=\"8\"]")) + ") !== null", kStep))
             << app_->eval("return document.querySelector('[data-detail-pane]')?.textContent ?? null;").dump();
@@ -651,7 +623,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         strategy_dialog_shot();
         if (HasFatalFailure()) return;
 
-        app_->eval(script("return qx.press(" + js_text(in_detail("[data-expand]")) + ");"));
+        app_->eval(page_script("return qx.press(" + js_text(in_detail("[data-expand]")) + ");"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-expanded-view]') !== null", kStep));
         const json wallet = app_->eval("return await window.quindarex.invoke('get_wallet_pubkey');");
         const long now_ms =
@@ -689,9 +661,9 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         expect_opaque_panel();
         if (HasFatalFailure()) return;
 
-        app_->eval(script("return qx.press('[data-close-expanded]');"));
+        app_->eval(page_script("return qx.press('[data-close-expanded]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-expanded-view]') === null", kStep));
-        app_->eval(script("return qx.press(" + js_text(in_detail("[data-close-detail]")) + ");"));
+        app_->eval(page_script("return qx.press(" + js_text(in_detail("[data-close-detail]")) + ");"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-position-detail]') === null", kStep));
     }
 
@@ -772,7 +744,7 @@ void ScreenSet::run(const Appearance& appearance) {
     shots("signin", Ground::Backdrop);
 
     // No browser opens: the step says so and offers the link and a new try, which fails the same way.
-    app_->eval(script("return qx.press('[data-step=api-key] button');"));
+    app_->eval(page_script("return qx.press('[data-step=api-key] button');"));
     const std::string not_opened = "document.body.textContent.includes('Your browser could not be opened.')";
     ASSERT_TRUE(app_->wait_until(not_opened, kStep)) << app_->process().output();
     const std::string url = test::read_file(opened_).substr(0, test::read_file(opened_).find('\n'));
@@ -798,11 +770,11 @@ void ScreenSet::run(const Appearance& appearance) {
         use_language(language, step_is("wallet"));
         if (HasFatalFailure()) return;
         shots("wallet", Ground::Theme);
-        app_->eval(script("return qx.press('[data-step=wallet] button[aria-pressed]', 1);"));
-        app_->eval(script("qx.type('[data-step=wallet] input[type=password]', 0, " + js_text(kPassphrase) +
+        app_->eval(page_script("return qx.press('[data-step=wallet] button[aria-pressed]', 1);"));
+        app_->eval(page_script("qx.type('[data-step=wallet] input[type=password]', 0, " + js_text(kPassphrase) +
                           "); return qx.type('[data-step=wallet] input[type=password]', 1, " + js_text(kPassphrase) +
                           ");"));
-        app_->eval(script("return qx.press('[data-step=wallet] button[type=submit]');"));
+        app_->eval(page_script("return qx.press('[data-step=wallet] button[type=submit]');"));
         ASSERT_TRUE(app_->wait_until(step_is("strategy"), kStep)) << app_->process().output();
         ASSERT_TRUE(
             app_->wait_until("[...document.querySelectorAll('[data-toast-type=error]')].some((t) => "
@@ -825,14 +797,14 @@ void ScreenSet::run(const Appearance& appearance) {
     }
 
     // Clearing the first number field keeps it empty while it has the focus; typing 30 then gives 30.
-    app_->eval(script("return qx.type('[data-step=strategy] input[type=number]', 0, '');"));
+    app_->eval(page_script("return qx.type('[data-step=strategy] input[type=number]', 0, '');"));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(app_->eval("return document.querySelectorAll('[data-step=strategy] input[type=number]')[0].value;"), "");
-    app_->eval(script("return qx.type('[data-step=strategy] input[type=number]', 0, '30');"));
+    app_->eval(page_script("return qx.type('[data-step=strategy] input[type=number]', 0, '30');"));
     app_->eval("document.querySelectorAll('[data-step=strategy] input[type=number]')[0].blur(); return true;");
     ASSERT_TRUE(app_->wait_until(
         "document.querySelectorAll('[data-step=strategy] input[type=number]')[0].value === '30'", kStep));
-    app_->eval(script("return qx.press('[data-step=strategy] button:not([role=switch])');"));
+    app_->eval(page_script("return qx.press('[data-step=strategy] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep));
     json saved = json::parse(test::read_file(home_.config_dir() / "config.json"), nullptr, false);
     EXPECT_EQ(saved["strategy"]["target_profit_pct"], 30.0) << saved.dump();
@@ -847,8 +819,7 @@ void ScreenSet::run(const Appearance& appearance) {
     ASSERT_TRUE(
         app_->wait_until(screen_is("unlock") + " && document.getElementById('unlock-passphrase') !== null", kStep));
     shots("unlock", Ground::Backdrop);
-    app_->eval(script("return qx.type('#unlock-passphrase', 0, 'Orbit-Lantern-42-loud');"));
-    app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+    app_->eval(test::unlock_script("Orbit-Lantern-42-loud"));
     ASSERT_TRUE(app_->wait_until("document.querySelector('[role=alert]') !== null", kStep));
     ASSERT_TRUE(
         app_->wait_until("document.activeElement?.id === 'unlock-passphrase' && "
@@ -866,15 +837,15 @@ void ScreenSet::run(const Appearance& appearance) {
         << "typing did not replace the wrong passphrase";
     // The dashboard's price requests are answered inside the page.
     app_->answer_prices(150);
-    app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+    app_->eval(page_script("return qx.press('[data-screen=unlock] button[type=submit]');"));
 
     // The steps the user quit before come now: the RPC step, then the crash-report question.
     ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep)) << app_->process().output();
-    app_->eval(script("return qx.type('[data-step=rpc] input', 0, " + js_text(rpc_.url()) + ");"));
-    app_->eval(script("return qx.press('[data-step=rpc] button[type=submit]');"));
+    app_->eval(page_script("return qx.type('[data-step=rpc] input', 0, " + js_text(rpc_.url()) + ");"));
+    app_->eval(page_script("return qx.press('[data-step=rpc] button[type=submit]');"));
     ASSERT_TRUE(app_->wait_until(step_is("done") + " && document.querySelector('[role=switch]') !== null", kStep));
     shots("crash-question", Ground::Theme);
-    app_->eval(script("return qx.press('[data-step=done] button:not([role=switch])');"));
+    app_->eval(page_script("return qx.press('[data-step=done] button:not([role=switch])');"));
     ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep));
     shots("dashboard", Ground::Dashboard);
     about_shot();
@@ -896,9 +867,8 @@ void ScreenSet::run(const Appearance& appearance) {
         use_language(language, screen_is("unlock") + " && document.getElementById('unlock-passphrase') !== null");
         if (HasFatalFailure()) return;
         shots("unlock", Ground::Backdrop);
-        app_->eval(script("return qx.type('#unlock-passphrase', 0, " + js_text(kPassphrase) + ");"));
         app_->answer_prices(150);
-        app_->eval(script("return qx.press('[data-screen=unlock] button[type=submit]');"));
+        app_->eval(test::unlock_script(kPassphrase));
         ASSERT_TRUE(app_->wait_until(screen_is("dashboard"), kStep)) << app_->process().output();
         shots("dashboard", Ground::Dashboard);
         if (language == "ja") check_cjk_glyphs("dashboard");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/secret/keypair.hpp"
+#include "keystore/keystore.hpp"
 #include "state/app_config_json.hpp"
 #include "tests/commands/transfer/fake_rpc.hpp"
 #include "tests/desktop/gtk/app_process.hpp"
@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace tx = quindarex_sdk::tx;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using test::js_text;
 using test::ProbeApp;
 
 constexpr const char* kPassphrase = "Copper-Falcon-73-bright";
@@ -36,8 +37,6 @@ constexpr const char* kPackagePath = "/packages/next.tar.gz";
 
 constexpr auto kStart = 90s;
 constexpr auto kStep = 60s;
-
-std::string js_text(const std::string& s) { return json(s).dump(); }
 
 bool has_env(const char* name) {
     const char* v = std::getenv(name);
@@ -194,14 +193,7 @@ protected:
             << app.process().output();
         // The dashboard's price requests, which the page makes itself, are answered inside the page.
         app.answer_prices(150);
-        app.eval(R"JS(
-const field = document.getElementById('unlock-passphrase');
-field.focus();
-Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, )JS" +
-                 js_text(kPassphrase) + R"JS();
-field.dispatchEvent(new Event('input', { bubbles: true }));
-document.querySelector('[data-screen=unlock] button[type=submit]').click();
-return true;)JS");
+        app.eval(test::unlock_script(kPassphrase));
         ASSERT_TRUE(app.wait_until("document.querySelector('[data-screen=dashboard]') !== null", kStep))
             << app.process().output();
         app.eval("document.querySelector('[data-view=settings]').click(); return true;");

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/error_log/store.hpp"
 #include "commands/swap/swap_commands.hpp"
 #include "commands/transfer/rpc_client.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
+#include "error_log/store.hpp"
 #include "maker_api/api.hpp"
 #include "maker_tx/confirm.hpp"
 #include "maker_tx/sign_confirm.hpp"

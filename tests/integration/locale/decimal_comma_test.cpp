@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <future>
 
-#include "commands/config/settings_file.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
 #include "core/runtime/runtime.hpp"
 #include "framework/dispatcher.hpp"
+#include "settings/settings_file.hpp"
 #include "startup/startup.hpp"
 #include "state/app_config_json.hpp"
 #include "stream_protocol/server_message.hpp"

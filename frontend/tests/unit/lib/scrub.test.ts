@@ -3,9 +3,9 @@ import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { scrubMessage } from "../../../src/lib/scrub";
 
-// The backend's scrubber is held to the same table (tests/commands/error_log), so both redact alike.
+// The backend's scrubber is held to the same table (tests/error_log), so both redact alike.
 const SHARED = JSON.parse(
-  readFileSync(resolve(process.cwd(), "../tests/commands/error_log/scrub_cases.json"), "utf8"),
+  readFileSync(resolve(process.cwd(), "../tests/error_log/scrub_cases.json"), "utf8"),
 ) as { name: string; in: string; out: string }[];
 
 describe("scrubMessage and the backend's scrub", () => {

@@ -19,10 +19,4 @@ Result<void> save_config_to_disk(const AppConfig& config);
 // The boolean under `key` of the file's raw JSON object, else `fallback`; the record rules are not applied.
 bool read_bool_from_disk(std::string_view key, bool fallback);
 
-// Writes `text` to `tmp_name` in `dir` (owner-only, flushed) and renames it to `final_name`.
-// Error texts are "{write_prefix}{cause}" and "{rename_prefix}{cause}".
-Result<void> write_file_atomically(const std::filesystem::path& dir, std::string_view tmp_name,
-                                   std::string_view final_name, std::string_view text, std::string_view write_prefix,
-                                   std::string_view rename_prefix);
-
 }  // namespace quindarex

@@ -1,10 +1,10 @@
-#include "commands/error_log/error_log.hpp"
+#include "error_log/error_log.hpp"
 
 #include <sys/stat.h>
 
 #include <chrono>
 
-#include "commands/error_log/store.hpp"
+#include "error_log/store.hpp"
 #include "platform/paths.hpp"
 
 namespace quindarex::error_log {

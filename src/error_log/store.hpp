@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/error_log/error_log.hpp"
 #include "core/result.hpp"
 #include "core/runtime/async_mutex.hpp"
+#include "error_log/error_log.hpp"
 
 namespace quindarex::error_log {
 

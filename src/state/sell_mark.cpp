@@ -1,4 +1,4 @@
-#include "commands/swap/sell_mark.hpp"
+#include "state/sell_mark.hpp"
 
 #include <utility>
 

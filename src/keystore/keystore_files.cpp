@@ -2,12 +2,13 @@
 #include <sodium.h>
 #include <unistd.h>
 
-#include "commands/config/settings_file.hpp"
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base58.hpp"
 #include "core/encoding/utf8.hpp"
+#include "core/fs/atomic_write.hpp"
 #include "core/fs/private_dir.hpp"
 #include "core/fs/read_file.hpp"
+#include "keystore/keystore.hpp"
+#include "settings/settings_file.hpp"
 
 namespace quindarex::wallet {
 

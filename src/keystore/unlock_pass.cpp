@@ -1,9 +1,10 @@
+#include "keystore/unlock_pass.hpp"
+
 #include <algorithm>
 
-#include "commands/config/settings_file.hpp"
-#include "commands/wallet/keystore.hpp"
-#include "commands/wallet/wallet_commands.hpp"
 #include "core/json/write.hpp"
+#include "keystore/keystore.hpp"
+#include "settings/settings_file.hpp"
 
 namespace quindarex::wallet {
 
@@ -72,8 +73,11 @@ Task<Result<UnlockResult>> unlock_pass(SharedStatePtr state, SecretString passph
     co_return result;
 }
 
-Task<Result<UnlockResult>> unlock_wallet(SharedStatePtr state, SecretString passphrase) {
-    co_return co_await unlock_pass(std::move(state), std::move(passphrase), UnlockMode::Passphrase);
+SecretString take_secret(std::string& text) {
+    SecretString out(text);
+    if (!text.empty()) wipe(text.data(), text.size());
+    text.clear();
+    return out;
 }
 
 }  // namespace quindarex::wallet

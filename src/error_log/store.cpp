@@ -1,6 +1,6 @@
-#include "commands/error_log/store.hpp"
+#include "error_log/store.hpp"
 
-#include "commands/config/settings_file.hpp"
+#include "core/fs/atomic_write.hpp"
 #include "core/fs/read_file.hpp"
 
 namespace quindarex::error_log {

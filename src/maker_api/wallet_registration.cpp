@@ -1,4 +1,4 @@
-#include "commands/account/wallet_registration.hpp"
+#include "maker_api/wallet_registration.hpp"
 
 #include "core/encoding/utf8.hpp"
 #include "core/json/write.hpp"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/config/strategy_to_msg.hpp"
-#include "commands/config/watch_wallets_to_msg.hpp"
+#include "stream_settings/strategy_to_msg.hpp"
+#include "stream_settings/watch_wallets_to_msg.hpp"
 
 namespace quindarex {
 namespace {

@@ -1,14 +1,11 @@
+#include "error_log/store.hpp"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
-#include "commands/error_log/store.hpp"
 #include "core/json/parse.hpp"
 #include "core/runtime/runtime.hpp"
-#include "framework/dispatcher.hpp"
-#include "startup/startup.hpp"
-#include "tests/support/dispatch_call.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace quindarex {
@@ -25,12 +22,6 @@ std::vector<ErrorEntry> numbered(std::size_t n, std::size_t from = 0) {
     std::vector<ErrorEntry> out;
     for (std::size_t i = from; i < from + n; ++i) out.push_back({i, "tx", "m" + std::to_string(i), std::nullopt});
     return out;
-}
-
-unsigned mode_of(const fs::path& p) {
-    struct stat st {};
-    ::stat(p.c_str(), &st);
-    return st.st_mode & 0777;
 }
 
 // A log of its own over a file in a fresh home, as a fresh process would have it.
@@ -185,55 +176,6 @@ TEST_F(ErrorLogFile, ALogWithoutAFileKeepsTheNewest500ScrubbedAndWritesNothing) 
     EXPECT_TRUE(entries(memory).empty());
     EXPECT_TRUE(fs::is_empty(path().parent_path()));
     EXPECT_FALSE(fs::exists(error_log::log_path()));
-}
-
-// The process's own log, driven through the commands.
-class ErrorLogCommands : public ::testing::Test {
-protected:
-    ErrorLogCommands()
-        : dispatcher_(CommandContext{make_shared_state(AppConfig{}), &platform_, rt_.executor()},
-                      build_command_table()) {}
-
-    CommandAnswer call(const std::string& name, const std::string& args_json) {
-        return test::dispatch_and_wait(dispatcher_, name, args_json);
-    }
-
-    test::TempHome home_;
-    Runtime rt_{2};
-    PlatformServices platform_;
-    Dispatcher dispatcher_;
-};
-
-TEST_F(ErrorLogCommands, LogReadAndClearThroughTheOwnerOnlyFile) {
-    ASSERT_EQ(call("clear_error_log", "{}").value(), "null");
-    ASSERT_EQ(call("log_error", R"({"source":"ui","message":"login failed password=hunter2","code":"E42"})").value(),
-              "null");
-    ASSERT_EQ(call("log_error", R"({"source":"ui","message":"plain","code":null})").value(), "null");
-    auto listed = call("get_error_log", "{}");
-    ASSERT_TRUE(listed.ok());
-    auto v = nlohmann::json::parse(*listed);
-    ASSERT_EQ(v.size(), 2u);
-    EXPECT_EQ(v[0]["message"], "login failed password=[REDACTED]");
-    EXPECT_EQ(v[0]["code"], "E42");
-    EXPECT_FALSE(v[1].contains("code"));
-    EXPECT_GT(v[0]["timestamp"].get<std::uint64_t>(), 1'600'000'000'000u);
-    // Members in declared order.
-    EXPECT_EQ(listed->find("{\"timestamp\":"), 1u);
-
-    fs::path p = error_log::log_path();
-    EXPECT_EQ(p, home_.path() / ".local" / "share" / "io.quindarex.app" / "error-log.json");
-    EXPECT_EQ(mode_of(p.parent_path()), 0700u);
-    EXPECT_EQ(mode_of(p), 0600u);
-    auto disk = error_log::entries_from_json(read_file(p));
-    ASSERT_TRUE(disk.ok());
-    EXPECT_EQ(disk->size(), 2u);
-
-    auto missing = call("log_error", R"({"source":"ui"})");
-    EXPECT_FALSE(missing.ok());
-
-    ASSERT_EQ(call("clear_error_log", "{}").value(), "null");
-    EXPECT_EQ(call("get_error_log", "{}").value(), "[]");
-    EXPECT_EQ(read_file(p), "[]");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "commands/error_log/error_log.hpp"
+#include "error_log/error_log.hpp"
 
 namespace quindarex {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/config/strategy_to_msg.hpp"
+#include "stream_settings/strategy_to_msg.hpp"
 
 #include "sdk/stream/strategy_config_builder.hpp"
 

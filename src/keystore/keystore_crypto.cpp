@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base64.hpp"
+#include "keystore/keystore.hpp"
 
 namespace quindarex::wallet {
 

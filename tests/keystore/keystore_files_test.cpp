@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base58.hpp"
+#include "keystore/keystore.hpp"
 #include "tests/commands/wallet/wallet_fixture.hpp"
 
 namespace quindarex::wallet {

@@ -1,6 +1,6 @@
-#include "commands/wallet/keystore.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
+#include "keystore/keystore.hpp"
 
 namespace quindarex::wallet {
 

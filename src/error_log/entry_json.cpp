@@ -1,7 +1,7 @@
-#include "commands/error_log/store.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/read.hpp"
 #include "core/json/write.hpp"
+#include "error_log/store.hpp"
 
 namespace quindarex::error_log {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "commands/wallet/keystore.hpp"
 #include "core/encoding/base58.hpp"
 #include "core/encoding/base64.hpp"
+#include "keystore/keystore.hpp"
 
 namespace quindarex::wallet {
 namespace {

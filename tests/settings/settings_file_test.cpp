@@ -1,4 +1,4 @@
-#include "commands/config/settings_file.hpp"
+#include "settings/settings_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

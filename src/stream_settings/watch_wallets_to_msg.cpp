@@ -1,4 +1,4 @@
-#include "commands/config/watch_wallets_to_msg.hpp"
+#include "stream_settings/watch_wallets_to_msg.hpp"
 
 #include <limits>
 

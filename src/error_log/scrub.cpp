@@ -1,6 +1,6 @@
 #include <array>
 
-#include "commands/error_log/error_log.hpp"
+#include "error_log/error_log.hpp"
 
 namespace quindarex::error_log {
 
