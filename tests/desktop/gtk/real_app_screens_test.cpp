@@ -413,7 +413,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
 
     // The swap's "You Receive" picker open, whole in the window at either size, then closed again.
     void swap_picker_shot() {
-        app_->eval(script("return qx.press('[data-menu=receive] > button');"));
+        app_->eval(page_script("return qx.press('[data-menu=receive] > button');"));
         ASSERT_TRUE(
             app_->wait_until("document.querySelector('[data-menu-list=receive] [data-token-search]') !== null", kStep));
         shots("wallet-swap-receive", Ground::Dashboard);
@@ -423,16 +423,16 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
             "return [b.top, b.bottom, window.innerHeight];");
         EXPECT_GE(box[0].get<double>(), 0) << box.dump();
         EXPECT_LE(box[1].get<double>(), box[2].get<double>()) << box.dump();
-        app_->eval(script("return qx.press('[data-menu=receive] > button');"));
+        app_->eval(page_script("return qx.press('[data-menu=receive] > button');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-menu-list]') === null", kStep));
     }
 
     // The delete-wallet dialog over the whole window with a passphrase typed, masked in the text face; Escape
     // closes it.
     void delete_dialog_shot() {
-        app_->eval(script("return qx.press('[data-open-delete]');"));
+        app_->eval(page_script("return qx.press('[data-open-delete]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-delete-dialog=backup]') !== null", kStep));
-        app_->eval(script("return qx.type('[data-delete-dialog] input[type=password]', 0, 'lantern-owl-7');"));
+        app_->eval(page_script("return qx.type('[data-delete-dialog] input[type=password]', 0, 'lantern-owl-7');"));
         shots("wallet-delete", Ground::Dimmed, false);
         if (HasFatalFailure()) return;
         app_->eval("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })); return true;");
@@ -670,7 +670,7 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
     // The activity view once the stream's position has made its entry, the buy, so that a row and its side label
     // show beside the empty view's pictures.
     void activity_entries_shot() {
-        app_->eval(script("return qx.press('[data-view=activity]');"));
+        app_->eval(page_script("return qx.press('[data-view=activity]');"));
         ASSERT_TRUE(
             app_->wait_until("document.querySelector('[data-screen=dashboard][data-active-view=activity] "
                              "[data-activity-view] [data-activity-type=buy]') !== null",
@@ -678,13 +678,13 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
             << app_->eval("return document.querySelector('[data-activity-view]')?.textContent ?? null;").dump();
         shots("dashboard-activity-entries", Ground::Dashboard, false);
         if (HasFatalFailure()) return;
-        app_->eval(script("return qx.press('[data-view=active]');"));
+        app_->eval(page_script("return qx.press('[data-view=active]');"));
     }
 
     // The position's own exit strategy dialog over the whole window, its header showing the token's letters where
     // no picture loads; Escape closes it.
     void strategy_dialog_shot() {
-        app_->eval(script("return qx.press(" + js_text(in_detail("[data-strategy-button]")) + ");"));
+        app_->eval(page_script("return qx.press(" + js_text(in_detail("[data-strategy-button]")) + ");"));
         ASSERT_TRUE(
             app_->wait_until("document.querySelector('[data-strategy-dialog] [data-avatar-letters]') !== null", kStep))
             << app_->eval("return document.querySelector('[data-strategy-dialog]')?.innerHTML ?? null;").dump();
@@ -787,7 +787,7 @@ void ScreenSet::run(const Appearance& appearance) {
         shots("strategy", Ground::Theme);
         if (language == "en") break;
         // The RPC step, reached by skipping the strategy; the English one comes once the strategy is saved.
-        app_->eval(script("return qx.press('[data-step=strategy] button:not([role=switch])', 1);"));
+        app_->eval(page_script("return qx.press('[data-step=strategy] button:not([role=switch])', 1);"));
         ASSERT_TRUE(app_->wait_until(step_is("rpc"), kStep)) << app_->process().output();
         shots("rpc", Ground::Theme);
         // Back to the wallet step for the next language: the wallet goes from the disk and the settings.

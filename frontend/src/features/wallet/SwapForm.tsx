@@ -1,18 +1,10 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import { SOL_MINT } from "../../bridge/constants";
 import type { SwapToken as SearchResult } from "../../bridge/contract";
-import {
-  CheckIcon,
-  ExternalLinkIcon,
-  MagnifierIcon,
-  SpinnerIcon,
-  SwapArrowsIcon,
-  WalletIcon,
-} from "../../components/icons";
-import { TokenAvatar } from "../../components/TokenAvatar";
+import { SwapArrowsIcon, WalletIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
-import { Card, CardContent, CardHeader, CardTitle } from "../../components/ui/Card";
+import { Card, CardContent } from "../../components/ui/Card";
 import { Input } from "../../components/ui/Input";
 import { Label } from "../../components/ui/Label";
 import { Separator } from "../../components/ui/Separator";
@@ -27,12 +19,10 @@ import {
 } from "../../lib/amounts";
 import { FrontendBus } from "../../lib/bus";
 import { cn } from "../../lib/cn";
-import { fixed, shortAddress } from "../../lib/display/format";
+import { fixed } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
-import { explorerTxUrl } from "../../lib/notifications";
-import { openUrl } from "../../lib/opener";
 import { failureText, walletApi } from "./api";
-import { DetailRow, EmptyState, ErrorBox, MenuButton, MenuItem, TokenGlyph, WalletChooser } from "./parts";
+import { DetailRow, EmptyState, TokenGlyph, WalletChooser } from "./parts";
 import {
   NO_QUOTE,
   QuoteScheduler,
@@ -45,39 +35,24 @@ import {
   type QuoteState,
 } from "../../lib/swapQuote";
 import { initialWallet } from "./selection";
+import { ReceiveTokenMenu } from "./ReceiveTokenMenu";
+import { PriceImpactRow, QuoteBox, outUnits } from "./SwapQuote";
+import { SOL_TOKEN, swapTokenOf, type SwapToken } from "./swapToken";
+import { ConfirmCard } from "./transaction/ConfirmCard";
+import { HeldAssetMenu } from "./transaction/HeldAssetMenu";
+import { SentCard } from "./transaction/SentCard";
+import { useDebouncedAnswer } from "./transaction/useDebouncedAnswer";
+import { useTransactionSteps } from "./transaction/useTransactionSteps";
 import { useBalances } from "./useBalances";
 
 export const SEARCH_DELAY_MS = 300;
 
-interface SwapToken {
-  mint: string;
-  symbol: string;
-  name: string;
-  decimals: number;
-  logo?: string | null;
-}
-
-const SOL_TOKEN: SwapToken = { mint: SOL_MINT, symbol: "SOL", name: "Solana", decimals: 9 };
-
-type Step =
-  { step: "form" } | { step: "confirm" } | { step: "sending" } | { step: "success"; signature: string };
-
-// The whole base units of a quote's output, given as integer or decimal text.
-function outUnits(text: string): bigint {
-  return toBigInt(text.split(".")[0] ?? "");
-}
-
-function PriceImpactRow({ label, impact }: { label: string; impact: string }) {
-  if (impact === "") return null;
-  const value = Number(impact);
-  return (
-    <DetailRow label={label}>
-      <span className={cn(value > 1 && "font-bold text-[#FF453A]")} data-price-impact="">
-        {fixed(value, 2)}%
-      </span>
-    </DetailRow>
+// Every answer is a list; a failed search finds nothing.
+const searchTokens = (query: string): Promise<SearchResult[]> =>
+  walletApi.searchTokens(query).then(
+    (answer) => (Array.isArray(answer) ? answer : []),
+    () => [],
   );
-}
 
 export function SwapForm({
   wallets,
@@ -97,13 +72,11 @@ export function SwapForm({
   const [receive, setReceive] = useState<SwapToken | null>(null);
   const [menu, setMenu] = useState<"wallet" | "pay" | "receive" | null>(null);
   const [amount, setAmount] = useState("");
-  const [step, setStep] = useState<Step>({ step: "form" });
-  const [error, setError] = useState<string | null>(null);
+  const steps = useTransactionSteps("swap", "Swap execution failed");
+  const step = steps.step;
   const [quoteState, setQuoteState] = useState<QuoteState>(NO_QUOTE);
   const [search, setSearch] = useState("");
-  const [found, setFound] = useState<{ query: string; results: SearchResult[] }>({ query: "", results: [] });
   const [applied, setApplied] = useState<string | undefined>(undefined);
-  const searchRound = useRef(0);
 
   const [scheduler] = useState(
     () =>
@@ -130,13 +103,7 @@ export function SwapForm({
 
   const fromBalance = (mint: string): SwapToken | null => {
     const entry = tokens.find((token) => token.mint === mint);
-    if (!entry) return null;
-    return {
-      mint: entry.mint,
-      symbol: entry.symbol ?? entry.mint.slice(0, 6),
-      name: entry.symbol ?? entry.mint.slice(0, 8),
-      decimals: entry.decimals,
-    };
+    return entry ? swapTokenOf(entry) : null;
   };
 
   // The Overview's swap button names the token to pay with; it applies once the balances are in.
@@ -162,22 +129,7 @@ export function SwapForm({
   }, [scheduler, requestKey, amount]);
 
   const query = search.trim();
-  useEffect(() => {
-    const round = ++searchRound.current;
-    if (query === "") return;
-    const timer = setTimeout(() => {
-      const keep = (results: SearchResult[]) => {
-        if (round === searchRound.current) setFound({ query, results });
-      };
-      walletApi.searchTokens(query).then(
-        (answer) => keep(Array.isArray(answer) ? answer : []),
-        () => keep([]),
-      );
-    }, SEARCH_DELAY_MS);
-    return () => clearTimeout(timer);
-  }, [query]);
-  const results = found.query === query ? found.results : [];
-  const searching = query !== "" && found.query !== query;
+  const found = useDebouncedAnswer(query, query !== "", SEARCH_DELAY_MS, searchTokens);
 
   if (wallets.length === 0) {
     return (
@@ -197,120 +149,75 @@ export function SwapForm({
   const impact = quote ? quotePriceImpact(quote) : "";
   const route = quote ? quoteRoute(quote) : null;
 
-  const execute = async (what: Quote, receiving: SwapToken) => {
-    setStep({ step: "sending" });
-    setError(null);
-    try {
-      const answer = await walletApi.executeSwap(wallet, what);
-      FrontendBus.publish("wallet-transfer", {
-        type: "swap",
-        walletPubkey: wallet,
-        amount,
-        symbol: `${pay.symbol} -> ${receiving.symbol}`,
-        mint: receiving.mint,
-        txSignature: answer.signature,
-      });
-      setStep({ step: "success", signature: answer.signature });
-    } catch (failure) {
-      const text = failureText(failure);
-      recordError("swap", `Swap execution failed: ${text}`, failure);
-      setError(text);
-      setStep({ step: "confirm" });
-    }
-  };
+  const execute = (what: Quote, receiving: SwapToken) =>
+    steps.submit(
+      () => walletApi.executeSwap(wallet, what),
+      (signature) =>
+        FrontendBus.publish("wallet-transfer", {
+          type: "swap",
+          walletPubkey: wallet,
+          amount,
+          symbol: `${pay.symbol} -> ${receiving.symbol}`,
+          mint: receiving.mint,
+          txSignature: signature,
+        }),
+    );
 
   if (step.step === "success" && receive) {
     return (
-      <Card data-swap-step="success">
-        <CardContent className="flex flex-col items-center gap-3 pt-6 text-center">
-          <span className="flex size-12 items-center justify-center rounded-full bg-[#30D158]/15 text-[#30D158]">
-            <CheckIcon size={24} />
-          </span>
-          <p className="text-base font-semibold">{t("walletSwap.swapComplete")}</p>
-          <p className="text-sm text-muted-foreground">
-            {t("walletSwap.swappedFor", {
-              amount,
-              inputSymbol: pay.symbol,
-              outAmount: outText,
-              outputSymbol: receive.symbol,
-            })}
-          </p>
-          <button
-            type="button"
-            data-no-drag=""
-            className="flex items-center gap-1 text-sm text-primary hover:underline"
-            onClick={() => void openUrl(explorerTxUrl(step.signature)).catch(() => {})}
-          >
-            {t("walletSwap.viewOnSolscan")}
-            <ExternalLinkIcon size={12} />
-          </button>
-          <p dir="ltr" className="font-mono text-[10px] break-all text-muted-foreground select-text">
-            {step.signature}
-          </p>
-          <Button
-            variant="secondary"
-            onClick={() => {
-              setAmount("");
-              setError(null);
-              setQuoteState(NO_QUOTE);
-              setStep({ step: "form" });
-            }}
-          >
-            {t("walletSwap.swapAgain")}
-          </Button>
-        </CardContent>
-      </Card>
+      <SentCard
+        name="swap"
+        title={t("walletSwap.swapComplete")}
+        summary={t("walletSwap.swappedFor", {
+          amount,
+          inputSymbol: pay.symbol,
+          outAmount: outText,
+          outputSymbol: receive.symbol,
+        })}
+        explorerLabel={t("walletSwap.viewOnSolscan")}
+        signature={step.signature}
+        againLabel={t("walletSwap.swapAgain")}
+        onAgain={() => {
+          setAmount("");
+          setQuoteState(NO_QUOTE);
+          steps.restart();
+        }}
+      />
     );
   }
 
   if ((step.step === "confirm" || step.step === "sending") && quote && receive) {
-    const sending = step.step === "sending";
     return (
-      <Card data-swap-step="confirm">
-        <CardHeader>
-          <CardTitle>{t("walletSwap.confirmSwap")}</CardTitle>
-        </CardHeader>
-        <CardContent className="flex flex-col gap-3">
-          <DetailRow label={t("walletSwap.youPayLabel")}>
-            <span dir="ltr" className="font-mono">{`${amount} ${pay.symbol}`}</span>
-          </DetailRow>
-          <DetailRow label={t("walletSwap.youReceiveLabel")}>
-            <span dir="ltr" className="font-mono text-[#30D158]">{`~${outText} ${receive.symbol}`}</span>
-          </DetailRow>
-          <Separator />
-          <PriceImpactRow label={t("walletSwap.priceImpact")} impact={impact} />
-          {route && <DetailRow label={t("walletSwap.route")}>{route}</DetailRow>}
-          <DetailRow label={t("walletSwap.slippage")}>
-            <span data-slippage="">{fixed(slippageBps / 100, 1)}%</span>
-          </DetailRow>
-          <Separator />
-          <DetailRow label={t("walletSwap.wallet")}>
-            <span dir="ltr" className="font-mono text-xs">
-              {wallet}
-            </span>
-          </DetailRow>
-          <ErrorBox text={error} />
-          <div className="flex gap-2">
-            <Button
-              variant="outline"
-              className="flex-1"
-              disabled={sending}
-              onClick={() => setStep({ step: "form" })}
-            >
-              {t("walletSwap.cancel")}
-            </Button>
-            <Button
-              className="flex-1"
-              disabled={sending}
-              onClick={() => void execute(quote, receive)}
-              data-swap-button=""
-            >
-              {sending && <SpinnerIcon />}
-              {sending ? t("walletSwap.swapping") : t("walletSwap.swap")}
-            </Button>
-          </div>
-        </CardContent>
-      </Card>
+      <ConfirmCard
+        name="swap"
+        title={t("walletSwap.confirmSwap")}
+        error={steps.error}
+        sending={step.step === "sending"}
+        cancelLabel={t("walletSwap.cancel")}
+        confirmLabel={t("walletSwap.swap")}
+        busyLabel={t("walletSwap.swapping")}
+        onCancel={steps.back}
+        onConfirm={() => void execute(quote, receive)}
+      >
+        <DetailRow label={t("walletSwap.youPayLabel")}>
+          <span dir="ltr" className="font-mono">{`${amount} ${pay.symbol}`}</span>
+        </DetailRow>
+        <DetailRow label={t("walletSwap.youReceiveLabel")}>
+          <span dir="ltr" className="font-mono text-[#30D158]">{`~${outText} ${receive.symbol}`}</span>
+        </DetailRow>
+        <Separator />
+        <PriceImpactRow label={t("walletSwap.priceImpact")} impact={impact} />
+        {route && <DetailRow label={t("walletSwap.route")}>{route}</DetailRow>}
+        <DetailRow label={t("walletSwap.slippage")}>
+          <span data-slippage="">{fixed(slippageBps / 100, 1)}%</span>
+        </DetailRow>
+        <Separator />
+        <DetailRow label={t("walletSwap.wallet")}>
+          <span dir="ltr" className="font-mono text-xs">
+            {wallet}
+          </span>
+        </DetailRow>
+      </ConfirmCard>
     );
   }
 
@@ -341,7 +248,7 @@ export function SwapForm({
         )}
         <div className="flex flex-col gap-1.5">
           <Label>{t("walletSwap.youPay")}</Label>
-          <MenuButton
+          <HeldAssetMenu
             name="pay"
             open={menu === "pay"}
             onOpenChange={(open) => setMenu(open ? "pay" : null)}
@@ -356,44 +263,15 @@ export function SwapForm({
                 </span>
               </>
             }
-          >
-            <MenuItem
-              selected={pay.mint === SOL_MINT}
-              onSelect={() => {
-                setPay(SOL_TOKEN);
-                setAmount("");
-                setMenu(null);
-              }}
-            >
-              <TokenGlyph sol />
-              <span dir="auto" className="font-semibold">
-                SOL
-              </span>
-              <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-                {solBalanceText(lamports)}
-              </span>
-            </MenuItem>
-            {tokens.map((token) => (
-              <MenuItem
-                key={token.mint}
-                selected={pay.mint === token.mint}
-                onSelect={() => {
-                  const chosen = fromBalance(token.mint);
-                  if (chosen) setPay(chosen);
-                  setAmount("");
-                  setMenu(null);
-                }}
-              >
-                <TokenGlyph sol={false} />
-                <span dir="auto" className="font-semibold">
-                  {token.symbol ?? token.mint.slice(0, 6)}
-                </span>
-                <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-                  {formatBaseUnits(toBigInt(token.amount), token.decimals)}
-                </span>
-              </MenuItem>
-            ))}
-          </MenuButton>
+            lamports={lamports}
+            tokens={tokens}
+            selected={pay.mint === SOL_MINT ? null : pay.mint}
+            onPick={(token) => {
+              const chosen = token ? fromBalance(token.mint) : SOL_TOKEN;
+              if (chosen) setPay(chosen);
+              setAmount("");
+            }}
+          />
         </div>
         <div className="flex flex-col gap-1.5">
           <div className="flex items-center justify-between">
@@ -447,147 +325,32 @@ export function SwapForm({
         </div>
         <div className="flex flex-col gap-1.5">
           <Label>{t("walletSwap.youReceive")}</Label>
-          <MenuButton
-            name="receive"
+          <ReceiveTokenMenu
             open={menu === "receive"}
             onOpenChange={(open) => {
               setMenu(open ? "receive" : null);
               if (open) setSearch("");
             }}
-            button={
-              receive ? (
-                <>
-                  <TokenGlyph sol={receive.mint === SOL_MINT} />
-                  <span dir="auto" className="font-semibold" data-receive-symbol="">
-                    {receive.symbol}
-                  </span>
-                </>
-              ) : (
-                <>
-                  <MagnifierIcon size={14} className="text-muted-foreground" />
-                  <span className="text-muted-foreground">{t("walletSwap.selectToken")}</span>
-                </>
-              )
-            }
-          >
-            <div className="flex items-center gap-2 border-b border-border px-2 pb-1">
-              <MagnifierIcon size={13} className="text-muted-foreground" />
-              <input
-                autoFocus
-                data-no-drag=""
-                data-token-search=""
-                value={search}
-                placeholder={t("walletSwap.searchTokens")}
-                onChange={(event) => setSearch(event.target.value)}
-                className="h-8 w-full bg-transparent text-sm outline-none"
-              />
-            </div>
-            {search.trim() === "" ? (
-              <>
-                {pay.mint !== SOL_MINT && (
-                  <MenuItem onSelect={() => chooseReceive(SOL_TOKEN)}>
-                    <TokenGlyph sol />
-                    <span dir="auto" className="font-semibold">
-                      SOL
-                    </span>
-                    <span dir="ltr" className="text-xs text-muted-foreground">
-                      Solana
-                    </span>
-                  </MenuItem>
-                )}
-                {tokens
-                  .filter((token) => token.mint !== pay.mint)
-                  .map((token) => (
-                    <MenuItem
-                      key={token.mint}
-                      onSelect={() => {
-                        const chosen = fromBalance(token.mint);
-                        if (chosen) chooseReceive(chosen);
-                      }}
-                    >
-                      <TokenGlyph sol={false} />
-                      <span dir="auto" className="font-semibold">
-                        {token.symbol ?? token.mint.slice(0, 6)}
-                      </span>
-                      <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-                        {formatBaseUnits(toBigInt(token.amount), token.decimals)}
-                      </span>
-                    </MenuItem>
-                  ))}
-                <p className="px-2 py-1.5 text-xs text-muted-foreground">{t("walletSwap.searchForMore")}</p>
-              </>
-            ) : searching ? (
-              <p className="flex items-center gap-1.5 px-2 py-1.5 text-xs text-muted-foreground">
-                <SpinnerIcon size={12} />
-                {t("walletSwap.searching")}
-              </p>
-            ) : results.length === 0 ? (
-              <p className="px-2 py-1.5 text-xs text-muted-foreground">{t("walletSwap.noTokensFound")}</p>
-            ) : (
-              results
-                .filter((result) => result.address !== pay.mint)
-                .map((result) => (
-                  <MenuItem
-                    key={result.address}
-                    onSelect={() => {
-                      chooseReceive({
-                        mint: result.address,
-                        symbol: result.symbol,
-                        name: result.name,
-                        decimals: result.decimals,
-                        logo: result.logoURI,
-                      });
-                      setSearch("");
-                    }}
-                  >
-                    <TokenAvatar
-                      mint={result.address}
-                      symbol={result.symbol}
-                      src={result.logoURI}
-                      size={20}
-                      className="rounded-full"
-                      placeholder={<TokenGlyph sol={false} />}
-                    />
-                    <span dir="auto" className="font-semibold">
-                      {result.symbol}
-                    </span>
-                    <span dir="auto" className="truncate text-xs text-muted-foreground">
-                      {result.name}
-                    </span>
-                    <span dir="ltr" className="ms-auto font-mono text-[10px] text-muted-foreground">
-                      {shortAddress(result.address, 4, 4)}
-                    </span>
-                  </MenuItem>
-                ))
-            )}
-          </MenuButton>
+            receive={receive}
+            pay={pay}
+            tokens={tokens}
+            search={search}
+            onSearch={setSearch}
+            found={found}
+            onChoose={chooseReceive}
+          />
         </div>
-        {fetching && (
-          <p className="flex items-center gap-1.5 text-xs text-muted-foreground" data-fetching-quote="">
-            <SpinnerIcon size={12} />
-            {t("walletSwap.fetchingQuote")}
-          </p>
-        )}
-        {quote && !fetching && receive && (
-          <div className="flex flex-col gap-2 rounded-lg bg-foreground/5 p-3" data-quote="">
-            <DetailRow label={t("walletSwap.youReceiveLabel")}>
-              <span
-                dir="ltr"
-                className="font-mono text-[#30D158]"
-                data-quote-out=""
-              >{`~${outText} ${receive.symbol}`}</span>
-            </DetailRow>
-            <PriceImpactRow label={t("walletSwap.priceImpact")} impact={impact} />
-            {route && (
-              <DetailRow label={t("walletSwap.route")}>
-                <span data-route="">{route}</span>
-              </DetailRow>
-            )}
-          </div>
-        )}
+        <QuoteBox
+          fetching={fetching}
+          shown={quote !== null && receive !== null}
+          outText={outText}
+          symbol={receive?.symbol ?? ""}
+          impact={impact}
+          route={route}
+        />
         <Button
           disabled={!amountValid || !receive || !quote || fetching || balancesLoading}
-          onClick={() => setStep({ step: "confirm" })}
+          onClick={steps.review}
           data-review-swap=""
         >
           {mainLabel}
