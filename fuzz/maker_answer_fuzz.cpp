@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/swap/token_search_result.hpp"
+#include "commands/swap/swap_token.hpp"
 #include "core/encoding/utf8.hpp"
 #include "core/json/parse.hpp"
 #include "fuzz/check.hpp"

@@ -27,7 +27,7 @@ Task<CommandAnswer> get_token_prices(CommandContext& ctx, const CommandCall& cal
 Task<CommandAnswer> search_tokens_dex(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(auto query, arg<std::string>(call, "query"));
     std::string base = market_endpoints(*ctx.endpoints).dexscreener;
-    QX_CO_TRY(auto results, co_await portfolio::search_tokens(std::move(base), std::move(query)));
+    QX_CO_TRY(auto results, co_await portfolio::search_tokens_dex(std::move(base), std::move(query)));
     co_return portfolio::write_search_results(results);
 }
 

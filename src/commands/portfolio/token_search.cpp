@@ -130,7 +130,7 @@ std::vector<TokenSearchResult> rank_search_results(std::vector<TokenSearchResult
     return results;
 }
 
-Task<Result<std::vector<TokenSearchResult>>> search_tokens(std::string dexscreener_base, std::string query) {
+Task<Result<std::vector<TokenSearchResult>>> search_tokens_dex(std::string dexscreener_base, std::string query) {
     std::vector<TokenSearchResult> none;
     const std::string trimmed(trim_whitespace(query));
     if (trimmed.empty()) co_return none;

@@ -49,7 +49,7 @@ std::string search_url(const std::string& dexscreener_base, std::string_view que
 // Sorted by liquidity, highest first (equal liquidity keeps its order), cut to kSearchResults.
 std::vector<TokenSearchResult> rank_search_results(std::vector<TokenSearchResult> results);
 
-Task<Result<std::vector<TokenSearchResult>>> search_tokens(std::string dexscreener_base, std::string query);
+Task<Result<std::vector<TokenSearchResult>>> search_tokens_dex(std::string dexscreener_base, std::string query);
 
 std::string write_search_results(const std::vector<TokenSearchResult>& results);
 

@@ -50,7 +50,7 @@ Task<CommandAnswer> cmd_execute_swap(CommandContext& ctx, const CommandCall& cal
 
 Task<CommandAnswer> cmd_search_tokens(CommandContext& ctx, const CommandCall& call) {
     QX_CO_TRY(std::string query, arg<std::string>(call, "query"));
-    QX_CO_TRY(std::vector<TokenSearchResult> found, co_await search_tokens(ctx.state, std::move(query)));
+    QX_CO_TRY(std::vector<SwapToken> found, co_await search_tokens(ctx.state, std::move(query)));
     co_return CommandAnswer(write_token_search_results(found));
 }
 

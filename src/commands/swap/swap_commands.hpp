@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/swap/token_search_result.hpp"
+#include "commands/swap/swap_token.hpp"
 #include "core/json/value.hpp"
 #include "core/result.hpp"
 #include "core/runtime/asio.hpp"
@@ -25,6 +25,6 @@ Task<Result<json::Value>> get_swap_quote(SharedStatePtr state, std::string input
 // Always submitted to the JSON-RPC endpoint, whatever send mode is configured; the quote goes on for its content.
 Task<Result<std::string>> execute_swap(SharedStatePtr state, std::string from_pubkey, json::Value quote_response);
 // Every failure except a transport one answers an empty list.
-Task<Result<std::vector<TokenSearchResult>>> search_tokens(SharedStatePtr state, std::string query);
+Task<Result<std::vector<SwapToken>>> search_tokens(SharedStatePtr state, std::string query);
 
 }  // namespace quindarex::swap

@@ -107,7 +107,7 @@ Task<Result<std::string>> execute_swap(SharedStatePtr state, std::string from_pu
     co_return co_await maker_tx::api_post_sign_confirm(*state, api_key, "/v1/swap/swap", body, from_pubkey, false);
 }
 
-Task<Result<std::vector<TokenSearchResult>>> search_tokens(SharedStatePtr state, std::string query) {
+Task<Result<std::vector<SwapToken>>> search_tokens(SharedStatePtr state, std::string query) {
     std::optional<std::string> api_key;
     {
         auto s = co_await state->lock();
@@ -121,7 +121,7 @@ Task<Result<std::vector<TokenSearchResult>>> search_tokens(SharedStatePtr state,
     const tls::HttpResponse* resp = sent.response();
     if (!resp) co_return err("Token search failed: " + sent.error());
     // A failure status and a body that cannot be read whole both answer an empty list.
-    if (!success(resp->status) || !sent.ok()) co_return std::vector<TokenSearchResult>{};
+    if (!success(resp->status) || !sent.ok()) co_return std::vector<SwapToken>{};
     co_return read_token_search_results(resp->body);
 }
 

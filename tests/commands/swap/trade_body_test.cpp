@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "commands/swap/token_search_result.hpp"
+#include "commands/swap/swap_token.hpp"
 #include "commands/swap/trade_request.hpp"
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -58,9 +58,9 @@ TEST(TokenSearchResults, MissingMembersTakeDefaultsAndANullPictureIsNone) {
         R"([{"address":"A1","extra":[1],"logoURI":"u","decimals":6,"symbol":"S","name":"N"},{"address":"A2"},)"
         R"({"address":"A3","name":"Three","symbol":"T3","decimals":9,"logoURI":null}])");
     ASSERT_EQ(ok.size(), 3u);
-    EXPECT_EQ(ok[0], (TokenSearchResult{"A1", "N", "S", 6, "u"}));
-    EXPECT_EQ(ok[1], (TokenSearchResult{"A2", "", "", 0, std::nullopt}));
-    EXPECT_EQ(ok[2], (TokenSearchResult{"A3", "Three", "T3", 9, std::nullopt}));
+    EXPECT_EQ(ok[0], (SwapToken{"A1", "N", "S", 6, "u"}));
+    EXPECT_EQ(ok[1], (SwapToken{"A2", "", "", 0, std::nullopt}));
+    EXPECT_EQ(ok[2], (SwapToken{"A3", "Three", "T3", 9, std::nullopt}));
     EXPECT_EQ(write_token_search_results(ok),
               R"([{"address":"A1","name":"N","symbol":"S","decimals":6,"logoURI":"u"},)"
               R"({"address":"A2","name":"","symbol":"","decimals":0,"logoURI":null},)"
@@ -88,8 +88,8 @@ TEST(TokenSearchResults, AnEntryThatCannotBeReadIsLeftOutAloneAndAnAnswerThatIsN
             std::string(R"([{"address":"G1","logoURI":null},)") + entry + R"(,{"address":"G2","logoURI":"p"}])";
         auto kept = read_token_search_results(body);
         ASSERT_EQ(kept.size(), 2u) << body;
-        EXPECT_EQ(kept[0], (TokenSearchResult{"G1", "", "", 0, std::nullopt})) << body;
-        EXPECT_EQ(kept[1], (TokenSearchResult{"G2", "", "", 0, "p"})) << body;
+        EXPECT_EQ(kept[0], (SwapToken{"G1", "", "", 0, std::nullopt})) << body;
+        EXPECT_EQ(kept[1], (SwapToken{"G2", "", "", 0, "p"})) << body;
     }
 
     const char* no_list[] = {R"({"address":"A1"})", R"("text")", "not json", "", "[", "null"};

@@ -390,13 +390,14 @@ return { text: text ? boxes(text) : [], tofu: boxes(document.getElementById('qx-
         app_->eval("document.getElementById('qx-tofu').remove(); return true;");
     }
 
-    // The wallet's tabs in the view, each pictured; the Receive tab once its QR Code is there.
+    // The wallet's tabs in the view, each pictured; the Receive tab once its QR Code is there. The other languages
+    // leave out the Send tab, which the browser tests picture right to left.
     void wallet_shots(bool every_tab) {
         app_->eval(page_script("return qx.press('[data-view=wallet]');"));
         ASSERT_TRUE(app_->wait_until("document.querySelector('[data-token-row]') !== null", kStep))
             << app_->eval("return document.querySelector('[data-wallet-page]')?.textContent ?? null;").dump();
         for (const std::string tab : {"overview", "send", "receive", "swap", "manage"}) {
-            if (!every_tab && tab != "overview" && tab != "receive") continue;
+            if (!every_tab && tab == "send") continue;
             app_->eval(page_script("return qx.press('[data-tab=" + tab + "]');"));
             ASSERT_TRUE(app_->wait_until("document.querySelector('[data-tab-panel=" + tab + "]') !== null", kStep));
             if (tab == "receive") {

@@ -9,7 +9,6 @@ import { Label } from "../../components/ui/Label";
 import { Separator } from "../../components/ui/Separator";
 import {
   BASE58_ADDRESS_PATTERN,
-  cleanAmountInput,
   formatBaseUnits,
   maxSolText,
   maxTokenText,
@@ -24,6 +23,7 @@ import { resolveSolDomain } from "../../lib/solDomain";
 import { walletApi } from "./api";
 import { DetailRow, EmptyState, TokenGlyph, WalletChooser } from "./parts";
 import { initialWallet } from "./selection";
+import { AmountField } from "./transaction/AmountField";
 import { ConfirmCard } from "./transaction/ConfirmCard";
 import { HeldAssetMenu } from "./transaction/HeldAssetMenu";
 import { SentCard } from "./transaction/SentCard";
@@ -254,39 +254,20 @@ export function SendForm({ wallets, activeWallets }: { wallets: string[]; active
             <p className="text-xs text-[#FF453A]">{t("walletSend.invalidAddress")}</p>
           )}
         </div>
-        <div className="flex flex-col gap-1.5">
-          <div className="flex items-center justify-between">
-            <Label htmlFor="send-amount">{t("walletSend.amount")}</Label>
-            <Button
-              variant="link"
-              size="sm"
-              className="h-auto px-0"
-              data-max=""
-              onClick={() =>
-                setAmount(asset.type === "sol" ? maxSolText(lamports) : maxTokenText(balanceUnits, decimals))
-              }
-            >
-              {t("walletSend.max")}
-            </Button>
-          </div>
-          <Input
-            id="send-amount"
-            dir="ltr"
-            inputMode="decimal"
-            placeholder="0.00"
-            value={amount}
-            autoComplete="off"
-            onChange={(event) => {
-              const kept = cleanAmountInput(event.target.value);
-              if (kept !== null) setAmount(kept);
-            }}
-            className={cn(amount !== "" && !amountValid && "border-[#FF453A]")}
-            aria-invalid={amount !== "" && !amountValid}
-          />
-          {units !== null && units > balanceUnits && (
-            <p className="text-xs text-[#FF453A]">{t("walletSend.insufficientBalance")}</p>
-          )}
-        </div>
+        <AmountField
+          id="send-amount"
+          label={t("walletSend.amount")}
+          maxLabel={t("walletSend.max")}
+          onMax={() =>
+            setAmount(asset.type === "sol" ? maxSolText(lamports) : maxTokenText(balanceUnits, decimals))
+          }
+          amount={amount}
+          onAmount={setAmount}
+          invalid={amount !== "" && !amountValid}
+          overBalanceText={
+            units !== null && units > balanceUnits ? t("walletSend.insufficientBalance") : null
+          }
+        />
         <Button
           disabled={!reviewable || balancesLoading}
           data-review-send=""

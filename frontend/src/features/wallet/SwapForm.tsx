@@ -5,11 +5,9 @@ import type { SwapToken as SearchResult } from "../../bridge/contract";
 import { SwapArrowsIcon, WalletIcon } from "../../components/icons";
 import { Button } from "../../components/ui/Button";
 import { Card, CardContent } from "../../components/ui/Card";
-import { Input } from "../../components/ui/Input";
 import { Label } from "../../components/ui/Label";
 import { Separator } from "../../components/ui/Separator";
 import {
-  cleanAmountInput,
   formatBaseUnits,
   maxSolText,
   maxTokenText,
@@ -18,7 +16,6 @@ import {
   toBigInt,
 } from "../../lib/amounts";
 import { FrontendBus } from "../../lib/bus";
-import { cn } from "../../lib/cn";
 import { fixed } from "../../lib/display/format";
 import { recordError } from "../../lib/errorLog";
 import { failureText, walletApi } from "./api";
@@ -38,6 +35,7 @@ import { initialWallet } from "./selection";
 import { ReceiveTokenMenu } from "./ReceiveTokenMenu";
 import { PriceImpactRow, QuoteBox, outUnits } from "./SwapQuote";
 import { SOL_TOKEN, swapTokenOf, type SwapToken } from "./swapToken";
+import { AmountField } from "./transaction/AmountField";
 import { ConfirmCard } from "./transaction/ConfirmCard";
 import { HeldAssetMenu } from "./transaction/HeldAssetMenu";
 import { SentCard } from "./transaction/SentCard";
@@ -273,38 +271,19 @@ export function SwapForm({
             }}
           />
         </div>
-        <div className="flex flex-col gap-1.5">
-          <div className="flex items-center justify-between">
-            <Label htmlFor="swap-amount">{t("walletSwap.amount")}</Label>
-            <Button
-              variant="link"
-              size="sm"
-              className="h-auto px-0"
-              onClick={() => {
-                if (pay.mint === SOL_MINT) setAmount(maxSolText(lamports));
-                else if (held) setAmount(maxTokenText(payUnits, pay.decimals));
-              }}
-            >
-              {t("walletSwap.max")}
-            </Button>
-          </div>
-          <Input
-            id="swap-amount"
-            dir="ltr"
-            inputMode="decimal"
-            placeholder="0.00"
-            value={amount}
-            autoComplete="off"
-            onChange={(event) => {
-              const kept = cleanAmountInput(event.target.value);
-              if (kept !== null) setAmount(kept);
-            }}
-            className={cn(amount !== "" && !amountValid && "border-[#FF453A]")}
-          />
-          {units !== null && units > payUnits && (
-            <p className="text-xs text-[#FF453A]">{t("walletSwap.insufficientBalance")}</p>
-          )}
-        </div>
+        <AmountField
+          id="swap-amount"
+          label={t("walletSwap.amount")}
+          maxLabel={t("walletSwap.max")}
+          onMax={() => {
+            if (pay.mint === SOL_MINT) setAmount(maxSolText(lamports));
+            else if (held) setAmount(maxTokenText(payUnits, pay.decimals));
+          }}
+          amount={amount}
+          onAmount={setAmount}
+          invalid={amount !== "" && !amountValid}
+          overBalanceText={units !== null && units > payUnits ? t("walletSwap.insufficientBalance") : null}
+        />
         <div className="flex justify-center">
           <button
             type="button"

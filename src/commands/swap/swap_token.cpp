@@ -1,4 +1,4 @@
-#include "commands/swap/token_search_result.hpp"
+#include "commands/swap/swap_token.hpp"
 
 #include "core/json/parse.hpp"
 #include "core/json/write.hpp"
@@ -6,9 +6,9 @@
 namespace quindarex::json {
 
 // Read from the maker's answer and answered to the interface by the same members, in this order.
-const RecordTable<swap::TokenSearchResult>& Record<swap::TokenSearchResult>::table() {
-    using T = swap::TokenSearchResult;
-    static const RecordTable<T> t{"TokenSearchResult",
+const RecordTable<swap::SwapToken>& Record<swap::SwapToken>::table() {
+    using T = swap::SwapToken;
+    static const RecordTable<T> t{"SwapToken",
                                   RecordForm::ObjectOrArray,
                                   {
                                       field("address", Presence::Required, &T::address),
@@ -24,12 +24,12 @@ const RecordTable<swap::TokenSearchResult>& Record<swap::TokenSearchResult>::tab
 
 namespace quindarex::swap {
 
-Result<TokenSearchResult> read_token_search_result(const json::Value& v) { return json::read<TokenSearchResult>(v); }
+Result<SwapToken> read_token_search_result(const json::Value& v) { return json::read<SwapToken>(v); }
 
-std::vector<TokenSearchResult> read_token_search_results(std::string_view body) {
+std::vector<SwapToken> read_token_search_results(std::string_view body) {
     auto parsed = json::parse(body);
     if (!parsed.ok() || !parsed->is_array()) return {};
-    std::vector<TokenSearchResult> out;
+    std::vector<SwapToken> out;
     out.reserve(parsed->items().size());
     for (const auto& item : parsed->items()) {
         auto r = read_token_search_result(item);
@@ -38,6 +38,6 @@ std::vector<TokenSearchResult> read_token_search_results(std::string_view body) 
     return out;
 }
 
-std::string write_token_search_results(const std::vector<TokenSearchResult>& results) { return json::write(results); }
+std::string write_token_search_results(const std::vector<SwapToken>& results) { return json::write(results); }
 
 }  // namespace quindarex::swap
