@@ -1,12 +1,13 @@
-import type { EventName, Events, Int64, TradeHistoryItem } from "../../bridge/contract";
+import type { EventName, Events, Int64 } from "../../bridge/contract";
 import { listenEvent, type EventMessage } from "../../bridge/events";
-import { compact, marketKindToSnake, nextIdAfter, type ActivityLogEntry } from "../../lib/activity";
+import { compact, nextIdAfter, type ActivityLogEntry } from "../../lib/activity";
 import { FrontendBus, type BusTopics } from "../../lib/bus";
 import { recordError } from "../../lib/errorLog";
 import { positionKey } from "../../lib/positions";
 import { showToast } from "../../lib/toast";
 import { failureText } from "../../lib/failure";
 import { dashboardApi } from "./api";
+import { entriesOfHistory } from "./historyEntries";
 import { pageUnwrittenActivity, type UnwrittenActivity } from "./unwrittenActivity";
 
 export const ACTIVITY_SAVE_DELAY_MS = 1_000;
@@ -26,44 +27,6 @@ interface Remembered {
 }
 
 type NewEntry = Omit<ActivityLogEntry, "id" | "timestamp">;
-
-function parsedTime(text: string | undefined): number {
-  const time = text === undefined ? NaN : Date.parse(text);
-  return Number.isFinite(time) ? time : 0;
-}
-
-// One trade of the history as its "buy" and, when it closed, its "sell", ids not yet given.
-function entriesOfTrade(trade: TradeHistoryItem): Omit<ActivityLogEntry, "id">[] {
-  const marketType = typeof trade.market_kind === "string" ? marketKindToSnake(trade.market_kind) : undefined;
-  const made: Omit<ActivityLogEntry, "id">[] = [
-    compact({
-      timestamp: parsedTime(trade.opened_at),
-      type: "buy",
-      positionId: trade.position_id,
-      mint: trade.mint,
-      entryQuoteUnits: trade.entry_quote_units,
-      marketType,
-      walletPubkey: trade.wallet_pubkey,
-      tokens: trade.tokens,
-    }),
-  ];
-  if (trade.closed_at !== undefined && trade.closed_at !== null) {
-    made.push(
-      compact({
-        timestamp: parsedTime(trade.closed_at),
-        type: "sell",
-        positionId: trade.position_id,
-        mint: trade.mint,
-        entryQuoteUnits: trade.entry_quote_units,
-        profitUnits: trade.profit_quote_units ?? 0,
-        reason: trade.exit_reason ?? undefined,
-        marketType,
-        walletPubkey: trade.wallet_pubkey,
-      }),
-    );
-  }
-  return made;
-}
 
 // The activity journal while the dashboard shows: loaded once, fed by the stream and the wallet page's
 // transfers, saved whole one second after the last change. A log that could not be read is the user's data:
@@ -194,12 +157,7 @@ export class ActivityStore {
   private async seed(): Promise<ActivityLogEntry[]> {
     try {
       const history = await dashboardApi.history(500, 0);
-      const trades = Array.isArray(history?.trades) ? history.trades : [];
-      // Numbered as the trades come, a trade's buy before its sell; then sorted by time. Array.prototype.sort
-      // is stable, so entries of the same time keep the history's order.
-      let id = 0;
-      const made = trades.flatMap(entriesOfTrade).map((entry) => ({ id: id++, ...entry }));
-      return made.sort((a, b) => a.timestamp - b.timestamp);
+      return entriesOfHistory(Array.isArray(history?.trades) ? history.trades : []);
     } catch {
       return [];
     }

@@ -13,45 +13,21 @@ import {
   withoutPosition,
   type PositionStore,
 } from "./positionStore";
-import { INITIAL_FLAGS, nextFlags, type StreamFlags, type StreamTrigger } from "./streamFlags";
-import { INITIAL_SEARCH, TokenSearch, type SearchState } from "./tokenSearch";
+import { INITIAL_FLAGS, nextFlags, type StreamTrigger } from "./streamFlags";
+import { INITIAL_SEARCH, TokenSearch } from "./tokenSearch";
 import { failureText } from "../../lib/failure";
 import { readSettings } from "../../lib/settings";
 import { dashboardApi } from "./api";
+import { FrameBatch } from "./frameBatch";
+import { isView, type DashboardState, type DashboardView } from "./sessionState";
 
-export const SIDEBAR_VIEWS = [
-  "active",
-  "activity",
-  "analytics",
-  "exit-strategy",
-  "mirror",
-  "wallet",
-  "settings",
-] as const;
-export type DashboardView = (typeof SIDEBAR_VIEWS)[number];
-
-export interface Balances {
-  sol_lamports: number;
-  usd1_units: number;
-}
-
-export interface DashboardState extends StreamFlags, SearchState {
-  positions: PositionStore;
-  activeView: DashboardView;
-  selectedId: string | null;
-  expanded: boolean;
-  walletPubkey: string | null;
-  balances: Balances;
-}
+export { SIDEBAR_VIEWS, type Balances, type DashboardState, type DashboardView } from "./sessionState";
 
 export const RECONNECT_DELAY_MS = 3_000;
 // Profit updates wait at most this long for the next frame, so that a window that draws no frames (hidden,
 // minimised) still keeps its store current.
 export const PNL_BATCH_MS = 250;
 export const SOL_BALANCE_INTERVAL_MS = 30_000;
-
-const isView = (value: unknown): value is DashboardView =>
-  typeof value === "string" && (SIDEBAR_VIEWS as readonly string[]).includes(value);
 
 // A position is named "$" and its symbol when it has one, else "#" and its id.
 function label(id: Int64, symbol?: string): string {
@@ -83,9 +59,9 @@ export class DashboardSession {
   private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
   // Profit updates come many a second; those of one frame are applied together, with one copy of the store
   // and one redraw. Whoever reads the state, or changes the positions otherwise, has them applied first.
-  private pendingPnl: Events["pnl-update"][] = [];
-  private pnlFrame: number | undefined;
-  private pnlTimer: ReturnType<typeof setTimeout> | undefined;
+  private readonly pendingPnl = new FrameBatch<Events["pnl-update"]>(PNL_BATCH_MS, () =>
+    this.applyPendingPnl(),
+  );
   private readonly search = new TokenSearch(
     (query) => dashboardApi.searchTokensDex(query),
     (change) => this.update(change),
@@ -137,21 +113,11 @@ export class DashboardSession {
 
   private onPnl(update: Events["pnl-update"]): void {
     this.pendingPnl.push(update);
-    if (this.pnlTimer !== undefined) return;
-    const apply = () => this.applyPendingPnl();
-    if (typeof requestAnimationFrame === "function") this.pnlFrame = requestAnimationFrame(apply);
-    this.pnlTimer = setTimeout(apply, PNL_BATCH_MS);
   }
 
   private applyPendingPnl(tellNow = true): void {
-    if (this.pnlTimer === undefined) return;
-    clearTimeout(this.pnlTimer);
-    if (this.pnlFrame !== undefined) cancelAnimationFrame(this.pnlFrame);
-    this.pnlTimer = undefined;
-    this.pnlFrame = undefined;
-    const updates = this.pendingPnl;
-    this.pendingPnl = [];
-    this.record((store) => withPnlUpdates(store, updates), tellNow);
+    const updates = this.pendingPnl.take();
+    if (updates !== null) this.record((store) => withPnlUpdates(store, updates), tellNow);
   }
 
   // Starts everything the dashboard runs while it shows; the answer stops it all. The stream's handlers are

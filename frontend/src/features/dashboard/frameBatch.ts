@@ -1,0 +1,32 @@
+// Items gathered until the next frame, or until the fallback delay where no frame comes (a hidden window draws
+// none); then the callback runs once for all of them. `take` hands over what is gathered at once and cancels
+// the wait, so that a reader never sees the state without items that came before its read.
+export class FrameBatch<T> {
+  private items: T[] = [];
+  private frame: number | undefined;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+
+  constructor(
+    private readonly fallbackMs: number,
+    private readonly due: () => void,
+  ) {}
+
+  push(item: T): void {
+    this.items.push(item);
+    if (this.timer !== undefined) return;
+    if (typeof requestAnimationFrame === "function") this.frame = requestAnimationFrame(this.due);
+    this.timer = setTimeout(this.due, this.fallbackMs);
+  }
+
+  // What was gathered, or null when nothing waits.
+  take(): T[] | null {
+    if (this.timer === undefined) return null;
+    clearTimeout(this.timer);
+    if (this.frame !== undefined) cancelAnimationFrame(this.frame);
+    this.timer = undefined;
+    this.frame = undefined;
+    const items = this.items;
+    this.items = [];
+    return items;
+  }
+}
