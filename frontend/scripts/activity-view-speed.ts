@@ -11,10 +11,10 @@ import { extname, join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "../tests/support/chromium";
 import { installFakeBridge } from "../tests/support/fakeBridge";
-import { ONBOARDED_STORAGE, configReply, defaultFixtures, ok } from "../tests/support/fixtures";
+import { ONBOARDED_STORAGE, defaultFixtures, ok } from "../tests/support/fixtures";
+import { WALLET, dashboardFixtures } from "../tests/support/positions";
 
 const ORIGIN = "http://localhost:4173";
-const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 const TYPES: Record<string, string> = {
   ".html": "text/html",
   ".js": "text/javascript",
@@ -90,18 +90,9 @@ async function openDashboard(browser: Browser, dist: string, count: number): Pro
       body: readFileSync(file),
     });
   });
-  const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET] });
   const fixtures = {
     ...defaultFixtures(),
-    load_config: settings,
-    get_config: settings,
-    has_wallet: ok(true),
-    unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
-    get_wallet_pubkey: ok(WALLET),
-    get_sol_balance: ok(2_500_000_000),
-    connect_stream: ok(null),
-    disconnect_stream: ok(null),
-    get_positions: ok([]),
+    ...dashboardFixtures(),
     load_activity_log: ok(storedLog(count)),
     fetch_history: ok({ trades: [] }),
     save_activity_log: ok(null),

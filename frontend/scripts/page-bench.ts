@@ -18,11 +18,11 @@ import type { Browser, CDPSession, Page } from "playwright-core";
 import { build } from "vite";
 import { launchChromium } from "../tests/support/chromium";
 import { installFakeBridge } from "../tests/support/fakeBridge";
-import { ONBOARDED_STORAGE, configReply, defaultFixtures, ok } from "../tests/support/fixtures";
+import { ONBOARDED_STORAGE, defaultFixtures, ok } from "../tests/support/fixtures";
+import { WALLET, dashboardFixtures } from "../tests/support/positions";
 
 const FRONTEND = dirname(dirname(fileURLToPath(import.meta.url)));
 const ORIGIN = "http://localhost:4173";
-const WALLET = "7xKXtg2CW87d97TXJSDpbD5jBkheTqA83TZRuJosgAsU";
 const VIEWPORT = { width: 1280, height: 800 };
 // History points each position carries in the positions answer, as a backend that has run a while sends it.
 const HISTORY_POINTS = 120;
@@ -171,17 +171,9 @@ async function prepare(page: Page, fixtures: Record<string, string>): Promise<vo
 }
 
 function appFixtures(extra: Record<string, string> = {}): Record<string, string> {
-  const settings = configReply({ api_key: "k1", wallet_pubkeys: [WALLET] });
   return {
     ...defaultFixtures(),
-    load_config: settings,
-    get_config: settings,
-    has_wallet: ok(true),
-    unlock_wallet: ok({ unlocked: [WALLET], still_locked: [] }),
-    get_wallet_pubkey: ok(WALLET),
-    get_sol_balance: ok(2_500_000_000),
-    connect_stream: ok(null),
-    disconnect_stream: ok(null),
+    ...dashboardFixtures(),
     get_positions: "hold",
     load_activity_log: ok([]),
     fetch_history: ok({ trades: [] }),
