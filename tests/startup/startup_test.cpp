@@ -58,8 +58,10 @@ TEST(WindowSize, MinimumIsScaledAndComparedInPhysicalPixels) {
 
 TEST(Setup, GrowsTheWindowAndClosingHidesIt) {
     test::TempHome home;
-    Runtime rt(2);
+    // The services outlive the runtime: the setup hands the notifier to a task on the runtime's threads, which
+    // must be done (or dropped) before the notifier goes.
     platform::HeadlessServices services([](std::string_view, const std::string&) {});
+    Runtime rt(2);
     auto& win = services.app().main_window();
     win.set_readable_size(platform::WindowSize{800, 500});
     win.set_scale(1.0);

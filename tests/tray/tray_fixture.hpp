@@ -51,11 +51,12 @@ protected:
     platform::HeadlessWindow& window() { return services_.app().main_window(); }
 
     test::TempHome home_;
-    Runtime rt_{4};
     std::mutex m_;
     std::vector<Event> events_;
     platform::HeadlessServices services_;
     PlatformServices platform_;
+    // After the services, so that it stops first: the setup leaves the notifier to a task on its threads.
+    Runtime rt_{4};
     Dispatcher dispatcher_;
 };
 
