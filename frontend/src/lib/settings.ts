@@ -1,4 +1,4 @@
-import type { AppConfig, StrategyConfig } from "../bridge/contract";
+import type { AppConfig, StrategyConfig, WatchWalletConfig } from "../bridge/contract";
 import { invoke } from "../bridge/invoke";
 
 // The one place the page reads and writes the settings file.
@@ -14,6 +14,10 @@ export async function changeSettings(change: (config: AppConfig) => AppConfig | 
   await saveSettings(changed);
   return true;
 }
+
+// The watched wallets are written with a command of their own, which also passes them to a running session.
+export const saveWatchWallets = (wallets: WatchWalletConfig[]): Promise<null> =>
+  invoke("update_watch_wallets", { wallets });
 
 // The exit rules are written with a command of their own, which also passes them to a running session.
 export const saveStrategy = (strategy: StrategyConfig): Promise<null> =>

@@ -27,7 +27,7 @@ const TRIGGER_NAMES: Record<string, string> = {
 
 const grouped = (value: unknown, language: string) => groupedInteger(value, displayLocale(language));
 
-function present(value: unknown): boolean {
+export function present(value: unknown): boolean {
   return value !== undefined && value !== null;
 }
 

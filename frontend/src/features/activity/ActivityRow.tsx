@@ -14,7 +14,7 @@ import {
 import { cn } from "../../lib/cn";
 import { platformIcon, shortAddress, tokenImageUrl } from "../../lib/display/format";
 import { openExplorer } from "./exportActivity";
-import { ActivityDetail } from "./ActivityDetail";
+import { ActivityDetail, present } from "./ActivityDetail";
 import { rowDate } from "./rowDates";
 
 export const ACTIVITY_GRID = "100px 40px 28px minmax(0,1fr) 56px 76px 100px 28px";
@@ -27,10 +27,6 @@ const SIDES: Record<string, { key: string; className: string }> = {
   receive: { key: "activityLog.recv", className: "text-positive" },
   swap: { key: "activityLog.swap", className: "text-accent-purple" },
 };
-
-function present(value: unknown): boolean {
-  return value !== undefined && value !== null;
-}
 
 function TokenPicture({ mint }: { mint: string }) {
   const [failed, setFailed] = useState(false);

@@ -1,6 +1,5 @@
-import type { AppConfig } from "../../bridge/contract";
 import { invoke, invokePlugin } from "../../bridge/invoke";
-import { readSettings, saveSettings } from "../../lib/settings";
+import { readSettings, saveSettings, saveWatchWallets } from "../../lib/settings";
 
 export interface PageFacts {
   biometricAvailable: boolean;
@@ -30,5 +29,5 @@ export const settingsApi = {
   setTrayVisible: (visible: boolean) => invoke("set_tray_visible", { visible }),
   enableBiometricUnlock: (passphrase: string) => invoke("enable_biometric_unlock", { passphrase }),
   disableBiometricUnlock: () => invoke("disable_biometric_unlock"),
-  saveWatchWallets: (wallets: AppConfig["watch_wallets"]) => invoke("update_watch_wallets", { wallets }),
+  saveWatchWallets,
 };
