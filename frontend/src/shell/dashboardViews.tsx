@@ -11,6 +11,7 @@ import { CoinCard } from "../features/search/CoinCard";
 import { SearchResults } from "../features/search/SearchResults";
 import { SettingsPage } from "../features/settings/SettingsPage";
 import { WalletPage } from "../features/wallet/WalletPage";
+import { formatAge } from "../lib/display/format";
 import { positionKey } from "../lib/positions";
 
 // The views the dashboard shows by sidebar entry, each handed what it needs of the dashboard's live state; the
@@ -29,7 +30,13 @@ export const DASHBOARD_VIEWS: DashboardViews = {
 export function createPositionViews(overrides: PositionStrategyOverrides): PositionViews {
   return {
     detail: ({ position, onExpand, onClose }) => (
-      <PositionDetail position={position} overrides={overrides} onExpand={onExpand} onClose={onClose} />
+      <PositionDetail
+        position={position}
+        overrides={overrides}
+        onExpand={onExpand}
+        onClose={onClose}
+        age={formatAge(position.opened_at_ms, "detail")}
+      />
     ),
     expanded: ({ position, onClose }) => (
       <ExpandedPositionView key={positionKey(position.position_id)} position={position} onClose={onClose} />

@@ -188,8 +188,9 @@ const ListRow = memo(function ListRow({
   place?: number;
   total?: number;
 }) {
+  // A row's figures change many times a second: contained, their new widths are laid out within the row alone.
   return (
-    <div role="listitem" aria-posinset={place} aria-setsize={total}>
+    <div role="listitem" aria-posinset={place} aria-setsize={total} className="[contain:layout_style]">
       <PositionListItem position={position} selected={selected} onSelect={onSelect} age={age} />
     </div>
   );

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/react";
 import { PositionList } from "../../components/positions/PositionList";
 import type { ActivityLogEntry } from "../../lib/activity";
@@ -100,6 +100,9 @@ export function Dashboard({
 
   const positions = useMemo(() => Array.from(state.positions.values()), [state.positions]);
   const selected = state.selectedId !== null ? state.positions.get(state.selectedId) : undefined;
+  // Kept from one redraw to the next, so that the position's detail redraws only when its own figures change.
+  const expandDetail = useCallback(() => session.setExpanded(true), [session]);
+  const closeDetail = useCallback(() => session.select(null), [session]);
 
   let content;
   if (state.selectedCoin !== null) {
@@ -139,8 +142,8 @@ export function Dashboard({
           !selected ? null : positionViews.detail ? (
             positionViews.detail({
               position: selected,
-              onExpand: () => session.setExpanded(true),
-              onClose: () => session.select(null),
+              onExpand: expandDetail,
+              onClose: closeDetail,
             })
           ) : (
             <InterimView name={t("interim.positionDetail")} onClose={() => session.select(null)} />

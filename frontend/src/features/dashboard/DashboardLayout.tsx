@@ -158,7 +158,7 @@ export function DashboardLayout({
         </div>
       </aside>
       <main
-        className="flex min-w-0 flex-1 flex-col overflow-hidden rounded-xl bg-panel-bg shadow-sm ring-1 ring-black/5 backdrop-blur-[40px] backdrop-saturate-150 dark:ring-white/5"
+        className="flex min-w-0 flex-1 flex-col overflow-hidden rounded-xl bg-panel-bg shadow-sm ring-1 ring-black/5 dark:ring-white/5"
         data-sidebar-inset=""
       >
         <div

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { useTranslation } from "../../i18n/react";
 import type { AppConfig, StrategyConfig } from "../../bridge/contract";
 import { CopyAddressLine } from "../../components/CopyAddress";
@@ -37,16 +37,20 @@ function Figure({ label, value, name }: { label: string; value: string; name: st
 const headerButton = "flex size-7 items-center justify-center rounded-lg transition-colors";
 
 // The selected position: its profit, chart and figures, and the trades on it.
-export function PositionDetail({
+// Drawn again only when its own record, its age text or its callbacks change, not on every other position's update.
+export const PositionDetail = memo(function PositionDetail({
   position,
   overrides,
   onExpand,
   onClose,
+  age = formatAge(position.opened_at_ms, "detail"),
 }: {
   position: PositionRecord;
   overrides: PositionStrategyOverrides;
   onExpand?: () => void;
   onClose?: () => void;
+  // The age as of the dashboard's redraw; a detail alone reckons it itself.
+  age?: string;
 }) {
   const { t, i18n } = useTranslation();
   const [settings, setSettings] = useState<AppConfig | null>(null);
@@ -163,7 +167,7 @@ export function PositionDetail({
           </span>
           {position.opened_at_ms !== undefined && (
             <span dir="ltr" className="text-[11px] opacity-20">
-              {formatAge(position.opened_at_ms, "detail")}
+              {age}
             </span>
           )}
         </div>
@@ -217,4 +221,4 @@ export function PositionDetail({
       )}
     </div>
   );
-}
+});
