@@ -16,6 +16,7 @@ import { dirname, extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Browser, CDPSession, Page } from "playwright-core";
 import { build } from "vite";
+import { PRICE_API_ORIGIN } from "../tests/browser/harness";
 import { launchChromium } from "../tests/support/chromium";
 import { installFakeBridge } from "../tests/support/fakeBridge";
 import { ONBOARDED_STORAGE, defaultFixtures, ok } from "../tests/support/fixtures";
@@ -135,11 +136,22 @@ const TYPES: Record<string, string> = {
   ".png": "image/png",
 };
 
-// Serves a built folder under the app's origin; everything else is refused, as on a closed network.
+// Serves a built folder under the app's origin, and the price service's answer; everything else is refused, as on a
+// closed network.
 async function serve(page: Page, dir: string): Promise<void> {
   const files = new Map<string, Buffer | null>();
   await page.route("**/*", (route) => {
     const url = new URL(route.request().url());
+    // The SOL price the sidebar's figure needs: without it the figure's placeholder would pulse through the whole
+    // window, which a page on a network does only for its first moment.
+    if (url.origin === PRICE_API_ORIGIN) {
+      const codes = (url.searchParams.get("vs_currencies") ?? "").split(",");
+      return route.fulfill({
+        status: 200,
+        headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
+        body: JSON.stringify({ solana: Object.fromEntries(codes.map((code) => [code, 150])) }),
+      });
+    }
     if (url.origin !== ORIGIN) return route.abort();
     const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
     if (!files.has(path)) {

@@ -166,7 +166,10 @@ export function PnlChart({
       fitted.current = true;
       chart.current?.timeScale().fitContent();
     } else {
-      chart.current?.timeScale().scrollToRealTime();
+      // Back to the newest point at once: the library's own way there is a 400 ms scroll that redraws the chart on
+      // every frame, and starts where it ends nearly always, as the chart already follows new points itself.
+      const scale = chart.current?.timeScale();
+      if (scale && scale.scrollPosition() !== 0) scale.scrollToPosition(0, false);
     }
   }, [points]);
 
