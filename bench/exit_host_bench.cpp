@@ -17,19 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/exit_frame.hpp"
 #include "bench/exit_transaction.hpp"
 #include "bench/host_road.hpp"
 #include "bench/paired_ratio.hpp"
-#include "core/encoding/base64.hpp"
 #include "core/secret/keypair.hpp"
 #include "sdk/tx/address.hpp"
-#include "stream_protocol/server_message.hpp"
 #include "tests/support/http_server.hpp"
 
 namespace {
 
 namespace qb = quindarex::bench;
-namespace sp = quindarex::stream_protocol;
 namespace test = quindarex::test;
 using nlohmann::json;
 
@@ -49,21 +47,8 @@ std::vector<std::uint8_t> exit_transaction(const std::string& wallet) {
 }
 
 std::string exit_frame(const std::string& wallet) {
-    sp::server::ExitSignalWithTx m;
-    m.session_id = 918273;
-    m.position_id = 1;
-    m.wallet_pubkey = wallet;
-    m.mint = "7GCihgDB8fe6KNjn2MYtkzZcRjQy3t9GHdC8uHYmW2hr";
-    m.token_account = "TokenAccount1";
-    m.token_program = "TokenkegQfeZyiNwAJbNbGKPFXCWuBvf9Ss623VQ5DA";
-    m.position_tokens = 1234567890123;
-    m.profit_units = -15000000;
-    m.reason = "stop_loss";
-    m.triggered_at_ms = 1765843200000;
-    m.unsigned_tx_b64 = quindarex::base64_encode(exit_transaction(wallet));
-    m.sell_tokens = 617283945061;
-    m.level_index = 1;
-    return sp::encode_server_message(sp::ServerMessage(m));
+    return qb::exit_signal_frame(1, wallet, "7GCihgDB8fe6KNjn2MYtkzZcRjQy3t9GHdC8uHYmW2hr", "TokenAccount1",
+                                 exit_transaction(wallet));
 }
 
 // The host with one open position of its wallet, sending its exits to a loopback JSON-RPC target.

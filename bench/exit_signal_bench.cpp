@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/exit_frame.hpp"
 #include "bench/exit_transaction.hpp"
 #include "bench/paired_ratio.hpp"
 #include "commands/stream/session_loop.hpp"
@@ -62,21 +63,7 @@ std::string opened_frame(const Keypair& wallet) {
 }
 
 std::string exit_frame(const Keypair& wallet) {
-    sp::server::ExitSignalWithTx m;
-    m.session_id = 918273;
-    m.position_id = kPosition;
-    m.wallet_pubkey = wallet.pubkey_b58();
-    m.mint = kMint;
-    m.token_account = kTokenAccount;
-    m.token_program = "TokenkegQfeZyiNwAJbNbGKPFXCWuBvf9Ss623VQ5DA";
-    m.position_tokens = 1234567890123;
-    m.profit_units = -15000000;
-    m.reason = "stop_loss";
-    m.triggered_at_ms = 1765843200000;
-    m.unsigned_tx_b64 = quindarex::base64_encode(exit_transaction(wallet));
-    m.sell_tokens = 617283945061;
-    m.level_index = 1;
-    return sp::encode_server_message(sp::ServerMessage(m));
+    return qb::exit_signal_frame(kPosition, wallet.pubkey_b58(), kMint, kTokenAccount, exit_transaction(wallet));
 }
 
 // The body the product must submit, made without the road: the wallet's signature in the second slot.
