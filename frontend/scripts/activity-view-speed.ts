@@ -6,22 +6,13 @@
 //
 // Each figure is the median of the runs (3 unless told), from the click to the second frame after the rows are
 // in the page. Nothing is checked: the figures are printed, one line per count.
-import { existsSync, readFileSync } from "node:fs";
-import { extname, join, resolve } from "node:path";
+import { existsSync } from "node:fs";
+import { join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "../tests/support/chromium";
-import { installFakeBridge } from "../tests/support/fakeBridge";
-import { ONBOARDED_STORAGE, defaultFixtures, ok } from "../tests/support/fixtures";
+import { defaultFixtures, ok } from "../tests/support/fixtures";
 import { WALLET, dashboardFixtures } from "../tests/support/positions";
-
-const ORIGIN = "http://localhost:4173";
-const TYPES: Record<string, string> = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".png": "image/png",
-  ".svg": "image/svg+xml",
-};
+import { ORIGIN, prepare, serve, unlock } from "./benchPage";
 
 function options(argv: string[]) {
   let dist = resolve(process.cwd(), "dist");
@@ -79,17 +70,7 @@ function storedLog(count: number): object[] {
 async function openDashboard(browser: Browser, dist: string, count: number): Promise<Page> {
   const context = await browser.newContext({ locale: "en-US", viewport: { width: 1100, height: 700 } });
   const page = await context.newPage();
-  await page.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    if (url.origin !== ORIGIN) return route.abort();
-    const file = join(dist, url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname));
-    if (!file.startsWith(dist) || !existsSync(file)) return route.fulfill({ status: 404, body: "" });
-    return route.fulfill({
-      status: 200,
-      headers: { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" },
-      body: readFileSync(file),
-    });
-  });
+  await serve(page, dist);
   const fixtures = {
     ...defaultFixtures(),
     ...dashboardFixtures(),
@@ -97,19 +78,9 @@ async function openDashboard(browser: Browser, dist: string, count: number): Pro
     fetch_history: ok({ trades: [] }),
     save_activity_log: ok(null),
   };
-  await page.addInitScript({
-    content: `(() => {
-      const seed = ${JSON.stringify(ONBOARDED_STORAGE)};
-      for (const key of Object.keys(seed)) localStorage.setItem(key, seed[key]);
-      var __name = (f) => f;
-      (${installFakeBridge.toString()})(window, ${JSON.stringify(fixtures)});
-    })();`,
-  });
+  await prepare(page, fixtures);
   await page.goto(ORIGIN + "/");
-  const field = page.locator('input[type="password"]');
-  await field.fill("correct horse");
-  await field.press("Enter");
-  await page.waitForSelector('[data-screen="dashboard"][data-connected="true"]');
+  await unlock(page);
   return page;
 }
 

@@ -10,20 +10,18 @@
 // collection, DOM nodes, and the time from the positions answer to the first rows on screen. The activity
 // road opens the activity view over stored logs of growing length and picks the "Sells" filter. Each figure
 // is printed with its ratio to its goal; a missed goal is reported, not failed.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, extname, join } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Browser, CDPSession, Page } from "playwright-core";
 import { build } from "vite";
-import { PRICE_API_ORIGIN } from "../tests/browser/harness";
 import { launchChromium } from "../tests/support/chromium";
-import { installFakeBridge } from "../tests/support/fakeBridge";
-import { ONBOARDED_STORAGE, defaultFixtures, ok } from "../tests/support/fixtures";
+import { defaultFixtures, ok } from "../tests/support/fixtures";
 import { WALLET, dashboardFixtures } from "../tests/support/positions";
+import { ORIGIN, prepare, serve, unlock } from "./benchPage";
 
 const FRONTEND = dirname(dirname(fileURLToPath(import.meta.url)));
-const ORIGIN = "http://localhost:4173";
 const VIEWPORT = { width: 1280, height: 800 };
 // History points each position carries in the positions answer, as a backend that has run a while sends it.
 const HISTORY_POINTS = 120;
@@ -128,60 +126,6 @@ async function buildPages(work: string): Promise<{ app: string; minimal: string 
   return { app, minimal };
 }
 
-const TYPES: Record<string, string> = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-};
-
-// Serves a built folder under the app's origin, and the price service's answer; everything else is refused, as on a
-// closed network.
-async function serve(page: Page, dir: string): Promise<void> {
-  const files = new Map<string, Buffer | null>();
-  await page.route("**/*", (route) => {
-    const url = new URL(route.request().url());
-    // The SOL price the sidebar's figure needs: without it the figure's placeholder would pulse through the whole
-    // window, which a page on a network does only for its first moment.
-    if (url.origin === PRICE_API_ORIGIN) {
-      const codes = (url.searchParams.get("vs_currencies") ?? "").split(",");
-      return route.fulfill({
-        status: 200,
-        headers: { "Content-Type": "application/json", "Access-Control-Allow-Origin": "*" },
-        body: JSON.stringify({ solana: Object.fromEntries(codes.map((code) => [code, 150])) }),
-      });
-    }
-    if (url.origin !== ORIGIN) return route.abort();
-    const path = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
-    if (!files.has(path)) {
-      try {
-        files.set(path, readFileSync(join(dir, path)));
-      } catch {
-        files.set(path, null);
-      }
-    }
-    const body = files.get(path);
-    if (!body) return route.fulfill({ status: 404, body: "not found" });
-    return route.fulfill({
-      status: 200,
-      headers: { "Content-Type": TYPES[extname(path)] ?? "application/octet-stream" },
-      body,
-    });
-  });
-}
-
-async function prepare(page: Page, fixtures: Record<string, string>): Promise<void> {
-  await page.addInitScript({
-    content: `(() => {
-      const seed = ${JSON.stringify(ONBOARDED_STORAGE)};
-      for (const key of Object.keys(seed)) localStorage.setItem(key, seed[key]);
-      var __name = (f) => f;
-      (${installFakeBridge.toString()})(window, ${JSON.stringify(fixtures)});
-    })();`,
-  });
-}
-
 function appFixtures(extra: Record<string, string> = {}): Record<string, string> {
   return {
     ...defaultFixtures(),
@@ -191,13 +135,6 @@ function appFixtures(extra: Record<string, string> = {}): Record<string, string>
     fetch_history: ok({ trades: [] }),
     ...extra,
   };
-}
-
-async function unlock(page: Page): Promise<void> {
-  const field = page.locator('input[type="password"]');
-  await field.fill("correct horse");
-  await field.press("Enter");
-  await page.waitForSelector('[data-screen="dashboard"][data-connected="true"]');
 }
 
 // ---- what runs inside the page -------------------------------------------------------------------------------
