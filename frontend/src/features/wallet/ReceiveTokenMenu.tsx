@@ -3,9 +3,8 @@ import { SOL_MINT } from "../../bridge/constants";
 import type { SwapToken as SearchResult, TokenAccountInfo } from "../../bridge/contract";
 import { MagnifierIcon, SpinnerIcon } from "../../components/icons";
 import { TokenAvatar } from "../../components/TokenAvatar";
-import { formatBaseUnits, toBigInt } from "../../lib/amounts";
 import { shortAddress } from "../../lib/display/format";
-import { MenuButton, MenuItem, TokenGlyph } from "./parts";
+import { HeldTokenLine, MenuButton, MenuItem, TokenGlyph } from "./parts";
 import { SOL_TOKEN, swapTokenOf, type SwapToken } from "./swapToken";
 
 // The token to receive: with an empty search, SOL and what the wallet holds (the token paid with left out);
@@ -88,13 +87,7 @@ export function ReceiveTokenMenu({
                   onChoose(swapTokenOf(token));
                 }}
               >
-                <TokenGlyph sol={false} />
-                <span dir="auto" className="font-semibold">
-                  {token.symbol ?? token.mint.slice(0, 6)}
-                </span>
-                <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-                  {formatBaseUnits(toBigInt(token.amount), token.decimals)}
-                </span>
+                <HeldTokenLine token={token} />
               </MenuItem>
             ))}
           <p className="px-2 py-1.5 text-xs text-muted-foreground">{t("walletSwap.searchForMore")}</p>

@@ -1,9 +1,11 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import type { TokenAccountInfo } from "../../bridge/contract";
 import { useAnchoredMenu } from "../../components/anchoredMenu";
 import { ChevronDownIcon, CoinsIcon } from "../../components/icons";
 import { Card, CardContent } from "../../components/ui/Card";
 import { useTimedMark } from "../../components/useTimedMark";
+import { formatBaseUnits, toBigInt } from "../../lib/amounts";
 import { copyText } from "../../lib/clipboard";
 import { cn } from "../../lib/cn";
 import { shortAddress } from "../../lib/display/format";
@@ -57,6 +59,21 @@ export function TokenGlyph({ sol, size = 20 }: { sol: boolean; size?: number }) 
     >
       <CoinsIcon size={Math.round(size * 0.65)} />
     </span>
+  );
+}
+
+// What a menu row shows of a held token: its glyph, its symbol (or the mint's start) and the amount held.
+export function HeldTokenLine({ token }: { token: TokenAccountInfo }) {
+  return (
+    <>
+      <TokenGlyph sol={false} />
+      <span dir="auto" className="font-semibold">
+        {token.symbol ?? token.mint.slice(0, 6)}
+      </span>
+      <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
+        {formatBaseUnits(toBigInt(token.amount), token.decimals)}
+      </span>
+    </>
   );
 }
 

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import type { TokenAccountInfo } from "../../../bridge/contract";
-import { formatBaseUnits, solBalanceText, toBigInt } from "../../../lib/amounts";
-import { MenuButton, MenuItem, TokenGlyph } from "../parts";
+import { solBalanceText } from "../../../lib/amounts";
+import { HeldTokenLine, MenuButton, MenuItem, TokenGlyph } from "../parts";
 
 // A menu of what the wallet holds: SOL first, then each token with its balance. `null` stands for SOL.
 export function HeldAssetMenu({
@@ -40,13 +40,7 @@ export function HeldAssetMenu({
       </MenuItem>
       {tokens.map((token) => (
         <MenuItem key={token.mint} selected={selected === token.mint} onSelect={() => pick(token)}>
-          <TokenGlyph sol={false} />
-          <span dir="auto" className="font-semibold">
-            {token.symbol ?? token.mint.slice(0, 6)}
-          </span>
-          <span dir="ltr" className="ms-auto font-mono text-xs text-muted-foreground">
-            {formatBaseUnits(toBigInt(token.amount), token.decimals)}
-          </span>
+          <HeldTokenLine token={token} />
         </MenuItem>
       ))}
     </MenuButton>
