@@ -8,21 +8,13 @@ import ko from "../../../src/i18n/locales/ko.json";
 import ru from "../../../src/i18n/locales/ru.json";
 import zh from "../../../src/i18n/locales/zh.json";
 import { LANGUAGE_STORAGE_KEY, SUPPORTED_LANGUAGES, baseLanguage } from "../../../src/i18n/languages";
+import { flatten } from "./flatten";
 
 const original = { languages: navigator.languages, language: navigator.language };
 
 function preferLanguages(languages: string[]) {
   Object.defineProperty(navigator, "languages", { value: languages, configurable: true });
   Object.defineProperty(navigator, "language", { value: languages[0], configurable: true });
-}
-
-function flatten(table: object, prefix = ""): Record<string, string> {
-  const out: Record<string, string> = {};
-  for (const [key, value] of Object.entries(table)) {
-    if (typeof value === "string") out[prefix + key] = value;
-    else Object.assign(out, flatten(value as object, `${prefix}${key}.`));
-  }
-  return out;
 }
 
 const TRANSLATIONS = { en, zh, ja, ko, es, ru, ar } as const;

@@ -9,6 +9,7 @@ import ja from "../../../src/i18n/locales/ja.json";
 import ko from "../../../src/i18n/locales/ko.json";
 import ru from "../../../src/i18n/locales/ru.json";
 import zh from "../../../src/i18n/locales/zh.json";
+import { flatten } from "./flatten";
 
 const SRC = join(process.cwd(), "src");
 
@@ -66,15 +67,6 @@ function parse(path: string): ts.SourceFile {
 function walk(node: ts.Node, visit: (node: ts.Node) => void) {
   visit(node);
   ts.forEachChild(node, (child) => walk(child, visit));
-}
-
-function flatten(table: object, prefix = ""): Record<string, string> {
-  const out: Record<string, string> = {};
-  for (const [key, value] of Object.entries(table)) {
-    if (typeof value === "string") out[prefix + key] = value;
-    else Object.assign(out, flatten(value as object, `${prefix}${key}.`));
-  }
-  return out;
 }
 
 const FILES = sourceFiles(SRC).map((path) => ({ name: relative(SRC, path), source: parse(path) }));
