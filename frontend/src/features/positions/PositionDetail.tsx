@@ -7,7 +7,7 @@ import { PlatformBadge } from "../../components/PlatformBadge";
 import { PnlChart } from "../../components/PnlChart";
 import { cn } from "../../lib/cn";
 import { TokenAvatar } from "../../components/TokenAvatar";
-import { formatAge, formatQuoteCompact, shortAddress } from "../../lib/display/format";
+import { formatQuoteCompact, shortAddress } from "../../lib/display/format";
 import { positionKey, type PositionRecord } from "../../lib/positions";
 import { positionsApi } from "./api";
 import { groupedNumber, percentText, positionFigures, profitLine, quoteAmount } from "./figures";
@@ -43,14 +43,14 @@ export const PositionDetail = memo(function PositionDetail({
   overrides,
   onExpand,
   onClose,
-  age = formatAge(position.opened_at_ms, "detail"),
+  age,
 }: {
   position: PositionRecord;
   overrides: PositionStrategyOverrides;
   onExpand?: () => void;
   onClose?: () => void;
-  // The age as of the dashboard's redraw; a detail alone reckons it itself.
-  age?: string;
+  // The age text as of the dashboard's redraw: the detail redraws for it like any other change.
+  age: string;
 }) {
   const { t, i18n } = useTranslation();
   const [settings, setSettings] = useState<AppConfig | null>(null);
