@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/react";
 import { CrossIcon, MagnifierIcon, RefreshIcon } from "../../components/icons";
 import { cn } from "../../lib/cn";
@@ -22,7 +22,9 @@ export function setDragCursor(dragging: boolean): void {
   document.body.style.userSelect = dragging ? "none" : "";
 }
 
-function SearchBox({
+// Drawn again only when its own props change: the frame redraws with every live update, and a controlled field
+// drawn again has its attributes written anew, which restyles it on each of those frames.
+const SearchBox = memo(function SearchBox({
   query,
   onChange,
   searching,
@@ -61,7 +63,7 @@ function SearchBox({
       )}
     </div>
   );
-}
+});
 
 export function DashboardLayout({
   activeView,
