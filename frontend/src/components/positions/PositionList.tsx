@@ -25,7 +25,7 @@ function RowAvatar({ position }: { position: PositionRecord }) {
     <span className="relative size-9 shrink-0">
       <span className="flex size-9 items-center justify-center overflow-hidden rounded-[10px] bg-surface-2">
         {failed ? (
-          <span dir="ltr" className="text-[9px] opacity-20">
+          <span dir="ltr" className="text-[9px] text-foreground/20">
             {position.mint.slice(0, 2)}
           </span>
         ) : (
@@ -58,17 +58,11 @@ const Sparkline = memo(function Sparkline({
   const path = useMemo(() => sparklinePath(history), [history]);
   if (!path) return null;
   return (
-    <svg
-      width="40"
-      height="16"
-      viewBox="0 0 40 16"
-      className="shrink-0 opacity-40"
-      aria-hidden="true"
-      data-sparkline=""
-    >
+    <svg width="40" height="16" viewBox="0 0 40 16" className="shrink-0" aria-hidden="true" data-sparkline="">
       <path
         d={path}
         fill="none"
+        strokeOpacity="0.4"
         strokeWidth="1.2"
         strokeLinecap="round"
         strokeLinejoin="round"
@@ -116,13 +110,13 @@ export function PositionListItem({
           )}
         </span>
         <span className="flex items-center gap-1 truncate">
-          <span dir="ltr" className="truncate text-[11px] opacity-35">
+          <span dir="ltr" className="truncate text-[11px] text-foreground/35">
             {positionTicker(position)}
           </span>
           {age && (
             <>
-              <span className="text-[8px] opacity-15">·</span>
-              <span dir="ltr" className="text-[11px] opacity-25">
+              <span className="text-[8px] text-foreground/15">·</span>
+              <span dir="ltr" className="text-[11px] text-foreground/25">
                 {age}
               </span>
             </>
@@ -136,7 +130,9 @@ export function PositionListItem({
         data-profit=""
       >
         <span className="block text-[13px] font-semibold tabular-nums">{profitText(position)}</span>
-        <span className="block text-[11px] opacity-50">{pnlPercentText(position)}</span>
+        <span className={cn("block text-[11px]", up ? "text-positive/50" : "text-negative/50")}>
+          {pnlPercentText(position)}
+        </span>
       </span>
     </button>
   );

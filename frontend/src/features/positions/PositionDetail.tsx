@@ -26,8 +26,8 @@ function numbers(list: unknown): number[] | undefined {
 function Figure({ label, value, name }: { label: string; value: string; name: string }) {
   return (
     <div className="flex items-center justify-between gap-3" data-figure={name}>
-      <span className="text-[11px] opacity-30">{label}</span>
-      <span dir="ltr" className="text-[12px] tabular-nums opacity-60">
+      <span className="text-[11px] text-foreground/30">{label}</span>
+      <span dir="ltr" className="text-[12px] text-foreground/60 tabular-nums">
         {value}
       </span>
     </div>
@@ -93,7 +93,7 @@ export const PositionDetail = memo(function PositionDetail({
               {name}
             </span>
             {position.token_symbol && (
-              <span dir="ltr" className="shrink-0 text-[11px] opacity-30">
+              <span dir="ltr" className="shrink-0 text-[11px] text-foreground/30">
                 ${position.token_symbol}
               </span>
             )}
@@ -157,16 +157,19 @@ export const PositionDetail = memo(function PositionDetail({
           <span dir="ltr" className={cn("text-[28px] font-semibold tabular-nums", tone)} data-headline="">
             {profitLine(figures)}
           </span>
-          <span dir="ltr" className="text-[12px] opacity-25">
+          <span dir="ltr" className="text-[12px] text-foreground/25">
             {quote}
           </span>
         </div>
         <div className="flex items-center gap-2">
-          <span dir="ltr" className={cn("text-[12px] tabular-nums opacity-60", tone)}>
+          <span
+            dir="ltr"
+            className={cn("text-[12px] tabular-nums", figures.gain ? "text-positive/60" : "text-negative/60")}
+          >
             {percentText(figures)}
           </span>
           {position.opened_at_ms !== undefined && (
-            <span dir="ltr" className="text-[11px] opacity-20">
+            <span dir="ltr" className="text-[11px] text-foreground/20">
               {age}
             </span>
           )}
