@@ -60,7 +60,7 @@ const SPARK_WIDTH = 40;
 const SPARK_HEIGHT = 16;
 
 // The row's small curve of the last 24 profit points; none for two points or fewer.
-export function sparklinePath(history: readonly PnlDataPoint[]): string | undefined {
+export function sparklinePoints(history: readonly PnlDataPoint[]): string | undefined {
   if (history.length <= 2) return undefined;
   const points = history.slice(-SPARK_POINTS).map((p) => Number(p.profit_units));
   const min = Math.min(...points);
@@ -71,7 +71,7 @@ export function sparklinePath(history: readonly PnlDataPoint[]): string | undefi
     .map((profit, i) => {
       const x = i * step;
       const y = SPARK_HEIGHT - ((profit - min) / range) * 14 - 1;
-      return `${i === 0 ? "M" : "L"}${x.toFixed(1)},${y.toFixed(1)}`;
+      return `${x.toFixed(1)},${y.toFixed(1)}`;
     })
     .join(" ");
 }

@@ -11,7 +11,7 @@ import {
   positionTitle,
   profitText,
   sortPositions,
-  sparklinePath,
+  sparklinePoints,
   type PositionRecord,
   type PositionSortKey,
 } from "../../lib/positions";
@@ -55,12 +55,12 @@ const Sparkline = memo(function Sparkline({
   history: PositionRecord["pnl_history"];
   up: boolean;
 }) {
-  const path = useMemo(() => sparklinePath(history), [history]);
-  if (!path) return null;
+  const points = useMemo(() => sparklinePoints(history), [history]);
+  if (!points) return null;
   return (
     <svg width="40" height="16" viewBox="0 0 40 16" className="shrink-0" aria-hidden="true" data-sparkline="">
-      <path
-        d={path}
+      <polyline
+        points={points}
         fill="none"
         strokeOpacity="0.4"
         strokeWidth="1.2"

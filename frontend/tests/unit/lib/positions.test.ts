@@ -6,7 +6,7 @@ import {
   positionTitle,
   profitText,
   sortPositions,
-  sparklinePath,
+  sparklinePoints,
   type PositionRecord,
 } from "../../../src/lib/positions";
 
@@ -28,23 +28,22 @@ function position(id: number, members: Partial<PositionRecord> = {}): PositionRe
 const points = (...profits: number[]): PnlDataPoint[] =>
   profits.map((profit_units, i) => ({ time_ms: i, profit_units, proceeds_units: 0 }));
 
-describe("the sparkline path", () => {
+describe("the sparkline's points", () => {
   it.each([
     ["two points", points(1, 2), undefined],
-    ["three points", points(0, 5, 10), "M0.0,15.0 L20.0,8.0 L40.0,1.0"],
-    ["a flat history", points(7, 7, 7), "M0.0,15.0 L20.0,15.0 L40.0,15.0"],
-    ["a falling one", points(-3, -6, -9, -12), "M0.0,1.0 L13.3,5.7 L26.7,10.3 L40.0,15.0"],
-  ])("for %s is %s", (_name, history, path) => {
-    expect(sparklinePath(history)).toBe(path);
+    ["three points", points(0, 5, 10), "0.0,15.0 20.0,8.0 40.0,1.0"],
+    ["a flat history", points(7, 7, 7), "0.0,15.0 20.0,15.0 40.0,15.0"],
+    ["a falling one", points(-3, -6, -9, -12), "0.0,1.0 13.3,5.7 26.7,10.3 40.0,15.0"],
+  ])("for %s is %s", (_name, history, expected) => {
+    expect(sparklinePoints(history)).toBe(expected);
   });
 
   it("draws only the last 24 points", () => {
     const history = points(...Array.from({ length: 30 }, (_, i) => (i < 6 ? 1000 : i)));
-    const path = sparklinePath(history)!;
-    const segments = path.split(" ");
-    expect(segments).toHaveLength(24);
-    expect(segments[0]).toBe("M0.0,15.0");
-    expect(segments[23]).toBe("L40.0,1.0");
+    const drawn = sparklinePoints(history)!.split(" ");
+    expect(drawn).toHaveLength(24);
+    expect(drawn[0]).toBe("0.0,15.0");
+    expect(drawn[23]).toBe("40.0,1.0");
   });
 });
 

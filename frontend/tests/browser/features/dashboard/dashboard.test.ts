@@ -150,8 +150,8 @@ describe("the dashboard on the live stream", () => {
       // Ordered by P&L, an update moves POPCAT to the top and redraws its curve.
       await page.getByRole("button", { name: "P&L", exact: true }).click();
       expect(await rowIds(app)).toEqual(["11", "13", "12"]);
-      const curve = page.locator('[data-position-id="12"] [data-sparkline] path');
-      const before = await curve.getAttribute("d");
+      const curve = page.locator('[data-position-id="12"] [data-sparkline] polyline');
+      const before = await curve.getAttribute("points");
       await emit(app, "pnl-update", {
         position_id: 12,
         profit_units: 300_000_000,
@@ -160,7 +160,7 @@ describe("the dashboard on the live stream", () => {
       });
       await page.locator('[data-position-id="12"]').getByText("+0.3000").waitFor();
       expect(await rowIds(app)).toEqual(["12", "11", "13"]);
-      expect(await curve.getAttribute("d")).not.toBe(before);
+      expect(await curve.getAttribute("points")).not.toBe(before);
       expect(await curve.getAttribute("stroke")).toBe("var(--positive)");
 
       await emit(app, "exit-signal", {

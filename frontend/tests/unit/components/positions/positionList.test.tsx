@@ -60,7 +60,7 @@ describe("PositionList", () => {
     expect(figure.className).toContain("text-positive");
     expect(figure.textContent).toBe("+0.0000+0.0%");
     expect(document.querySelector("[data-watched]")).not.toBeNull();
-    expect(document.querySelector("path[stroke='var(--positive)']")).not.toBeNull();
+    expect(document.querySelector("polyline[stroke='var(--positive)']")).not.toBeNull();
   });
 
   it("sorts by time at first and by the key clicked, and selects by id", () => {
