@@ -1,20 +1,23 @@
 // Items gathered until the next frame, or until the fallback delay where no frame comes (a hidden window draws
-// none); then the callback runs once for all of them. `take` hands over what is gathered at once and cancels
-// the wait, so that a reader never sees the state without items that came before its read.
+// none); then the callback runs once for all of them. A frame that comes sooner than `minGapMs` after the last
+// hand-over is let pass, so that the items are drawn at most so often. `take` hands over what is gathered at
+// once and cancels the wait, so that a reader never sees the state without items that came before its read.
 export class FrameBatch<T> {
   private items: T[] = [];
   private frame: number | undefined;
   private timer: ReturnType<typeof setTimeout> | undefined;
+  private lastTaken = -Infinity;
 
   constructor(
     private readonly fallbackMs: number,
     private readonly due: () => void,
+    private readonly minGapMs = 0,
   ) {}
 
   push(item: T): void {
     this.items.push(item);
     if (this.timer !== undefined) return;
-    if (typeof requestAnimationFrame === "function") this.frame = requestAnimationFrame(this.due);
+    if (typeof requestAnimationFrame === "function") this.frame = requestAnimationFrame(this.onFrame);
     this.timer = setTimeout(this.due, this.fallbackMs);
   }
 
@@ -25,8 +28,17 @@ export class FrameBatch<T> {
     if (this.frame !== undefined) cancelAnimationFrame(this.frame);
     this.timer = undefined;
     this.frame = undefined;
+    this.lastTaken = performance.now();
     const items = this.items;
     this.items = [];
     return items;
   }
+
+  private readonly onFrame = (time: number): void => {
+    if (time - this.lastTaken < this.minGapMs) {
+      this.frame = requestAnimationFrame(this.onFrame);
+      return;
+    }
+    this.due();
+  };
 }

@@ -27,6 +27,9 @@ export const RECONNECT_DELAY_MS = 3_000;
 // Profit updates wait at most this long for the next frame, so that a window that draws no frames (hidden,
 // minimised) still keeps its store current.
 export const PNL_BATCH_MS = 250;
+// Nor are they drawn more often than this: every other frame of a 60 Hz display. Figures that change faster than
+// that cannot be read, and each drawing of the list costs the page a whole frame's style, layout and paint.
+export const PNL_MIN_GAP_MS = 30;
 export const SOL_BALANCE_INTERVAL_MS = 30_000;
 
 // A position is named "$" and its symbol when it has one, else "#" and its id.
@@ -59,8 +62,10 @@ export class DashboardSession {
   private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
   // Profit updates come many a second; those of one frame are applied together, with one copy of the store
   // and one redraw. Whoever reads the state, or changes the positions otherwise, has them applied first.
-  private readonly pendingPnl = new FrameBatch<Events["pnl-update"]>(PNL_BATCH_MS, () =>
-    this.applyPendingPnl(),
+  private readonly pendingPnl = new FrameBatch<Events["pnl-update"]>(
+    PNL_BATCH_MS,
+    () => this.applyPendingPnl(),
+    PNL_MIN_GAP_MS,
   );
   private readonly search = new TokenSearch(
     (query) => dashboardApi.searchTokensDex(query),
