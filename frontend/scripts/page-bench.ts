@@ -402,7 +402,9 @@ async function liveRoad(
     if (profiling) {
       printProfile("the first rows", (await cdp.send("Profiler.stop")).profile as { nodes: ProfileNode[] });
     }
-    if (select) await page.locator("[data-position-id]").first().click();
+    // The minimal list's first row is clicked as well, so that the pointer rests over both pages alike: a page
+    // under the pointer tests what lies under it after every layout.
+    if (select) await page.locator(rowSelector).first().click();
     await cdp.send("Performance.enable");
     await call(page, "startUpdates", positions, perSecond);
     await page.waitForTimeout(2_000);
@@ -543,7 +545,7 @@ async function main(): Promise<void> {
           "minimal",
           road.positions,
           road.perSecond,
-          false,
+          road.select,
         );
         const shown = road.select ? ", one selected (detail and chart)" : "";
         report(`dashboard, ${road.positions} positions, ${road.perSecond} updates/s${shown}`, app, minimal);
