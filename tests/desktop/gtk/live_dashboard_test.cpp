@@ -219,7 +219,7 @@ TEST_F(LiveDashboard, APositionFromTheStreamMovesIsExitedBySignatureAnnouncedAnd
     }
     ASSERT_TRUE(app.wait_until(row_of(41) + "?.querySelector('[data-profit]')?.textContent === '+0.0420+42.0%'", kStep))
         << app.eval("return " + row_of(41) + "?.textContent ?? null;").dump();
-    EXPECT_TRUE(app.eval("return " + row_of(41) + ".querySelector('[data-sparkline] path') !== null;").get<bool>());
+    EXPECT_TRUE(app.eval("return " + row_of(41) + ".querySelector('[data-sparkline] polyline') !== null;").get<bool>());
     const json tracked = app.eval("return await window.quindarex.invoke('get_positions');");
     ASSERT_EQ(tracked.size(), 1u) << tracked.dump();
     EXPECT_EQ(tracked[0].value("pnl_history", json()).size(), pnl.size()) << tracked.dump();
