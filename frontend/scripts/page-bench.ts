@@ -2,12 +2,14 @@
 // command contract, against the smallest React list that does the same work (its own tiny entry, built by the
 // same Vite). By hand or from `make bench`, on two cores:
 //
-//     taskset -c 6,7 npx vite-node scripts/page-bench.ts [--seconds 10] [--only dashboard|activity]
+//     taskset -c 6,7 npx vite-node scripts/page-bench.ts [--seconds 10] [--rounds 3] [--only dashboard|activity]
 //         [--positions 20|2000] [--rate N] [--profile] [--frontend <another checkout's frontend folder>]
 //
 // For each dashboard road (positions x updates a second) it reads, over a window of live updates: main-thread
 // busy time per second, the 95th percentile of the time between frames, long tasks, the heap after a
-// collection, DOM nodes, and the time from the positions answer to the first rows on screen. The activity
+// collection, DOM nodes, and the time from the positions answer to the first rows on screen. The two pages
+// take turns over several rounds, each going first in every other one, and the busy ratio is the median of
+// the rounds' own ratios: on a shared machine one window of either page alone can be a fifth off. The activity
 // road opens the activity view over stored logs of growing length and picks the "Sells" filter. Each figure
 // is printed with its ratio to its goal; a missed goal is reported, not failed.
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
@@ -35,6 +37,7 @@ const argValue = (name: string): string | undefined => {
   return at >= 0 ? process.argv[at + 1] : undefined;
 };
 const WINDOW_SECONDS = Number(argValue("--seconds") ?? 10);
+const ROUNDS = Math.max(1, Number(argValue("--rounds") ?? 3));
 const ONLY = argValue("--only");
 const PROFILE = process.argv.includes("--profile");
 const TRACE = process.argv.includes("--trace");
@@ -500,17 +503,38 @@ async function activityRoad(browser: Browser, dir: string, entries: number) {
 const verdict = (ratio: number) => (ratio <= 1 ? "ok" : "OVER");
 const fmt = (value: number, digits = 0) => value.toFixed(digits);
 
-function report(title: string, app: RoadFigures, minimal: RoadFigures): void {
-  const busyRatio = app.busyMsPerSecond / minimal.busyMsPerSecond;
+const median = (values: number[]): number => percentile(values, 50);
+
+// The rounds' windows of one page as one: the median busy time and first rows, the worst frame time, the long
+// tasks and updates of all windows, the heap and DOM of the last.
+function combined(windows: RoadFigures[]): RoadFigures {
+  const last = windows[windows.length - 1]!;
+  return {
+    busyMsPerSecond: median(windows.map((w) => w.busyMsPerSecond)),
+    frameP95Ms: Math.max(...windows.map((w) => w.frameP95Ms)),
+    longTasks: windows.reduce((sum, w) => sum + w.longTasks, 0),
+    heapMiB: last.heapMiB,
+    domNodes: last.domNodes,
+    firstRowsMs: median(windows.map((w) => w.firstRowsMs)),
+    updates: windows.reduce((sum, w) => sum + w.updates, 0),
+  };
+}
+
+function report(title: string, appWindows: RoadFigures[], minimalWindows: RoadFigures[]): void {
+  const app = combined(appWindows);
+  const minimal = combined(minimalWindows);
+  const ratios = appWindows.map((w, i) => w.busyMsPerSecond / minimalWindows[i]!.busyMsPerSecond);
+  const busyRatio = median(ratios);
   const lines = [
     `== ${title}`,
     `  updates sent        app ${app.updates}, minimal ${minimal.updates}`,
     `  main thread busy    app ${fmt(app.busyMsPerSecond)} ms/s, minimal ${fmt(minimal.busyMsPerSecond)} ms/s: ` +
       `${fmt(busyRatio, 2)}x the minimal list (goal ${GOALS.busyRatio}x), ` +
-      `${fmt(busyRatio / GOALS.busyRatio, 2)} of the goal ${verdict(busyRatio / GOALS.busyRatio)}`,
-    `  frame time p95      app ${fmt(app.frameP95Ms, 1)} ms, minimal ${fmt(minimal.frameP95Ms, 1)} ms: ` +
+      `${fmt(busyRatio / GOALS.busyRatio, 2)} of the goal ${verdict(busyRatio / GOALS.busyRatio)}; ` +
+      `rounds ${ratios.map((r) => fmt(r, 2)).join(" ")}`,
+    `  frame time p95      app ${fmt(app.frameP95Ms, 1)} ms, minimal ${fmt(minimal.frameP95Ms, 1)} ms (worst window): ` +
       `${fmt(app.frameP95Ms / GOALS.frameP95Ms, 2)} of the goal ${GOALS.frameP95Ms} ms ${verdict(app.frameP95Ms / GOALS.frameP95Ms)}`,
-    `  long tasks          app ${app.longTasks}, minimal ${minimal.longTasks} in ${WINDOW_SECONDS} s`,
+    `  long tasks          app ${app.longTasks}, minimal ${minimal.longTasks} in ${appWindows.length} x ${WINDOW_SECONDS} s`,
     `  heap after GC       app ${fmt(app.heapMiB, 1)} MiB, minimal ${fmt(minimal.heapMiB, 1)} MiB: ` +
       `${fmt(app.heapMiB / minimal.heapMiB, 2)}x`,
     `  DOM elements        app ${app.domNodes}, minimal ${minimal.domNodes}: ${fmt(app.domNodes / minimal.domNodes, 2)}x`,
@@ -532,21 +556,27 @@ async function main(): Promise<void> {
   const browser = await launchChromium();
   try {
     const pages = await buildPages(work);
-    console.log(`window ${WINDOW_SECONDS} s per road, ${HISTORY_POINTS} history points per position`);
+    console.log(
+      `${ROUNDS} rounds of a ${WINDOW_SECONDS} s window per page and road, ${HISTORY_POINTS} history points per position`,
+    );
     if (ONLY !== "activity") {
       const roads = ROADS.filter((r) => !POSITIONS || r.positions === Number(POSITIONS))
         .map((r) => (RATE ? { ...r, perSecond: Number(RATE) } : r))
         .filter((r, i, all) => all.findIndex((o) => JSON.stringify(o) === JSON.stringify(r)) === i);
       for (const road of roads) {
-        const app = await liveRoad(browser, pages.app, "app", road.positions, road.perSecond, road.select);
-        const minimal = await liveRoad(
-          browser,
-          pages.minimal,
-          "minimal",
-          road.positions,
-          road.perSecond,
-          road.select,
-        );
+        const app: RoadFigures[] = [];
+        const minimal: RoadFigures[] = [];
+        const run = (kind: "app" | "minimal") =>
+          liveRoad(browser, pages[kind], kind, road.positions, road.perSecond, road.select);
+        for (let round = 0; round < ROUNDS; round++) {
+          if (round % 2 === 0) {
+            app.push(await run("app"));
+            minimal.push(await run("minimal"));
+          } else {
+            minimal.push(await run("minimal"));
+            app.push(await run("app"));
+          }
+        }
         const shown = road.select ? ", one selected (detail and chart)" : "";
         report(`dashboard, ${road.positions} positions, ${road.perSecond} updates/s${shown}`, app, minimal);
       }
