@@ -60,8 +60,8 @@ export class DashboardSession {
   // The stream's changes to the positions while a snapshot of them is on its way: the snapshot may have been
   // taken before some of them, so each is applied again over it.
   private sinceSnapshot: ((store: PositionStore) => PositionStore)[] | null = null;
-  // Profit updates come many a second; those of one frame are applied together, with one copy of the store
-  // and one redraw. Whoever reads the state, or changes the positions otherwise, has them applied first.
+  // Profit updates come many a second; those that come between two drawings are applied together, with one copy
+  // of the store and one redraw. Whoever reads the state, or changes the positions otherwise, has them applied first.
   private readonly pendingPnl = new FrameBatch<Events["pnl-update"]>(
     PNL_BATCH_MS,
     () => this.applyPendingPnl(),
