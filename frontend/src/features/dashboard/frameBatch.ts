@@ -7,6 +7,9 @@ export class FrameBatch<T> {
   private frame: number | undefined;
   private timer: ReturnType<typeof setTimeout> | undefined;
   private lastTaken = -Infinity;
+  // The time of the frame whose callback is running: a hand-over from a frame counts from the frame's time, the
+  // clock the next frames are compared on, not from however late in that frame its callback ran.
+  private frameTime: number | undefined;
 
   constructor(
     private readonly fallbackMs: number,
@@ -28,7 +31,7 @@ export class FrameBatch<T> {
     if (this.frame !== undefined) cancelAnimationFrame(this.frame);
     this.timer = undefined;
     this.frame = undefined;
-    this.lastTaken = performance.now();
+    this.lastTaken = this.frameTime ?? performance.now();
     const items = this.items;
     this.items = [];
     return items;
@@ -39,6 +42,11 @@ export class FrameBatch<T> {
       this.frame = requestAnimationFrame(this.onFrame);
       return;
     }
-    this.due();
+    this.frameTime = time;
+    try {
+      this.due();
+    } finally {
+      this.frameTime = undefined;
+    }
   };
 }

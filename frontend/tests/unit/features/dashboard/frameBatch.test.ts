@@ -1,14 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FrameBatch } from "../../../../src/features/dashboard/frameBatch";
 
-// Frames come only when the test draws one, that many milliseconds after the last thing it did.
+// Frames come only when the test draws one, that many milliseconds after the last thing it did. A frame's
+// callbacks may run `lateMs` after the frame's own time, as they do on a busy page.
 let frames: Map<number, FrameRequestCallback>;
 let nextId = 0;
-const drawFrame = (afterMs: number) => {
+const drawFrame = (afterMs: number, lateMs = 0) => {
   vi.advanceTimersByTime(afterMs);
+  const time = performance.now() - lateMs;
   const waiting = [...frames.values()];
   frames.clear();
-  waiting.forEach((callback) => callback(performance.now()));
+  waiting.forEach((callback) => callback(time));
 };
 
 beforeEach(() => {
@@ -53,6 +55,17 @@ describe("a frame batch", () => {
     b.push(3);
     drawFrame(16);
     expect(handed).toEqual([[1], [2, 3]]);
+  });
+
+  it("draws every other frame of a 60 Hz display even when each frame's callbacks run late", () => {
+    const { b, handed } = batch(30);
+    // Frames 16.7 ms apart, whose callbacks run 5 ms after their frame began.
+    vi.advanceTimersByTime(5);
+    for (let frame = 0; frame < 6; frame++) {
+      b.push(frame);
+      drawFrame(frame === 0 ? 0 : 50 / 3, 5);
+    }
+    expect(handed).toEqual([[0], [1, 2], [3, 4]]);
   });
 
   it("counts a reader's hand-over as the last one, and falls back to its delay without frames", async () => {
